@@ -1,0 +1,87 @@
+#pragma once
+
+#include "BlockDefs.h"
+#include "ErrorLog.h"
+#include "FieldDefs.h"
+#include "FormDefs.h"
+#include "Identity.h"
+#include "LangTable.h"
+#include "NameLookups.h"
+#include "ValueLists.h"
+#include "platform/Database.h"
+#include "platform/Paths.h"
+#include "platform/Settings.h"
+
+#include <QChar>
+#include <memory>
+
+namespace wxa {
+class Clock;
+class Prompts;
+}
+
+namespace wxa::core {
+
+// The context a programming form is shown with: set by the form dispatch
+// just before the form loads, read by the form's load.
+struct FormLoadContext {
+    QString tag;
+    QString caption;
+    QString sql;
+};
+
+// The state the subsystems share for one run of the program: the open
+// databases, the language table, the metadata tables loaded from them, the
+// site and PBX identities and the program-wide flags. One object, built by
+// the program at start and fresh by each test.
+class Session {
+public:
+    Session(Paths paths, Prompts& prompts, Clock& clock);
+
+    Paths paths;
+    Settings settings;
+    Prompts& prompts;
+    Clock& clock;
+
+    LangTable lang;
+    ErrorLog log;
+
+    std::unique_ptr<Database> metaDB;  // open for the whole run
+    std::unique_ptr<Database> siteDB;  // the working copy; forms only ever touch this one
+
+    Identity site;  // from the site's RZInfo row: selects field and form definitions
+    Identity pbx;   // from the connected PBX: selects block definitions
+
+    FieldDefs fieldDefs;
+    ValueLists valueLists;
+    NameLookups lookups;
+    BlockDefs blockDefs;
+    FormDefs formDefs;
+
+    // Start-up settings many windows read.
+    QString regAppName = QStringLiteral("wxa");
+    QChar onLetter;
+    QChar offLetter;
+    int buttonWidth = 750;
+    QString buttonBackColor = QStringLiteral("12648447");
+    QString pbxDecimalSep = QStringLiteral(".");
+    QString locDecimalSep = QStringLiteral(".");
+    QString locAM;
+    QString locPM;
+    QString helpFile;
+
+    // Site and link state.
+    bool siteDBOpen = false;
+    bool siteDBEdited = false;
+    bool saveSucceeded = false;
+    bool onLine = false;
+    bool interactiveMode = false;
+    bool forceClosing = false;
+
+    FormLoadContext formLoad;
+
+    // The language texts by number (shorthand for lang.text()).
+    const QString& text(int resid) const { return lang.text(resid); }
+};
+
+}  // namespace wxa::core

@@ -1,0 +1,25 @@
+#include "StandInForm.h"
+
+namespace wxa::forms {
+
+QWidget* StandInForm::window(QWidget* parent, const QString& caption, const QString& tag) {
+    if (!window_) {
+        window_ = new QWidget(parent);
+        window_->setObjectName(className_);
+        window_->setAttribute(Qt::WA_DeleteOnClose);
+        window_->setWindowTitle(caption);
+        window_->setProperty("Tag", tag);
+    }
+    return window_;
+}
+
+void addStandInClasses(core::FormClassRegistry& registry, const QStringList& classNames) {
+    for (const QString& name : classNames)
+        registry.add(name, [name] { return std::make_shared<StandInForm>(name); });
+}
+
+void addFormClasses(core::FormClassRegistry& registry) {
+    addStandInClasses(registry, {QStringLiteral("frmTemplateA"), QStringLiteral("frmTemplateB")});
+}
+
+}  // namespace wxa::forms

@@ -1,0 +1,175 @@
+#include "Database.h"
+
+#include "Error.h"
+
+#include <QAtomicInteger>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace wxa {
+
+namespace {
+QAtomicInteger<quint64> connectionCounter;
+
+QString nextConnectionName() { return QStringLiteral("wxa-db-%1").arg(++connectionCounter); }
+
+int errorNumberFor(const QString& message) {
+    if (message.contains(QLatin1String("no such column"), Qt::CaseInsensitive)) return err::TooFewParameters;
+    if (message.contains(QLatin1String("no such table"), Qt::CaseInsensitive)) return err::TableNotFound;
+    return err::DatabaseError;
+}
+}  // namespace
+
+int Rows::column(const QString& name) const {
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+const QVariant& Rows::at(qsizetype row, const QString& name) const {
+    const int c = column(name);
+    if (c < 0) throw Error(err::ItemNotFound, QStringLiteral("Item not found in this collection (%1)").arg(name));
+    return rows.at(static_cast<size_t>(row)).at(c);
+}
+
+Database::Database(QString path, Mode mode) : path_(std::move(path)), mode_(mode), connectionName_(nextConnectionName()) {}
+
+std::unique_ptr<Database> Database::open(const QString& path, Mode mode) {
+    if (!QFileInfo(path).isFile())
+        throw Error(err::FileNotFoundDb, QStringLiteral("Could not find file '%1'").arg(path));
+    std::unique_ptr<Database> d(new Database(path, mode));
+    d->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connectionName_);
+    d->db_.setDatabaseName(path);
+    if (mode == Mode::ReadOnly) d->db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!d->db_.open()) throw Error(err::CannotOpenDatabase, QStringLiteral("Cannot open database '%1': %2").arg(path, d->db_.lastError().text()));
+    // A file that is not a database shows only at the first read.
+    QSqlQuery probe(d->db_);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        throw Error(err::CannotOpenDatabase, QStringLiteral("'%1' is not a database: %2").arg(path, probe.lastError().text()));
+    return d;
+}
+
+std::unique_ptr<Database> Database::create(const QString& path) {
+    if (QFileInfo::exists(path))
+        throw Error(err::DatabaseError, QStringLiteral("Database '%1' already exists").arg(path));
+    std::unique_ptr<Database> d(new Database(path, Mode::ReadWrite));
+    d->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connectionName_);
+    d->db_.setDatabaseName(path);
+    if (!d->db_.open()) throw Error(err::CannotOpenDatabase, QStringLiteral("Cannot create database '%1'").arg(path));
+    return d;
+}
+
+Database::~Database() { close(); }
+
+bool Database::isOpen() const { return db_.isValid() && db_.isOpen(); }
+
+void Database::close() {
+    if (db_.isValid()) {
+        if (inTransaction_) db_.rollback();
+        inTransaction_ = false;
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
+    }
+}
+
+void Database::fail(const QString& what, const QString& sqlError) const {
+    throw Error(errorNumberFor(sqlError), QStringLiteral("%1 (%2)").arg(sqlError, what));
+}
+
+namespace {
+QSqlQuery prepared(QSqlDatabase& db, const QString& sql, const QVariantList& params, bool& ok, QString& error) {
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant& p : params) q.addBindValue(p);
+        ok = q.exec();
+    }
+    if (!ok) error = q.lastError().text();
+    return q;
+}
+}  // namespace
+
+int Database::exec(const QString& sql, const QVariantList& params) {
+    if (!isOpen()) throw Error(err::DatabaseError, QStringLiteral("Database '%1' is closed").arg(path_));
+    bool ok = false;
+    QString error;
+    QSqlQuery q = prepared(db_, sql, params, ok, error);
+    if (!ok) fail(sql, error);
+    return q.numRowsAffected();
+}
+
+Rows Database::query(const QString& sql, const QVariantList& params) {
+    if (!isOpen()) throw Error(err::DatabaseError, QStringLiteral("Database '%1' is closed").arg(path_));
+    bool ok = false;
+    QString error;
+    QSqlQuery q = prepared(db_, sql, params, ok, error);
+    if (!ok) fail(sql, error);
+    Rows rows;
+    const QSqlRecord rec = q.record();
+    const int n = rec.count();
+    for (int i = 0; i < n; ++i) rows.columns.append(rec.fieldName(i));
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i) row.append(q.value(i));
+        rows.rows.push_back(std::move(row));
+    }
+    if (q.lastError().isValid()) fail(sql, q.lastError().text());
+    return rows;
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params) {
+    Rows r = query(sql, params);
+    if (r.rows.empty() || r.columns.isEmpty()) return {};
+    return r.rows.front().front();
+}
+
+bool Database::hasTable(const QString& table) {
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+                  {table})
+               .toInt() > 0;
+}
+
+QStringList Database::tables() {
+    QStringList names;
+    for (const auto& row : query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                "AND name NOT LIKE 'sqlite_%' ORDER BY name"))
+                               .rows)
+        names.append(row.front().toString());
+    return names;
+}
+
+std::vector<ColumnInfo> Database::columns(const QString& table) {
+    std::vector<ColumnInfo> cols;
+    Rows r = query(QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk FROM pragma_table_info(?)"), {table});
+    for (const auto& row : r.rows)
+        cols.push_back({row[0].toString(), row[1].toString(), row[2].toInt() != 0, row[3], row[4].toInt() != 0});
+    return cols;
+}
+
+void Database::transaction() {
+    if (!db_.transaction()) fail(QStringLiteral("BEGIN"), db_.lastError().text());
+    inTransaction_ = true;
+}
+
+void Database::commit() {
+    if (!db_.commit()) fail(QStringLiteral("COMMIT"), db_.lastError().text());
+    inTransaction_ = false;
+}
+
+void Database::rollback() {
+    inTransaction_ = false;
+    if (!db_.rollback()) fail(QStringLiteral("ROLLBACK"), db_.lastError().text());
+}
+
+QString Database::quoted(const QString& identifier) {
+    QString s = identifier;
+    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+}  // namespace wxa

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace wxa {
+
+// The rows of one query: column names and the values of every row.
+struct Rows {
+    QStringList columns;
+    std::vector<QVariantList> rows;
+
+    int column(const QString& name) const;  // -1 when absent (letter case ignored)
+    bool isEmpty() const { return rows.empty(); }
+    qsizetype size() const { return static_cast<qsizetype>(rows.size()); }
+    const QVariant& at(qsizetype row, const QString& name) const;
+};
+
+// One column of a table as the database declares it.
+struct ColumnInfo {
+    QString name;
+    QString declaredType;  // the declared type, e.g. "TEXT(20)", "LONG", "BOOLEAN"
+    bool notNull = false;
+    QVariant defaultValue;
+    bool primaryKey = false;
+};
+
+// One open database file (the metadata database, the template, the working
+// copy or a site file), each on its own connection. Every value that comes
+// from a user, a file or the PBX is passed as a bound parameter; statements
+// are never spliced together from such values. Failures raise Error with the
+// database-engine numbers the program relies on (3024 missing file, 3061
+// unknown column, 3078 unknown table, 3146 any other failure).
+class Database {
+public:
+    enum class Mode { ReadOnly, ReadWrite };
+
+    // Opens an existing database file.
+    static std::unique_ptr<Database> open(const QString& path, Mode mode);
+    // Creates a new, empty database file (replacing nothing: the file must not exist).
+    static std::unique_ptr<Database> create(const QString& path);
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    const QString& path() const { return path_; }
+    bool isReadOnly() const { return mode_ == Mode::ReadOnly; }
+    bool isOpen() const;
+    void close();
+
+    // Runs a statement; returns the number of rows it changed.
+    int exec(const QString& sql, const QVariantList& params = {});
+    // Runs a query and returns all its rows.
+    Rows query(const QString& sql, const QVariantList& params = {});
+    // The first column of the first row, or an invalid value when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+
+    bool hasTable(const QString& table);
+    QStringList tables();
+    std::vector<ColumnInfo> columns(const QString& table);
+
+    void transaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return inTransaction_; }
+
+    QSqlDatabase& connection() { return db_; }
+
+    // Double quotes an identifier for SQL (table and column names).
+    static QString quoted(const QString& identifier);
+
+private:
+    Database(QString path, Mode mode);
+    [[noreturn]] void fail(const QString& what, const QString& sqlError) const;
+
+    QString path_;
+    Mode mode_;
+    QString connectionName_;
+    QSqlDatabase db_;
+    bool inTransaction_ = false;
+};
+
+}  // namespace wxa

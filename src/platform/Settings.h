@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QSettings;
+
+namespace wxa {
+
+// The program's settings store, standing in for the registry: values are
+// texts addressed by section ("Registration", "General", "Communication",
+// "CustomForms") and key, under the application name.
+//
+// Backed by an INI file. Qt keeps keys of a group called "General" in an INI
+// section "[%General]" (plain "[General]" is its own top level); that is
+// Qt's business and round-trips, so callers just use the section name.
+class Settings {
+public:
+    explicit Settings(const QString& iniPath);
+    ~Settings();
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    QString get(const QString& section, const QString& key, const QString& defaultValue = {}) const;
+    bool contains(const QString& section, const QString& key) const;
+    void save(const QString& section, const QString& key, const QString& value);
+    void remove(const QString& section, const QString& key);
+    // Writes pending changes to disk; raises an error when the file cannot be written.
+    void sync();
+
+    QString fileName() const;
+
+private:
+    static QString path(const QString& section, const QString& key);
+    std::unique_ptr<QSettings> store_;
+};
+
+}  // namespace wxa

@@ -1,0 +1,63 @@
+#include "WidgetPrompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace wxa {
+
+Answer WidgetPrompts::message(const Message& m) {
+    QMessageBox box(parent_);
+    box.setWindowTitle(m.title);
+    box.setText(QString(m.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    switch (m.icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    }
+    switch (m.buttons) {
+    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::YesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+    }
+    // A box must be answerable with a normal pointer even during a busy spell.
+    const bool wasBusy = busy_;
+    if (wasBusy) setPointer(Pointer::Default);
+    const int r = box.exec();
+    if (wasBusy) setPointer(Pointer::Busy);
+    switch (r) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    default: return m.buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    }
+}
+
+std::optional<QString> WidgetPrompts::input(const QString& prompt, const QString& title, const QString& defaultText) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, defaultText, &ok);
+    if (!ok) return std::nullopt;
+    return text;
+}
+
+std::optional<QString> WidgetPrompts::file(const FileDialog& d) {
+    const QString start = d.fileName.isEmpty() ? d.directory : d.directory + QLatin1Char('/') + d.fileName;
+    const QString path = d.save ? QFileDialog::getSaveFileName(parent_, d.title, start, d.filter)
+                                : QFileDialog::getOpenFileName(parent_, d.title, start, d.filter);
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+void WidgetPrompts::setPointer(Pointer p) {
+    const bool busy = p == Pointer::Busy;
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else QApplication::restoreOverrideCursor();
+}
+
+}  // namespace wxa

@@ -1,0 +1,328 @@
+#include "MainWindow.h"
+
+#include "Banner.h"
+#include "Startup.h"
+#include "core/ErrorLog.h"
+#include "core/Messages.h"
+#include "i18n/Captions.h"
+#include "link/ConnectionPanel.h"
+#include "platform/Clock.h"
+#include "platform/Text.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QSaveFile>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace wxa::shell {
+
+using core::Msg;
+
+namespace {
+const QString Registration = QStringLiteral("Registration");
+const QString General = QStringLiteral("General");
+}  // namespace
+
+MainWindow::MainWindow(App& app, QWidget* parent) : QMainWindow(parent), app_(app), mdi_(new QMdiArea(this)) {
+    setObjectName(QStringLiteral("frmMain"));
+    mdi_->setBackground(QBrush(Qt::black));
+    mdi_->setObjectName(QStringLiteral("MDIClient"));
+
+    // The connection panel sits above the client area, hidden until needed.
+    auto* centre = new QWidget(this);
+    auto* layout = new QVBoxLayout(centre);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    connectionPanel_ = new link::ConnectionPanel(centre);
+    connectionPanel_->hide();
+    layout->addWidget(connectionPanel_);
+    layout->addWidget(mdi_, 1);
+    setCentralWidget(centre);
+
+    auto* bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    for (size_t i = 0; i < statusPanels_.size(); ++i) {
+        statusPanels_[i] = new QLabel(bar);
+        statusPanels_[i]->setObjectName(QStringLiteral("StatusBar1.Panel%1").arg(i + 1));
+        bar->addPermanentWidget(statusPanels_[i], i == 0 ? 1 : 0);
+    }
+    setStatusBar(bar);
+    buildMenus();
+}
+
+Banner* MainWindow::banner() const { return banner_.data(); }
+
+MainWindow::~MainWindow() {
+    if (banner_) delete banner_;
+}
+
+void MainWindow::buildMenus() {
+    auto* bar = menuBar();
+    auto menu = [bar](const char* name) {
+        auto* m = bar->addMenu(QString());
+        m->setObjectName(QString::fromLatin1(name));
+        m->menuAction()->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    auto item = [this](QMenu* m, const QString& name) {
+        auto* a = m->addAction(QString());
+        a->setObjectName(name);
+        return a;
+    };
+
+    QMenu* file = menu("mnuFile");
+    auto* language = file->addMenu(QString());
+    language->setObjectName(QStringLiteral("mnuLanguage"));
+    language->menuAction()->setObjectName(QStringLiteral("mnuLanguage"));
+    for (int i = 0; i < 10; ++i) {
+        langItems_[i] = item(language, QStringLiteral("mnuLangName(%1)").arg(i));
+        langItems_[i]->setCheckable(true);
+        langItems_[i]->setVisible(i == 0);
+    }
+    file->addSeparator()->setObjectName(QStringLiteral("mnuF5"));
+    connect(item(file, QStringLiteral("mnuExit")), &QAction::triggered, this, &QWidget::close);
+
+    menu("mnuDECT");
+
+    QMenu* help = menu("mnuHelp");
+    connect(item(help, QStringLiteral("mnuAbout")), &QAction::triggered, this, &MainWindow::showAbout);
+}
+
+QAction* MainWindow::menuItem(const QString& name) const {
+    for (QAction* a : findChildren<QAction*>())
+        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0) return a;
+    return nullptr;
+}
+
+QString MainWindow::statusPanelText(int panel) const { return statusPanels_.at(static_cast<size_t>(panel - 1))->text(); }
+
+bool MainWindow::initialise() {
+    core::Session& s = app_.session;
+    s.prompts.setPointer(Pointer::Busy);
+
+    // A second instance is refused before it opens or writes anything of
+    // the first one's; its message is read from the metadata read-only.
+    if (!app_.acquireInstanceLock()) {
+        try {
+            startup::openMetadata(s);
+            s.lang.setCurrentLangId(startup::languageSetting(s));
+            s.lang.loadResources(*s.metaDB, s.log);
+        } catch (const Error&) {
+            // The message then shows without its texts; the refusal stands.
+        }
+        s.prompts.setPointer(Pointer::Default);
+        s.prompts.message(Msg(s.lang).information().text(2947).title(2948).build());
+        return false;
+    }
+
+    // Without the metadata database there are no texts and no forms: the
+    // program says so in its own words and ends.
+    try {
+        startup::openMetadata(s);
+    } catch (const Error& e) {
+        s.log.logError(e, QStringLiteral("frmMain - MDIForm_Initialize"), true);
+        return false;
+    }
+
+    bool refused = false;
+    core::handled(s.log, QStringLiteral("frmMain - MDIForm_Initialize"), [&] {
+        const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        if (!exe.isEmpty()) s.regAppName = exe;
+        s.lang.setCurrentLangId(startup::languageSetting(s));
+        s.lang.loadResources(*s.metaDB, s.log);
+        s.pbxDecimalSep = QStringLiteral(".");
+        s.fieldDefs.setDbSpeedFactor(1.0f);
+
+        // Databases of another format are refused before anything is written.
+        const startup::TemplateInfo info = startup::readTemplateInfo(s);
+        s.site.country = info.country;
+        if (info.formatVersion != DatabaseFormatVersion) {
+            s.prompts.setPointer(Pointer::Default);
+            s.prompts.message(Msg(s.lang).stop().text(2949).cr().text(2950).title(2623).build());
+            refused = true;
+            return;
+        }
+        if (const auto v = startup::metadataFormatVersion(s); v && *v != DatabaseFormatVersion) {
+            s.prompts.setPointer(Pointer::Default);
+            s.prompts.message(Msg(s.lang).stop().text(2951).cr().text(2952).title(2623).build());
+            refused = true;
+            return;
+        }
+        s.settings.save(Registration, QStringLiteral("Language"), QString::number(s.lang.currentLangId()));
+
+        app_.country.initialiseForCountry(s);
+
+        banner_ = new Banner(s, app_.country.countryName, this);
+        banner_->setAttribute(Qt::WA_DeleteOnClose);
+        banner_->load();
+        banner_->show();
+        QCoreApplication::processEvents();
+
+        s.onLetter = s.text(2045).isEmpty() ? QChar() : s.text(2045).front();
+        s.offLetter = s.text(2940).isEmpty() ? QChar() : s.text(2940).front();
+        s.buttonWidth = s.lang.currentLangId() == 0 ? 750 : 1100;
+        s.helpFile = startup::helpFileFor(s.paths, s.lang.currentLangId());
+    });
+    return !refused;
+}
+
+void MainWindow::load() {
+    core::Session& s = app_.session;
+    core::handled(s.log, QStringLiteral("frmMain - MDIForm_Load"), [&] {
+        s.buttonBackColor = QStringLiteral("12648447");
+        recoverTempDB();
+        i18n::updateMainCaptions(this, s.lang);
+        menuItem(QStringLiteral("mnuDECT"))->setText(s.text(s.site.country == 1 ? 2942 : 2941));
+        link::loadConnectionCombos(*connectionPanel_, s.lang);
+
+        core::LanguageMenu languages;
+        for (int i = 0; i < 10; ++i)
+            languages[i] = {langItems_[i]->isVisible(), langItems_[i]->text(), langItems_[i]->isChecked()};
+        s.lang.loadLanguages(*s.metaDB, s.log, languages);
+        applyLanguageMenu(languages);
+
+        if (banner_) banner_->close();
+        statusPanels_[1]->setText(s.text(2943).toUpper());
+
+        if (text::wholeVal(s.settings.get(Registration, QStringLiteral("DisplayOverView"), QStringLiteral("1"))) == 1) {
+            s.settings.save(Registration, QStringLiteral("DisplayOverView"), QStringLiteral("1"));
+            showOverview();
+        }
+        startup::getRegionalSettings(s);
+        s.prompts.setPointer(Pointer::Default);
+    });
+}
+
+void MainWindow::applyLanguageMenu(const core::LanguageMenu& menu) {
+    for (int i = 0; i < 10; ++i) {
+        langItems_[i]->setVisible(menu[i].visible);
+        if (i > 0) langItems_[i]->setText(menu[i].caption);
+        langItems_[i]->setChecked(menu[i].checked);
+    }
+}
+
+// Builds the name lookups, then brings back the working copy of a run that
+// ended with unsaved edits, or removes a copy whose edits were saved.
+void MainWindow::recoverTempDB() {
+    core::Session& s = app_.session;
+    core::logged(s.log, QStringLiteral("RecoverTempDB"), [&] {
+        s.lookups.loadParLayFormTag(*s.metaDB);
+        const QString edited = s.settings.get(General, QStringLiteral("DBDataEdited"));
+        const QString path = s.paths.data(files::WorkingCopy);
+        if (edited == QLatin1String("True") && QFileInfo::exists(path)) {
+            s.siteDB = Database::open(path, Database::Mode::ReadWrite);
+            const Rows info = s.siteDB->query(QStringLiteral("SELECT RZICON, RZISYS, RZIVER FROM RZInfo"));
+            if (info.isEmpty()) throw Error(err::NoCurrentRecord, QStringLiteral("No current record (RZInfo)"));
+            s.site = {info.rows.front().at(0).toInt(), info.rows.front().at(1).toInt(), info.rows.front().at(2).toInt()};
+            s.siteDBOpen = true;
+            s.siteDBEdited = true;
+            s.fieldDefs.initialise(*s.metaDB, s.site, s.valueLists, s.lang, s.log, s.clock);
+            s.formDefs.loadFormDef(*s.metaDB, s.site, app_.formClasses);
+        } else if (edited == QLatin1String("False")) {
+            QFile::remove(path);
+        }
+        setWindowTitle(s.text(0));
+    });
+}
+
+void MainWindow::showOverview() {
+    if (!overview_) {
+        auto* w = new QWidget;
+        w->setObjectName(QStringLiteral("frmOverview"));
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->setWindowTitle(app_.session.text(3122));
+        mdi_->addSubWindow(w);
+        overview_ = w;
+    }
+    overview_->show();
+    overview_->setFocus();
+}
+
+void MainWindow::showAbout() {
+    if (!banner_) {
+        banner_ = new Banner(app_.session, app_.country.countryName, this);
+        banner_->setAttribute(Qt::WA_DeleteOnClose);
+        banner_->load();
+    }
+    banner_->setCloseVisible(true);
+    banner_->show();
+}
+
+// Saves the working copy to a site file the user names: written to a
+// temporary file beside the target and renamed over it, so that a failed
+// save never costs the user the file they had.
+void MainWindow::saveDB() {
+    core::Session& s = app_.session;
+    s.saveSucceeded = false;
+    FileDialog d;
+    d.save = true;
+    d.title = s.text(3109);
+    d.directory = s.settings.get(General, QStringLiteral("CurrentSitePath"), QDir::homePath());
+    d.filter = QStringLiteral("*.Vdb");
+    const auto target = s.prompts.file(d);
+    if (!target) return;
+    QFile source(s.paths.data(files::WorkingCopy));
+    if (!source.open(QIODevice::ReadOnly)) throw Error(err::FileNotFound, QStringLiteral("File not found (%1)").arg(source.fileName()));
+    QSaveFile out(*target);
+    if (!out.open(QIODevice::WriteOnly) || out.write(source.readAll()) < 0 || !out.commit())
+        throw Error(err::PathAccess, QStringLiteral("Path/File access error (%1)").arg(*target));
+    s.settings.save(General, QStringLiteral("DBDataEdited"), QStringLiteral("False"));
+    s.siteDBEdited = false;
+    s.saveSucceeded = true;
+}
+
+bool MainWindow::queryExitProgram() {
+    core::Session& s = app_.session;
+    if (s.siteDBEdited && !s.interactiveMode) {
+        const Answer a = s.prompts.message(
+            Msg(s.lang).question(Buttons::YesNoCancel).text(2615).cr().text(2616).cr().text(2617).title(2396).build());
+        if (a == Answer::Cancel) return false;
+        if (a == Answer::Yes) {
+            const bool wasOpen = s.siteDBOpen;
+            saveDB();
+            s.siteDBOpen = wasOpen;
+            if (!s.saveSucceeded) return false;
+        }
+    }
+    if (s.onLine) link::initiateLogOff(s);
+
+    const QString workingCopy = s.paths.data(files::WorkingCopy);
+    if (QFileInfo::exists(workingCopy)) {
+        if (s.siteDBOpen) {
+            s.siteDB.reset();
+            s.siteDBOpen = false;
+        }
+        if (!QFile::remove(workingCopy))
+            throw Error(err::PathAccess, QStringLiteral("Path/File access error (%1)").arg(workingCopy));
+    }
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (exitAccepted_) {
+        event->accept();
+        return;
+    }
+    bool end = false;
+    const bool clean = core::handled(app_.session.log, QStringLiteral("frmMain - MDIForm_Unload"),
+                                     [&] { end = queryExitProgram(); });
+    if (clean && !end) {
+        event->ignore();
+        return;
+    }
+    exitAccepted_ = end;
+    if (banner_) banner_->close();
+    mdi_->closeAllSubWindows();
+    event->accept();
+}
+
+}  // namespace wxa::shell

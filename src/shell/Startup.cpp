@@ -1,0 +1,70 @@
+#include "Startup.h"
+
+#include "features/FeatureForms.h"
+#include "forms/StandInForm.h"
+#include "keys/KeyForms.h"
+#include "platform/Clock.h"
+#include "platform/Text.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+namespace wxa::shell {
+
+App::App(Paths paths, Prompts& prompts, Clock& clock) : session(std::move(paths), prompts, clock) {
+    forms::addFormClasses(formClasses);
+    features::addFormClasses(formClasses);
+    keys::addFormClasses(formClasses);
+}
+
+bool App::acquireInstanceLock() {
+    instanceLock_ = std::make_unique<QLockFile>(session.paths.data(files::InstanceLock));
+    instanceLock_->setStaleLockTime(0);  // a lock is stale only when its process is gone
+    if (instanceLock_->tryLock(0)) return true;
+    instanceLock_.reset();
+    return false;
+}
+
+namespace startup {
+
+void openMetadata(core::Session& s) {
+    const bool userCopy = s.paths.metadataIsUserCopy();
+    s.metaDB = Database::open(s.paths.metadataPath(), userCopy ? Database::Mode::ReadWrite : Database::Mode::ReadOnly);
+}
+
+int languageSetting(const core::Session& s) {
+    return static_cast<int>(text::wholeVal(s.settings.get(QStringLiteral("Registration"), QStringLiteral("Language"),
+                                                          QStringLiteral("0"))));
+}
+
+TemplateInfo readTemplateInfo(const core::Session& s) {
+    auto db = Database::open(s.paths.program(files::Template), Database::Mode::ReadOnly);
+    const Rows rows = db->query(QStringLiteral("SELECT RZICON, RZIWXAVER FROM RZInfo"));
+    if (rows.isEmpty()) throw Error(err::NoCurrentRecord, QStringLiteral("No current record (RZInfo of the template)"));
+    const QVariant& country = rows.rows.front().at(0);
+    if (country.isNull()) throw Error(err::InvalidUseOfNull, QStringLiteral("Invalid use of Null (RZICON)"));
+    return {static_cast<int>(text::roundHalfEven(country.toDouble())), rows.rows.front().at(1).toString()};
+}
+
+std::optional<QString> metadataFormatVersion(core::Session& s) {
+    const Rows rows =
+        s.metaDB->query(QStringLiteral("SELECT DefaultValue FROM FieldDef WHERE FieldAbbreviation = 'RZIWXAVER'"));
+    if (rows.isEmpty()) return std::nullopt;
+    return rows.rows.front().at(0).toString();
+}
+
+QString helpFileFor(const Paths& paths, int langId) {
+    const QString own = paths.program(QStringLiteral("WXAUserGuide%1.HLP").arg(langId));
+    return QFileInfo::exists(own) ? own : paths.program(QStringLiteral("WXAUserGuide0.HLP"));
+}
+
+void getRegionalSettings(core::Session& s) {
+    const QLocale locale = QLocale::system();
+    s.locAM = locale.amText();
+    s.locPM = locale.pmText();
+    s.locDecimalSep = locale.decimalPoint();
+}
+
+}  // namespace startup
+
+}  // namespace wxa::shell

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/FormDefs.h"
+#include "core/Session.h"
+#include "sysmodel/CountryDefaults.h"
+
+#include <QLockFile>
+#include <memory>
+#include <optional>
+
+namespace wxa {
+class Clock;
+class Prompts;
+}
+
+namespace wxa::shell {
+
+// What one run of the program holds: the shared session, the country
+// defaults, the form classes and the single-instance lock. Built fresh by
+// the program at start and by each test.
+class App {
+public:
+    App(Paths paths, Prompts& prompts, Clock& clock);
+
+    core::Session session;
+    sysmodel::CountryDefaults country;
+    core::FormClassRegistry formClasses;
+
+    // Takes the lock that marks this user's running instance. Returns false
+    // when another instance holds it.
+    bool acquireInstanceLock();
+
+private:
+    std::unique_ptr<QLockFile> instanceLock_;
+};
+
+// The database format version the program reads and writes.
+inline const QString DatabaseFormatVersion = QStringLiteral("1.08");
+
+// Steps of the start-up that need no window, each testable on its own.
+namespace startup {
+
+// Opens the metadata database as MetaDB: the user's copy when there is one,
+// otherwise the shipped database, read-only.
+void openMetadata(core::Session& s);
+
+// The language number of the settings ("Registration"/"Language", default
+// 0), taken to the nearest whole number.
+int languageSetting(const core::Session& s);
+
+// The template's RZInfo row: country and format version, read from the
+// template opened read-only and closed again.
+struct TemplateInfo {
+    int country = 0;
+    QString formatVersion;
+};
+TemplateInfo readTemplateInfo(const core::Session& s);
+
+// The DefaultValue of the metadata's 'RZIWXAVER' field, if it has that row.
+std::optional<QString> metadataFormatVersion(core::Session& s);
+
+// The help file for the language in use: "WXAUserGuide<n>.HLP" of the
+// program folder when it exists, otherwise "WXAUserGuide0.HLP".
+QString helpFileFor(const Paths& paths, int langId);
+
+// The user's AM and PM designators and decimal separator.
+void getRegionalSettings(core::Session& s);
+
+}  // namespace startup
+
+}  // namespace wxa::shell

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/Session.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/Paths.h"
+#include "platform/Prompts.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+namespace wxa::test {
+
+// A fresh world for one test: its own data folder, a program folder that
+// holds the generated databases (or copies to alter), scripted prompts and a
+// test clock.
+class TestEnv {
+public:
+    TestEnv();
+
+    QTemporaryDir dataDir;
+    QTemporaryDir programDir;  // empty until copyProgramFiles()
+    ScriptedPrompts prompts;
+    TestClock clock;
+
+    // The generated databases of the build.
+    static QString builtProgramDir();
+    // Copies the generated metadata and template into programDir so a test
+    // can alter them; paths() then points there.
+    void copyProgramFiles();
+
+    Paths paths() const;
+    std::unique_ptr<core::Session> session();
+
+private:
+    bool ownProgramDir_ = false;
+};
+
+// Creates a metadata database with the given statements (for loader tests
+// that need rows the shipped data does not have).
+std::unique_ptr<Database> scratchDatabase(const QString& path, const QStringList& statements);
+
+// The 15 filter columns, all set, as SQL column definitions / values.
+QString filterColumnsDdl();
+QString allFiltersOn();
+
+}  // namespace wxa::test
