@@ -98,7 +98,12 @@ const QVector<CaptionEntry>& captionsOf(const QString& formClass) {
 QStringList captionedFormClasses() { return table().keys(); }
 
 void applyCaptions(const QString& formClass, QObject* form, const core::LangTable& lang) {
-    for (const CaptionEntry& e : captionsOf(formClass)) {
+    applyEntries(captionsOf(formClass), form, lang, formClass);
+}
+
+void applyEntries(const QVector<CaptionEntry>& entries, QObject* form, const core::LangTable& lang,
+                  const QString& formClass) {
+    for (const CaptionEntry& e : entries) {
         const QString& text = lang.text(e.resid);
         QObject* control = findControl(form, e.objectName());
         if (!control)

@@ -44,6 +44,9 @@ QStringList captionedFormClasses();
 // A text number outside the loaded table or a control the form lacks raises
 // an error; entries applied before it keep their new texts.
 void applyCaptions(const QString& formClass, QObject* form, const core::LangTable& lang);
+// Applies a list of entries the same way.
+void applyEntries(const QVector<CaptionEntry>& entries, QObject* form, const core::LangTable& lang,
+                  const QString& formClass = {});
 
 // The caption procedures of the windows built so far.
 void updateMainCaptions(QObject* mainWindow, const core::LangTable& lang);

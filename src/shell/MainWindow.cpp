@@ -190,7 +190,7 @@ void MainWindow::load() {
         s.lang.loadLanguages(*s.metaDB, s.log, languages);
         applyLanguageMenu(languages);
 
-        if (banner_) banner_->close();
+        delete banner_;  // the start-up banner is unloaded, not merely hidden
         statusPanels_[1]->setText(s.text(2943).toUpper());
 
         if (text::wholeVal(s.settings.get(Registration, QStringLiteral("DisplayOverView"), QStringLiteral("1"))) == 1) {

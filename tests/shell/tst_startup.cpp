@@ -1,0 +1,263 @@
+#include "TestEnv.h"
+#include "shell/Banner.h"
+#include "shell/MainWindow.h"
+#include "shell/Startup.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+using namespace wxa;
+using shell::App;
+using shell::MainWindow;
+
+namespace {
+void execOn(const QString& path, const QString& sql) {
+    auto db = Database::open(path, Database::Mode::ReadWrite);
+    db->exec(sql);
+}
+}  // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestEnv> env;
+
+    std::unique_ptr<App> makeApp() { return std::make_unique<App>(env->paths(), env->prompts, env->clock); }
+    Settings settings() const { return Settings(QDir(env->dataDir.path()).filePath(files::Settings)); }
+    bool errorLogExists() const { return QFile::exists(QDir(env->dataDir.path()).filePath(files::ErrorLog)); }
+
+private slots:
+    void init() { env = std::make_unique<test::TestEnv>(); }
+
+    void startsToTheMainWindowInBatchMode() {
+        auto app = makeApp();
+        MainWindow w(*app);
+        QVERIFY(w.initialise());
+        QVERIFY(w.banner() && w.banner()->isVisible());
+        QVERIFY(!w.banner()->closeButton()->isVisible());
+        w.load();
+        QVERIFY(!w.banner());  // closed by the load
+        const auto& s = app->session;
+        QCOMPARE(w.statusPanelText(2), s.text(2943).toUpper());
+        QCOMPARE(w.menuItem("mnuFile")->text(), s.text(3058));
+        QCOMPARE(w.menuItem("mnuLangName(0)")->text(), s.text(3112));
+        QVERIFY(w.menuItem("mnuLangName(0)")->isChecked());
+        QVERIFY(!w.menuItem("mnuLangName(1)")->isVisible());
+        QCOMPARE(w.menuItem("mnuDECT")->text(), s.text(2941));
+        QCOMPARE(s.onLetter, s.text(2045).front());
+        QCOMPARE(s.offLetter, s.text(2940).front());
+        QVERIFY(s.onLetter != s.offLetter);
+        QCOMPARE(s.buttonWidth, 750);
+        QCOMPARE(s.buttonBackColor, QString("12648447"));
+        QVERIFY(!s.lookups.parIdCol.isEmpty());
+        QVERIFY(w.overview() && w.overview()->isVisibleTo(&w));
+        QCOMPARE(settings().get("Registration", "DisplayOverView"), QString("1"));
+        QCOMPARE(settings().get("Registration", "Language"), QString("0"));
+        QVERIFY(env->prompts.shown.isEmpty());
+        QVERIFY(!errorLogExists());
+    }
+
+    void languageSetting_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("invalid language") << "3";
+        QTest::newRow("not a number") << "abc";
+        QTest::newRow("half rounds to even") << "0.5";
+    }
+    void languageSetting() {
+        QFETCH(QString, stored);
+        settings().save("Registration", "Language", stored);
+        auto app = makeApp();
+        MainWindow w(*app);
+        QVERIFY(w.initialise());
+        QCOMPARE(app->session.lang.currentLangId(), 0);
+        QCOMPARE(settings().get("Registration", "Language"), QString("0"));
+    }
+
+    void overviewFollowsItsSetting() {
+        settings().save("Registration", "DisplayOverView", "0");
+        auto app = makeApp();
+        MainWindow w(*app);
+        QVERIFY(w.initialise());
+        w.load();
+        QVERIFY(!w.overview());
+        QCOMPARE(settings().get("Registration", "DisplayOverView"), QString("0"));
+    }
+
+    // A second instance is refused before it opens or writes anything.
+    void secondInstanceIsRefused() {
+        QLockFile first(QDir(env->dataDir.path()).filePath(files::InstanceLock));
+        QVERIFY(first.tryLock(0));
+        auto app = makeApp();
+        MainWindow w(*app);
+        QVERIFY(!w.initialise());
+        QCOMPARE(env->prompts.shownIds(), QList<QList<int>>({{2948, 2947}}));
+        QVERIFY(!env->prompts.shown.first().message.text.isEmpty());
+        QVERIFY(!settings().contains("Registration", "Language"));
+        QVERIFY(!settings().contains("Registration", "CountryRegion"));
+    }
+
+    void databaseOfAnotherFormatIsRefused_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("template") << files::Template << "UPDATE RZInfo SET RZIWXAVER = '1.07'" << QList<int>{2623, 2949, 2950};
+        QTest::newRow("metadata") << files::Metadata << "UPDATE FieldDef SET DefaultValue = '1.09' WHERE FieldAbbreviation = 'RZIWXAVER'"
+                                  << QList<int>{2623, 2951, 2952};
+    }
+    void databaseOfAnotherFormatIsRefused() {
+        QFETCH(QString, file);
+        QFETCH(QString, sql);
+        env->copyProgramFiles();
+        execOn(QDir(env->programDir.path()).filePath(file), sql);
+        auto app = makeApp();
+        MainWindow w(*app);
+        QVERIFY(!w.initialise());
+        QTEST(env->prompts.shownIds().value(0), "shown");
+        QCOMPARE(env->prompts.shown.first().message.icon, Icon::Critical);
+        QVERIFY(!w.banner());
+        QVERIFY(!settings().contains("Registration", "Language"));
+        QVERIFY(!errorLogExists());
+    }
+
+    // No metadata database: the program ends with a message in its own words.
+    void missingMetadataEndsWithBuiltInMessage() {
+        env->copyProgramFiles();
+        QFile::remove(QDir(env->programDir.path()).filePath(files::Metadata));
+        auto app = makeApp();
+        MainWindow w(*app);
+        QVERIFY(!w.initialise());
+        QCOMPARE(env->prompts.shown.size(), 1);
+        QVERIFY(env->prompts.shown.first().message.text.contains("WXA_Data.dat"));
+        QVERIFY(!env->prompts.shown.first().message.title.isEmpty());
+    }
+
+    void countryOfTheTemplate() {
+        env->copyProgramFiles();
+        execOn(QDir(env->programDir.path()).filePath(files::Template), "UPDATE RZInfo SET RZICON = 1");
+        auto app = makeApp();
+        MainWindow w(*app);
+        QVERIFY(w.initialise());
+        w.load();
+        QCOMPARE(app->session.site.country, 1);
+        QCOMPARE(w.menuItem("mnuDECT")->text(), app->session.text(2942));
+        QCOMPARE(app->country.countryName, app->session.text(2923));
+        QCOMPARE(settings().get("Registration", "CountryRegion"), QString("1"));
+    }
+
+    void helpFileFollowsTheLanguage() {
+        env->copyProgramFiles();
+        const Paths p = env->paths();
+        QCOMPARE(shell::startup::helpFileFor(p, 2), p.program("WXAUserGuide0.HLP"));
+        QFile own(p.program("WXAUserGuide2.HLP"));
+        QVERIFY(own.open(QIODevice::WriteOnly));
+        own.close();
+        QCOMPARE(shell::startup::helpFileFor(p, 2), p.program("WXAUserGuide2.HLP"));
+    }
+
+    void aboutShowsTheBannerWithClose() {
+        auto app = makeApp();
+        MainWindow w(*app);
+        QVERIFY(w.initialise());
+        w.load();
+        w.showAbout();
+        QVERIFY(w.banner()->isVisible());
+        QVERIFY(w.banner()->closeButton()->isVisibleTo(w.banner()));
+        QCOMPARE(w.banner()->closeButton()->text(), app->session.text(2593));
+        QCOMPARE(w.banner()->findChild<QWidget*>("lblCountry")->property("text").toString(), app->country.countryName);
+        w.banner()->closeButton()->click();
+        QTRY_VERIFY(!w.banner());
+    }
+
+    // A working copy with unsaved edits is brought back at start.
+    void recoversAnEditedWorkingCopy() {
+        QFile::copy(test::TestEnv::builtProgramDir() + "/" + files::Template,
+                    QDir(env->dataDir.path()).filePath(files::WorkingCopy));
+        QFile(QDir(env->dataDir.path()).filePath(files::WorkingCopy)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        settings().save("General", "DBDataEdited", "True");
+        auto app = makeApp();
+        MainWindow w(*app);
+        QVERIFY(w.initialise());
+        w.load();
+        QVERIFY(app->session.siteDBOpen);
+        QVERIFY(app->session.siteDBEdited);
+        QCOMPARE(app->session.site, (core::Identity{0, 2, 4}));
+    }
+
+    void exitQuery_data() {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<bool>("interactive");
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<bool>("ends");
+        QTest::addColumn<int>("questions");
+        QTest::newRow("no edits") << false << false << QList<Answer>{} << true << 0;
+        QTest::newRow("cancel keeps running") << true << false << QList<Answer>{Answer::Cancel} << false << 1;
+        QTest::newRow("yes, save cancelled") << true << false << QList<Answer>{Answer::Yes} << false << 1;
+        QTest::newRow("no ends") << true << false << QList<Answer>{Answer::No} << true << 1;
+        QTest::newRow("interactive asks nothing") << true << true << QList<Answer>{} << true << 0;
+    }
+    void exitQuery() {
+        QFETCH(bool, edited);
+        QFETCH(bool, interactive);
+        QFETCH(QList<Answer>, answers);
+        auto app = makeApp();
+        MainWindow w(*app);
+        QVERIFY(w.initialise());
+        w.load();
+        const QString workingCopy = QDir(env->dataDir.path()).filePath(files::WorkingCopy);
+        QVERIFY(QFile::copy(test::TestEnv::builtProgramDir() + "/" + files::Template, workingCopy));
+        app->session.siteDBEdited = edited;
+        app->session.interactiveMode = interactive;
+        for (Answer a : answers) env->prompts.answer(a);
+        const bool ends = w.queryExitProgram();
+        QTEST(ends, "ends");
+        QTEST(int(env->prompts.shown.size()), "questions");
+        if (!env->prompts.shown.isEmpty()) {
+            QCOMPARE(env->prompts.shownIds().first(), (QList<int>{2396, 2615, 2616, 2617}));
+            QCOMPARE(env->prompts.shown.first().message.buttons, Buttons::YesNoCancel);
+        }
+        QCOMPARE(QFile::exists(workingCopy), !ends);
+    }
+
+    // Yes saves through a temporary file and then ends.
+    void exitSavesOnYes() {
+        auto app = makeApp();
+        MainWindow w(*app);
+        QVERIFY(w.initialise());
+        w.load();
+        QVERIFY(QFile::copy(test::TestEnv::builtProgramDir() + "/" + files::Template,
+                            QDir(env->dataDir.path()).filePath(files::WorkingCopy)));
+        app->session.siteDBEdited = true;
+        env->prompts.answer(Answer::Yes);
+        const QString target = QDir(env->dataDir.path()).filePath("site.Vdb");
+        env->prompts.choose(target);
+        QVERIFY(w.queryExitProgram());
+        QVERIFY(QFile::exists(target));
+        auto saved = Database::open(target, Database::Mode::ReadOnly);
+        QCOMPARE(saved->scalar("SELECT RZIWXAVER FROM RZInfo").toString(), QString("1.08"));
+    }
+
+    void fileExitClosesThroughTheQuery() {
+        auto app = makeApp();
+        MainWindow w(*app);
+        QVERIFY(w.initialise());
+        w.load();
+        w.show();
+        app->session.siteDBEdited = true;
+        env->prompts.answer(Answer::Cancel);
+        w.menuItem("mnuExit")->trigger();
+        QVERIFY(w.isVisible());
+        env->prompts.answer(Answer::No);
+        w.menuItem("mnuExit")->trigger();
+        QVERIFY(!w.isVisible());
+        QVERIFY(w.exitAccepted());
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "tst_startup.moc"
