@@ -8,15 +8,9 @@
 
 namespace wxa::core {
 
-const BlockDefEntry& BlockDefs::at(int id) const {
-    if (id < 0 || id >= BlockDefCount) throw subscriptError(QStringLiteral("BlockArrayID %1").arg(id));
-    return entries_[static_cast<size_t>(id)];
-}
+const BlockDefEntry& BlockDefs::at(int i) const { return checkedAt(entries_, i, "BlockArrayID"); }
 
-BlockDefEntry& BlockDefs::at(int id) {
-    if (id < 0 || id >= BlockDefCount) throw subscriptError(QStringLiteral("BlockArrayID %1").arg(id));
-    return entries_[static_cast<size_t>(id)];
-}
+BlockDefEntry& BlockDefs::at(int i) { return checkedAt(entries_, i, "BlockArrayID"); }
 
 int BlockDefs::loadBlockDef(Database& meta, const Identity& pbx) {
     const Rows rows = meta.query(
@@ -37,8 +31,9 @@ int BlockDefs::loadBlockDef(Database& meta, const Identity& pbx) {
         e.dataItemNo = c.i32(4);
         e.dataOffset = c.i32(5);
         e.dataSize = c.i32(6);
-        const qint32 total = c.i32(7);
-        e.totalItems = pbx.system == 4 && e.storedLocal ? static_cast<qint32>(c.integer(7, 0, std::numeric_limits<qint32>::max() / 2)) * 2 : total;
+        // Each cabinet of a master-plus-slave PBX holds its own copy of a local block.
+        const bool perCabinet = pbx.system == 4 && e.storedLocal;
+        e.totalItems = perCabinet ? static_cast<qint32>(c.integer(7, 0, std::numeric_limits<qint32>::max() / 2) * 2) : c.i32(7);
         e.itemDataSize = c.i32(8);
         e.subItemNo = c.i32(9);
         e.recordFormatDfn = c.text(10);

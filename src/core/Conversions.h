@@ -9,6 +9,15 @@
 
 namespace wxa::core {
 
+// Element i of a fixed metadata array; an index outside it raises the
+// subscript error naming the index ("ParIndex 761").
+template <typename Array>
+auto& checkedAt(Array& entries, int i, const char* indexName) {
+    if (i < 0 || i >= static_cast<int>(entries.size()))
+        throw subscriptError(QStringLiteral("%1 %2").arg(QLatin1String(indexName)).arg(i));
+    return entries[static_cast<size_t>(i)];
+}
+
 // Converts the columns of one metadata row to the widths of the members they
 // fill: a NULL raises "invalid use of Null", a value that does not fit its
 // member raises the overflow error, as the loaders require.

@@ -8,15 +8,9 @@
 
 namespace wxa::core {
 
-const FieldDefEntry& FieldDefs::at(int parIndex) const {
-    if (parIndex < 0 || parIndex >= FieldDefCount) throw subscriptError(QStringLiteral("ParIndex %1").arg(parIndex));
-    return entries_[static_cast<size_t>(parIndex)];
-}
+const FieldDefEntry& FieldDefs::at(int i) const { return checkedAt(entries_, i, "ParIndex"); }
 
-FieldDefEntry& FieldDefs::at(int parIndex) {
-    if (parIndex < 0 || parIndex >= FieldDefCount) throw subscriptError(QStringLiteral("ParIndex %1").arg(parIndex));
-    return entries_[static_cast<size_t>(parIndex)];
-}
+FieldDefEntry& FieldDefs::at(int i) { return checkedAt(entries_, i, "ParIndex"); }
 
 QString identityFilter(const Identity& id) {
     if (id.country < 0 || id.country > 5 || id.system < 1 || id.system > 4 || id.version < 0 || id.version > 4)

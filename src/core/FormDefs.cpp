@@ -20,15 +20,9 @@ QString formClassOfType(const QString& formType) {
     return {};
 }
 
-const FormDefEntry& FormDefs::at(int id) const {
-    if (id < 0 || id >= FormDefCount) throw subscriptError(QStringLiteral("FormID %1").arg(id));
-    return entries_[static_cast<size_t>(id)];
-}
+const FormDefEntry& FormDefs::at(int i) const { return checkedAt(entries_, i, "FormID"); }
 
-FormDefEntry& FormDefs::at(int id) {
-    if (id < 0 || id >= FormDefCount) throw subscriptError(QStringLiteral("FormID %1").arg(id));
-    return entries_[static_cast<size_t>(id)];
-}
+FormDefEntry& FormDefs::at(int i) { return checkedAt(entries_, i, "FormID"); }
 
 int FormDefs::loadFormDef(Database& meta, const Identity& site, FormFactory& factory) {
     const Rows rows = meta.query(QStringLiteral("SELECT FormID, FormType, FormCaption, IsCustom, FormName, FormSQL "
