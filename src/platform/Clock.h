@@ -39,8 +39,10 @@ public:
     void setNow(const QDateTime& t) { now_ = t; }
     void advanceMs(qint64 ms) { advanceUs(ms * 1000); }
     void advanceUs(qint64 us) {
+        // The wall clock moves by the whole milliseconds the monotonic clock
+        // crosses, so that small steps add up the same on both.
+        now_ = now_.addMSecs((us_ + us) / 1000 - us_ / 1000);
         us_ += us;
-        now_ = now_.addMSecs(us / 1000);
     }
 
 private:

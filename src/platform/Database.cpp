@@ -167,9 +167,11 @@ void Database::rollback() {
 }
 
 QString Database::quoted(const QString& identifier) {
+    // Grave accents, not double quotes: SQLite reads a double-quoted name that
+    // is no column as a text, so a wrong column would not fail.
     QString s = identifier;
-    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + s + QLatin1Char('"');
+    s.replace(QLatin1Char('`'), QStringLiteral("``"));
+    return QLatin1Char('`') + s + QLatin1Char('`');
 }
 
 }  // namespace wxa

@@ -71,7 +71,7 @@ public:
 
     QSqlDatabase& connection() { return db_; }
 
-    // Double quotes an identifier for SQL (table and column names).
+    // Quotes an identifier for SQL (table and column names).
     static QString quoted(const QString& identifier);
 
 private:

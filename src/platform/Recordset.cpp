@@ -55,7 +55,11 @@ void Recordset::setValue(const QString& field, const QVariant& v) {
 void Recordset::setValue(int field, const QVariant& v) {
     requireRow();
     auto& row = rows_.rows[static_cast<size_t>(pos_)];
-    if (dirty_.isEmpty()) originalKey_ = row.at(0);
+    if (dirty_.isEmpty() || editRow_ != pos_) {  // changes left on another row are not carried over
+        dirty_.clear();
+        originalKey_ = row.at(0);
+        editRow_ = pos_;
+    }
     row[field] = v;
     if (!dirty_.contains(field)) dirty_.append(field);
 }
@@ -78,7 +82,7 @@ bool Recordset::findFirst(const QString& field, const QVariant& value) {
 
 void Recordset::update() {
     requireRow();
-    if (dirty_.isEmpty()) return;
+    if (dirty_.isEmpty() || editRow_ != pos_) return;
     const auto& row = rows_.rows[static_cast<size_t>(pos_)];
     QStringList sets;
     QVariantList params;
@@ -116,6 +120,7 @@ void Recordset::deleteCurrent() {
     db_->exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Database::quoted(table_), Database::quoted(rows_.columns[0])),
               {rows_.rows[static_cast<size_t>(pos_)].at(0)});
     rows_.rows.erase(rows_.rows.begin() + pos_);
+    dirty_.clear();  // the rows after it have moved up
 }
 
 }  // namespace wxa

@@ -67,8 +67,9 @@ private:
     QString table_;
     Rows rows_;
     qsizetype pos_ = 0;
-    QList<int> dirty_;
-    std::optional<QVariant> originalKey_;
+    QList<int> dirty_;                     // fields changed since the last update()
+    qsizetype editRow_ = -1;               // the row they were changed on
+    std::optional<QVariant> originalKey_;  // that row's key before the changes
 };
 
 // The table of a single-table query or a plain table name: the identifier

@@ -1,5 +1,7 @@
 #include "Text.h"
 
+#include <QByteArray>
+
 #include <cmath>
 
 namespace wxa::text {
@@ -27,7 +29,7 @@ double val(const QString& s) {
         while (j < n && s[j].unicode() < 128 && s[j].isDigit()) { exponent += char(s[j++].toLatin1()); expDigits = true; }
         if (expDigits) number += exponent;
     }
-    return std::strtod(number.constData(), nullptr);
+    return number.toDouble();  // not strtod: that reads the decimal point of the user's locale
 }
 
 qint64 roundHalfEven(double v) {

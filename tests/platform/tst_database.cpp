@@ -1,0 +1,193 @@
+#include "platform/Database.h"
+#include "platform/Error.h"
+#include "support/TestEnv.h"
+
+#include <QTest>
+
+using namespace wxa;
+
+namespace {
+
+template <typename F>
+int errorNumberOf(F&& call) {
+    try {
+        call();
+    } catch (const Error& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+}  // namespace
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestEnv> env_;
+    QString path_;
+
+    std::unique_ptr<Database> sample() {
+        return test::scratchDatabase(path_, {
+            QStringLiteral("CREATE TABLE COS (CosNo LONG PRIMARY KEY, Name TEXT(20) NOT NULL DEFAULT 'none', "
+                           "Barred BOOLEAN)"),
+            QStringLiteral("INSERT INTO COS VALUES (1, 'Day', 0), (2, 'Night', 1)"),
+        });
+    }
+
+private slots:
+    void init() {
+        env_ = std::make_unique<test::TestEnv>();
+        path_ = env_->dataDir.filePath(QStringLiteral("sample.dat"));
+    }
+    void cleanup() { env_.reset(); }
+
+    void openingAMissingFileRaises() {
+        QCOMPARE(errorNumberOf([&] { Database::open(path_, Database::Mode::ReadWrite); }), err::FileNotFoundDb);
+        QCOMPARE(errorNumberOf([&] { Database::open(path_, Database::Mode::ReadOnly); }), err::FileNotFoundDb);
+        QVERIFY(!QFile::exists(path_));  // and nothing was created on the way
+    }
+
+    void failuresRaiseTheEngineNumbers_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("number");
+        QTest::newRow("unknown column") << "SELECT Nope FROM COS" << err::TooFewParameters;
+        QTest::newRow("unknown column in WHERE") << "SELECT Name FROM COS WHERE Nope = 1" << err::TooFewParameters;
+        QTest::newRow("unknown column in UPDATE") << "UPDATE COS SET Nope = 1" << err::TooFewParameters;
+        // A quoted name that is no column must fail too, not read as the text of the name.
+        QTest::newRow("quoted unknown column") << "SELECT " + Database::quoted("Nope") + " FROM COS"
+                                               << err::TooFewParameters;
+        QTest::newRow("quoted unknown column in WHERE")
+            << "SELECT Name FROM COS WHERE " + Database::quoted("Nope") + " = 'Nope'" << err::TooFewParameters;
+        QTest::newRow("unknown table") << "SELECT * FROM Nope" << err::TableNotFound;
+        QTest::newRow("quoted unknown table") << "SELECT * FROM " + Database::quoted("Nope") << err::TableNotFound;
+        QTest::newRow("unknown table in INSERT") << "INSERT INTO Nope VALUES (1)" << err::TableNotFound;
+        QTest::newRow("syntax") << "SELEKT 1" << err::DatabaseError;
+        QTest::newRow("constraint") << "INSERT INTO COS (CosNo, Name) VALUES (1, 'Again')" << err::DatabaseError;
+    }
+    void failuresRaiseTheEngineNumbers() {
+        QFETCH(QString, sql);
+        QFETCH(int, number);
+        auto db = sample();
+        QCOMPARE(errorNumberOf([&] { db->query(sql); }), number);
+        QCOMPARE(errorNumberOf([&] { db->exec(sql); }), number);
+    }
+
+    void readOnlyDatabaseRefusesWrites() {
+        sample().reset();
+        auto db = Database::open(path_, Database::Mode::ReadOnly);
+        QVERIFY(db->isReadOnly());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Name FROM COS WHERE CosNo = ?"), {2}).toString(), QStringLiteral("Night"));
+
+        QVERIFY(errorNumberOf([&] { db->exec(QStringLiteral("UPDATE COS SET Name = 'x'")); }) != 0);
+        QVERIFY(errorNumberOf([&] { db->exec(QStringLiteral("CREATE TABLE T (a)")); }) != 0);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM COS WHERE Name = 'x'")).toInt(), 0);
+        QVERIFY(!db->hasTable(QStringLiteral("T")));
+    }
+
+    void boundValuesStayData() {
+        auto db = sample();
+        const QString hostile = QStringLiteral("O'Brien\"; DROP TABLE COS; --");
+        QCOMPARE(db->exec(QStringLiteral("INSERT INTO COS (CosNo, Name) VALUES (?, ?)"), {3, hostile}), 1);
+        QCOMPARE(db->exec(QStringLiteral("UPDATE COS SET Name = ? WHERE Name = ?"), {hostile + hostile, hostile}), 1);
+
+        QVERIFY(db->hasTable(QStringLiteral("COS")));
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM COS")).toInt(), 3);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT Name FROM COS WHERE CosNo = ?"), {3}).toString(), hostile + hostile);
+    }
+
+    void queryGivesColumnsAndRows() {
+        auto db = sample();
+        const Rows rows = db->query(QStringLiteral("SELECT CosNo, Name AS Label FROM COS WHERE CosNo >= ? ORDER BY CosNo"), {1});
+        QCOMPARE(rows.columns, QStringList({"CosNo", "Label"}));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.column(QStringLiteral("label")), 1);
+        QCOMPARE(rows.column(QStringLiteral("Name")), -1);
+        QCOMPARE(rows.at(1, QStringLiteral("LABEL")).toString(), QStringLiteral("Night"));
+        QCOMPARE(errorNumberOf([&] { rows.at(0, QStringLiteral("Name")); }), err::ItemNotFound);
+
+        QVERIFY(db->query(QStringLiteral("SELECT * FROM COS WHERE CosNo = ?"), {99}).isEmpty());
+        QVERIFY(!db->scalar(QStringLiteral("SELECT Name FROM COS WHERE CosNo = ?"), {99}).isValid());
+    }
+
+    void columnsGiveTheDeclaredSchema() {
+        auto db = sample();
+        const std::vector<ColumnInfo> cols = db->columns(QStringLiteral("COS"));
+        QCOMPARE(cols.size(), size_t(3));
+
+        QCOMPARE(cols[0].name, QStringLiteral("CosNo"));
+        QCOMPARE(cols[0].declaredType, QStringLiteral("LONG"));
+        QVERIFY(cols[0].primaryKey);
+
+        QCOMPARE(cols[1].name, QStringLiteral("Name"));
+        QCOMPARE(cols[1].declaredType, QStringLiteral("TEXT(20)"));
+        QVERIFY(cols[1].notNull);
+        QVERIFY(!cols[1].primaryKey);
+        QCOMPARE(cols[1].defaultValue.toString(), QStringLiteral("'none'"));
+
+        QCOMPARE(cols[2].declaredType, QStringLiteral("BOOLEAN"));
+        QVERIFY(!cols[2].notNull);
+        QVERIFY(db->columns(QStringLiteral("Nope")).empty());
+    }
+
+    void tablesAreFoundWithoutLetterCase() {
+        auto db = sample();
+        db->exec(QStringLiteral("CREATE TABLE Ext (ExtNo TEXT)"));
+        QCOMPARE(db->tables(), QStringList({"COS", "Ext"}));
+        QVERIFY(db->hasTable(QStringLiteral("cos")));
+        QVERIFY(!db->hasTable(QStringLiteral("CO")));
+    }
+
+    void rollbackUndoesAndCommitKeeps() {
+        auto db = sample();
+        db->transaction();
+        QVERIFY(db->inTransaction());
+        db->exec(QStringLiteral("DELETE FROM COS"));
+        db->exec(QStringLiteral("CREATE TABLE Scratch (a)"));
+        db->rollback();
+        QVERIFY(!db->inTransaction());
+        QCOMPARE(db->scalar(QStringLiteral("SELECT count(*) FROM COS")).toInt(), 2);
+        QVERIFY(!db->hasTable(QStringLiteral("Scratch")));
+
+        db->transaction();
+        db->exec(QStringLiteral("DELETE FROM COS WHERE CosNo = ?"), {1});
+        db->commit();
+        db.reset();
+        QCOMPARE(Database::open(path_, Database::Mode::ReadOnly)->scalar(QStringLiteral("SELECT count(*) FROM COS")).toInt(), 1);
+    }
+
+    void closingDropsAPendingTransaction() {
+        auto db = sample();
+        db->transaction();
+        db->exec(QStringLiteral("DELETE FROM COS"));
+        db->close();
+        QVERIFY(!db->isOpen());
+        QCOMPARE(errorNumberOf([&] { db->query(QStringLiteral("SELECT 1")); }), err::DatabaseError);
+        QCOMPARE(Database::open(path_, Database::Mode::ReadOnly)->scalar(QStringLiteral("SELECT count(*) FROM COS")).toInt(), 2);
+    }
+
+    void createRefusesAnExistingFileAndOpenRefusesANonDatabase() {
+        sample().reset();
+        QCOMPARE(errorNumberOf([&] { Database::create(path_); }), err::DatabaseError);
+
+        const QString text = env_->dataDir.filePath(QStringLiteral("notes.dat"));
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        QCOMPARE(errorNumberOf([&] { Database::open(text, Database::Mode::ReadOnly); }), err::CannotOpenDatabase);
+    }
+
+    void quotedNamesMayHoldAnyCharacter() {
+        auto db = sample();
+        const QString odd = QStringLiteral("Odd \"Name\" `x` [y] 'z'");
+        const QString q = Database::quoted(odd);
+        db->exec(QStringLiteral("CREATE TABLE %1 (%1 TEXT)").arg(q));
+        db->exec(QStringLiteral("INSERT INTO %1 (%1) VALUES (?)").arg(q), {QStringLiteral("v")});
+        QVERIFY(db->hasTable(odd));
+        QCOMPARE(db->columns(odd).front().name, odd);
+        QCOMPARE(db->scalar(QStringLiteral("SELECT %1 FROM %1").arg(q)).toString(), QStringLiteral("v"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "tst_database.moc"
