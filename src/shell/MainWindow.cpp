@@ -239,7 +239,8 @@ void MainWindow::showOverview() {
         auto* w = new QWidget;
         w->setObjectName(QStringLiteral("frmOverview"));
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->setWindowTitle(app_.session.text(3122));
+        w->setWindowTitle(QString(app_.session.text(3124)).remove(QLatin1Char('&')));
+        w->resize(480, 320);
         mdi_->addSubWindow(w);
         overview_ = w;
     }
