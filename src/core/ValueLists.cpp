@@ -66,13 +66,15 @@ void ValueLists::parseListString(QString& s, int index) {
 void ValueLists::prepareListCollection(const LangTable& lang, ErrorLog& log) {
     bool shown = false;
     for (int i = 1; i < ValueListCount; ++i) {
-        QString s = i < lang.size() ? lang.text(i) : QString();
+        QString s;
         try {
+            s = lang.text(i);  // a table without the list strings fails here
             parseListString(s, i);
         } catch (const Error& e) {
             // Show the first broken list; log every one and go on with the next.
             log.logError(e, QStringLiteral("PrepareListCollection - Wrong string: ") + s, !shown);
             shown = true;
+            if (i >= lang.size()) break;  // the strings after it are missing too
         }
     }
 }

@@ -36,7 +36,9 @@ class ValueLists {
 public:
     // Rebuilds lists 1 to 155 from the language table. A list whose string
     // repeats a text or a value is logged and shown, keeps the entries before
-    // the repeated one, and the lists after it are built as usual.
+    // the repeated one, and the lists after it are built as usual. A table
+    // that lacks list strings is logged and shown once; the lists from the
+    // first missing one on keep their contents.
     void prepareListCollection(const LangTable& lang, ErrorLog& log);
 
     // Parses one list string into list number index. The string is consumed:
