@@ -15,17 +15,6 @@
 
 namespace wxa::test {
 
-// The error number a call raises, or 0 when it raises nothing.
-template <typename F>
-int errorNumberOf(F&& call) {
-    try {
-        std::forward<F>(call)();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
-
 // The 15 filter values (Country0-5, System1-4, Version0-4) of a row that
 // applies to exactly one identity.
 inline QString filtersOf(const core::Identity& id) {

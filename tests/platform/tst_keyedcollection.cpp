@@ -1,9 +1,11 @@
 #include "platform/Error.h"
 #include "platform/KeyedCollection.h"
+#include "support/TestEnv.h"
 
 #include <QTest>
 
 using wxa::KeyedCollection;
+using wxa::test::errorNumberOf;
 
 namespace {
 
@@ -11,17 +13,6 @@ QStringList keysOf(const KeyedCollection<int>& c) {
     QStringList keys;
     for (const auto& [key, value] : c) keys.append(key);
     return keys;
-}
-
-// The error number the call raises, or 0 when it raises nothing.
-template <typename F>
-int errorNumberOf(F&& call) {
-    try {
-        call();
-    } catch (const wxa::Error& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 }  // namespace

@@ -5,20 +5,7 @@
 #include <QTest>
 
 using namespace wxa;
-
-namespace {
-
-template <typename F>
-int errorNumberOf(F&& call) {
-    try {
-        call();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
-
-}  // namespace
+using test::errorNumberOf;
 
 class TestRecordset : public QObject {
     Q_OBJECT

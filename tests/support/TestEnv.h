@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
+#include "platform/Error.h"
 #include "platform/Paths.h"
 #include "platform/Prompts.h"
 
@@ -35,6 +36,17 @@ public:
 private:
     bool ownProgramDir_ = false;
 };
+
+// The number of the error a call raises, 0 when it raises none.
+template <typename F>
+int errorNumberOf(F&& call) {
+    try {
+        std::forward<F>(call)();
+    } catch (const Error& e) {
+        return e.number();
+    }
+    return 0;
+}
 
 // Creates a metadata database with the given statements (for loader tests
 // that need rows the shipped data does not have).
