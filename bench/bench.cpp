@@ -25,7 +25,7 @@ namespace {
 
 QTextStream out(stdout);
 
-void figure(const char* name, double value, const char* unit) {
+void figure(const QString& name, double value, const char* unit) {
     out << name << ' ' << QString::number(value, 'f', 3) << ' ' << unit << '\n';
     out.flush();
 }
@@ -83,7 +83,7 @@ int main(int argc, char* argv[]) {
 
     std::vector<double> starts;
     for (int i = 0; i < runs; ++i) starts.push_back(startupMs());
-    figure("startup_to_main_window", median(starts), "ms");
+    figure(QStringLiteral("startup_to_main_window"), median(starts), "ms");
 
     // A full table: every ParIndex 0-760 defined for the identity.
     QTemporaryDir scratch;
@@ -114,10 +114,10 @@ int main(int argc, char* argv[]) {
         }
         const double m = median(ms);
         const double per450 = m * 450.0 / std::max(rows, 1);
-        figure(QStringLiteral("initialise_field_defs_%1_rows").arg(QLatin1String(name)).toLatin1().constData(), rows, "rows");
-        figure(QStringLiteral("initialise_field_defs_%1").arg(QLatin1String(name)).toLatin1().constData(), m, "ms");
-        figure(QStringLiteral("initialise_field_defs_%1_per_450_rows").arg(QLatin1String(name)).toLatin1().constData(), per450, "ms");
-        figure(QStringLiteral("initialise_field_defs_%1_speedup_vs_270ms_per_450").arg(QLatin1String(name)).toLatin1().constData(),
+        figure(QStringLiteral("initialise_field_defs_%1_rows").arg(QLatin1String(name)), rows, "rows");
+        figure(QStringLiteral("initialise_field_defs_%1").arg(QLatin1String(name)), m, "ms");
+        figure(QStringLiteral("initialise_field_defs_%1_per_450_rows").arg(QLatin1String(name)), per450, "ms");
+        figure(QStringLiteral("initialise_field_defs_%1_speedup_vs_270ms_per_450").arg(QLatin1String(name)),
                270.0 / per450, "x");
     }
     return 0;

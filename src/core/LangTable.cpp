@@ -23,9 +23,9 @@ void LangTable::setTexts(QVector<QString> texts) {
 }
 
 namespace {
-bool hasLanguageColumn(Database& meta, int id) {
+bool hasLanguageColumn(const std::vector<ColumnInfo>& columns, int id) {
     const QString wanted = QStringLiteral("Language%1").arg(id);
-    for (const auto& c : meta.columns(QStringLiteral("Resource")))
+    for (const auto& c : columns)
         if (c.name.compare(wanted, Qt::CaseInsensitive) == 0) return true;
     return false;
 }
@@ -39,8 +39,9 @@ void LangTable::loadResources(Database& meta, ErrorLog& log) {
             currentLangId_ = 0;
         // A Resource table without the chosen language's column falls back to
         // the base language; without even that there is nothing to load.
-        if (!hasLanguageColumn(meta, currentLangId_)) currentLangId_ = 0;
-        if (!hasLanguageColumn(meta, 0))
+        const auto columns = meta.columns(QStringLiteral("Resource"));
+        if (!hasLanguageColumn(columns, currentLangId_)) currentLangId_ = 0;
+        if (!hasLanguageColumn(columns, 0))
             throw Error(err::TooFewParameters, QStringLiteral("The Resource table has no column Language0"));
 
         const Rows rows = meta.query(

@@ -114,8 +114,7 @@ bool MainWindow::initialise() {
     if (!app_.acquireInstanceLock()) {
         try {
             startup::openMetadata(s);
-            s.lang.setCurrentLangId(startup::languageSetting(s));
-            s.lang.loadResources(*s.metaDB, s.log);
+            startup::loadLanguage(s);
         } catch (const Error&) {
             // The message then shows without its texts; the refusal stands.
         }
@@ -137,8 +136,7 @@ bool MainWindow::initialise() {
     core::handled(s.log, QStringLiteral("frmMain - MDIForm_Initialize"), [&] {
         const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
         if (!exe.isEmpty()) s.regAppName = exe;
-        s.lang.setCurrentLangId(startup::languageSetting(s));
-        s.lang.loadResources(*s.metaDB, s.log);
+        startup::loadLanguage(s);
         s.pbxDecimalSep = QStringLiteral(".");
         s.fieldDefs.setDbSpeedFactor(1.0f);
 

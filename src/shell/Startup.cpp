@@ -37,6 +37,11 @@ int languageSetting(const core::Session& s) {
                                                           QStringLiteral("0"))));
 }
 
+void loadLanguage(core::Session& s) {
+    s.lang.setCurrentLangId(languageSetting(s));
+    s.lang.loadResources(*s.metaDB, s.log);
+}
+
 TemplateInfo readTemplateInfo(const core::Session& s) {
     auto db = Database::open(s.paths.program(files::Template), Database::Mode::ReadOnly);
     const Rows rows = db->query(QStringLiteral("SELECT RZICON, RZIWXAVER FROM RZInfo"));

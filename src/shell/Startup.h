@@ -48,6 +48,10 @@ void openMetadata(core::Session& s);
 // 0), taken to the nearest whole number.
 int languageSetting(const core::Session& s);
 
+// Loads the language table of the language in the settings (or language 0
+// when that one is not offered).
+void loadLanguage(core::Session& s);
+
 // The template's RZInfo row: country and format version, read from the
 // template opened read-only and closed again.
 struct TemplateInfo {
