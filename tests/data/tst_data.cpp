@@ -3,6 +3,7 @@
 #include "TestEnv.h"
 #include "core/FieldDefs.h"
 #include "core/LangTable.h"
+#include "core/ValueLists.h"
 #include "i18n/Captions.h"
 
 #include <QDir>
@@ -78,50 +79,109 @@ private slots:
         QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
     }
 
-    // Every form's query runs on a template generated for each identity the
-    // form applies to, and each of its columns has a field definition.
-    void formQueriesRunOnTheirTemplates() {
+    // The identities a site can have: country 0 with versions 0, 3, 4, the
+    // other countries with versions 1 to 3, on every system.
+    static std::vector<core::Identity> reachableIdentities() {
+        std::vector<core::Identity> ids;
+        for (int c = 0; c <= 5; ++c)
+            for (int s = 1; s <= 4; ++s)
+                for (int v : c == 0 ? std::vector{0, 3, 4} : std::vector{1, 2, 3}) ids.push_back({c, s, v});
+        return ids;
+    }
+
+    bool hasFieldDef(const QString& column, const core::Identity& id) const {
+        const QVariant par = meta->scalar("SELECT ParID FROM ParLayCol WHERE FieldName = ?", {column});
+        return par.isValid() &&
+               meta->scalar(QString("SELECT count(*) FROM FieldDef WHERE ParIndex = ? AND %1").arg(core::identityFilter(id)), {par})
+                       .toInt() > 0;
+    }
+
+    // For each identity: every table of its template has rows, every column
+    // a field definition; every form's query runs on it and every column of
+    // the query has a field definition.
+    void templatesAndFormsAgreeForEveryIdentity() {
         QTemporaryDir dir;
-        const Rows forms = meta->query(QString("SELECT FormName, FormSQL, %1 FROM FormDef").arg(
-            "Country0, Country1, Country2, Country3, Country4, Country5, System1, System2, System3, System4, "
-            "Version0, Version1, Version2, Version3, Version4"));
-        QHash<QString, std::shared_ptr<Database>> templates;
-        auto templateFor = [&](const core::Identity& id) {
-            const QString key = QString("%1-%2-%3").arg(id.country).arg(id.system).arg(id.version);
-            if (!templates.contains(key)) {
-                const QString path = QDir(dir.path()).filePath(key + ".Dat");
-                wxagen::buildTemplate(metaPath(), QString(WXA_DATA_SOURCE_DIR) + "/template/rows.tsv", id, path);
-                templates.insert(key, std::shared_ptr<Database>(Database::open(path, Database::Mode::ReadOnly)));
+        QStringList faults;
+        for (const core::Identity& id : reachableIdentities()) {
+            const QString name = QString("%1/%2/%3").arg(id.country).arg(id.system).arg(id.version);
+            const QString path = QDir(dir.path()).filePath(QString(name).replace('/', '-') + ".Dat");
+            wxagen::buildTemplate(metaPath(), WXA_DATA_SOURCE_DIR, id, path);
+            auto tpl = Database::open(path, Database::Mode::ReadOnly);
+            for (const QString& table : tpl->tables()) {
+                if (tpl->scalar(QString("SELECT count(*) FROM %1").arg(Database::quoted(table))).toInt() == 0)
+                    faults << name + ": " + table + " has no rows";
+                for (const auto& column : tpl->columns(table))
+                    if (!hasFieldDef(column.name, id)) faults << name + ": " + table + "." + column.name + " has no field definition";
             }
-            return templates.value(key);
-        };
-        for (const auto& f : forms.rows) {
-            for (int c = 0; c <= 5; ++c)
-                for (int s = 1; s <= 4; ++s)
-                    for (int v = 0; v <= 4; ++v) {
-                        if (!f[2 + c].toInt() || !f[8 + s - 1].toInt() || !f[12 + v].toInt()) continue;
-                        const core::Identity id{c, s, v};
-                        const Rows rows = templateFor(id)->query(f[1].toString());
-                        for (const QString& column : rows.columns) {
-                            const QVariant par = meta->scalar("SELECT ParID FROM ParLayCol WHERE FieldName = ?", {column});
-                            QVERIFY2(par.isValid(), qPrintable(f[0].toString() + ": " + column + " has no ParLayCol row"));
-                            QVERIFY2(meta->scalar(QString("SELECT count(*) FROM FieldDef WHERE ParIndex = ? AND %1")
-                                                      .arg(core::identityFilter(id)),
-                                                  {par})
-                                             .toInt() > 0,
-                                     qPrintable(f[0].toString() + ": " + column + " has no FieldDef for " +
-                                                QString("%1/%2/%3").arg(c).arg(s).arg(v)));
-                        }
-                    }
+            const Rows forms = meta->query(QString("SELECT FormName, FormSQL FROM FormDef WHERE %1").arg(core::identityFilter(id)));
+            for (const auto& f : forms.rows) {
+                try {
+                    for (const QString& column : tpl->query(f[1].toString()).columns)
+                        if (!hasFieldDef(column, id)) faults << name + ": form " + f[0].toString() + " column " + column + " has no field definition";
+                } catch (const Error& e) {
+                    faults << name + ": form " + f[0].toString() + ": " + e.description();
+                }
+            }
+            if (faults.size() > 40) break;
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 40).join("\n")));
+    }
+
+    void everyListParses() {
+        core::ValueLists lists;
+        for (const auto& r : meta->query("SELECT DISTINCT ListItem FROM FieldDef WHERE ListItem <> 0").rows) {
+            const int n = r[0].toInt();
+            QVERIFY2(n >= 1 && n <= 155, qPrintable(QString("list %1").arg(n)));
+            QString text = meta->scalar("SELECT Language0 FROM Resource WHERE RESID = ?", {n}).toString();
+            QVERIFY2(!text.isEmpty(), qPrintable(QString("list %1 has no text").arg(n)));
+            try {
+                lists.parseListString(text, n);
+            } catch (const Error& e) {
+                QFAIL(qPrintable(QString("list %1: %2").arg(n).arg(e.description())));
+            }
+            QVERIFY2(lists.list(n).entryCount > 0, qPrintable(QString("list %1 is empty").arg(n)));
         }
     }
 
-    // A generator error names its source file and line.
+    // The tags the menus open, the option-bit editor's second tag, and the
+    // program list's special rows.
+    void everyMenuTagOpensAForm() {
+        const QStringList tags = {
+            "Extn1Primary", "Extn2Secondary", "Extn3Groups", "Extn4COButton", "EXTN5PF", "Extn6DIL1N", "Extn7OGP",
+            "Extn8CallFwd", "Extn9CallWait", "DSS1Consoles", "DSS2Buttons", "DSS3PF", "Hunting", "UCDTable",
+            "FloatingNum", "Phantom", "CSStatus", "PS1Primary", "PS2Secondary", "PS3ExtnGroup", "PS4COButtons",
+            "PS5TPF", "PS6DIL1N", "PS7OGP", "RZ4621Primary", "RZ4622OGP", "RZ4623Line", "RZ4681Primary", "RZ4682OGP",
+            "RZ4683Line", "MSN1DDI", "MSN2Number", "MSN3DayNight", "ISDNStatus", "COLines", "COGroup", "PRISettings",
+            "PRIConfig", "DIDFormat", "TIERoute", "TIEControl", "DISAUserCode", "ARSLeadingDigit", "ARSModifyDigits",
+            "ARSRoutePlan", "ARSTimeZones", "TRSARSOptions", "TRSDeny", "TRSExceptions", "LCRLeadDigit1",
+            "LCRLeadDigit2", "LCRLeadDigit3", "LCRLeadDigit4", "LCRLeadDigit5", "LCRLeadDigit6", "LCRLeadDigit7",
+            "LCRLeadDigit8", "LCRTimeCarrier1", "LCRTimeCarrier2", "LCRTimeCarrier3", "LCRTimeCarrier4",
+            "LCRTimeCarrier5", "LCRTimeCarrier6", "LCRTimeCarrier7", "LCRTimeCarrier8", "LCRLeadDigit",
+            "LCRTimeCarrierV4", "LCROptions", "LCRCarrier", "LCRException", "LCRAuthorize", "AbsMsgs", "AccountCode",
+            "ChargeSettings", "ChargeTitle", "COS", "DNSettings", "DoorPhoneCO", "EmergencyDial", "ExpCardP1",
+            "ExpCardP2", "FlexNum", "Options", "SYSAddBit", "COSAddBit", "QuickDial", "SMDRPar", "RS232P1", "RS232P2",
+            "SpeedDials", "SystemMisc", "Timers", "VMI", "VMPorts", "GainData"};
+        QStringList missing;
+        for (const QString& tag : tags)
+            if (meta->scalar("SELECT count(*) FROM FormTagCol t JOIN FormDef f ON f.FormID = t.FormID WHERE t.FormTag = ?", {tag})
+                    .toInt() == 0)
+                missing << tag;
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
+        QCOMPARE(meta->scalar("SELECT count(DISTINCT FormID) FROM FormDef").toInt(), 95);
+        QVERIFY(meta->scalar("SELECT max(FormID) FROM FormDef").toInt() <= 94);
+        // A form and the tag that opens it agree exactly, letter case included.
+        QCOMPARE(meta->scalar("SELECT count(*) FROM FormDef f WHERE NOT EXISTS (SELECT 1 FROM FormTagCol t "
+                              "WHERE t.FormID = f.FormID AND t.FormTag = f.FormName COLLATE BINARY)").toInt(), 0);
+        for (const char* number : {"[000]", "[650]", "[651]", "[682]", "[990]", "[991]"})
+            QVERIFY2(meta->scalar("SELECT count(*) FROM ProgramList WHERE ProListIndex = ?", {QString(number)}).toInt() > 0, number);
+        QVERIFY(meta->scalar("SELECT max(ParIndex) FROM FieldDef").toInt() <= 760);
+    }
+
+    // A generator error names its source file and line, and leaves no database behind.
     void generatorReportsTheFaultyLine() {
         QTemporaryDir dir;
-        QDir src(QString(WXA_DATA_SOURCE_DIR) + "/meta");
-        for (const QString& f : src.entryList({"*.tsv"})) QFile::copy(src.filePath(f), QDir(dir.path()).filePath(f));
-        QFile lang(QDir(dir.path()).filePath("LanguageName.tsv"));
+        copyTree(WXA_DATA_SOURCE_DIR, dir.path());
+        QFile lang(QDir(dir.path()).filePath("meta/LanguageName.tsv"));
         QVERIFY(lang.open(QIODevice::Append));
         lang.write("10\tBroken\t2\n");
         lang.close();
@@ -132,6 +192,13 @@ private slots:
             QVERIFY2(QString(e.what()).contains("LanguageName.tsv:"), e.what());
         }
         QVERIFY(!QFile::exists(QDir(dir.path()).filePath("out.dat")));
+    }
+
+    static void copyTree(const QString& from, const QString& to) {
+        QDir src(from);
+        QDir().mkpath(to);
+        for (const QString& f : src.entryList(QDir::Files)) QFile::copy(src.filePath(f), QDir(to).filePath(f));
+        for (const QString& d : src.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) copyTree(src.filePath(d), QDir(to).filePath(d));
     }
 };
 

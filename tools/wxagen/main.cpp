@@ -1,6 +1,6 @@
 // Generates the program's databases from the readable sources under data/:
-//   wxagen meta <data/meta folder> <WXA_Data.dat>
-//   wxagen template <WXA_Data.dat> <rows.tsv> <country> <system> <version> <WXA_Default.Dat>
+//   wxagen meta <data folder> <WXA_Data.dat>
+//   wxagen template <WXA_Data.dat> <data folder> <country> <system> <version> <WXA_Default.Dat>
 #include "Generate.h"
 
 #include <QCoreApplication>
@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
             wxagen::buildTemplate(args[2], args[3], {args[4].toInt(), args[5].toInt(), args[6].toInt()}, args[7]);
             return 0;
         }
-        err << "usage: wxagen meta <data/meta> <out> | wxagen template <meta> <rows.tsv> <country> <system> <version> <out>\n";
+        err << "usage: wxagen meta <data> <out> | wxagen template <meta> <data> <country> <system> <version> <out>\n";
         return 2;
     } catch (const std::exception& e) {
         err << "wxagen: " << e.what() << "\n";
