@@ -354,8 +354,6 @@ private:
         std::vector<Tsv> files = groupFiles(dir_, QStringLiteral("fields.tsv"));
         std::vector<Field> fields;
         QHash<QString, size_t> byName;        // upper abbreviation -> index
-        QHash<QString, int> nextPos;          // upper table -> next free position
-        QHash<QString, int> posOf;            // upper abbreviation -> FieldPos
         QHash<QString, QString> tableOfPrefix;
         QHash<QString, IdSet> taken;
         for (const Tsv& tsv : files)
@@ -377,10 +375,6 @@ private:
                 if (!byName.contains(key)) {
                     byName.insert(key, fields.size());
                     fields.push_back({int(fields.size()), abbreviation, table, {}});
-                    const QString t = table.toUpper();
-                    if (!nextPos.contains(t)) nextPos.insert(t, 1);
-                    posOf.insert(key, nextPos[t]);
-                    nextPos[t] += std::max(repeat, 1);
                 }
                 Field& field = fields[byName[key]];
                 const IdSet ids = idsOf(tsv, row);
@@ -409,8 +403,19 @@ private:
                       int(number(tsv, row, QStringLiteral("Locked"))), number(tsv, row, QStringLiteral("Max")),
                       number(tsv, row, QStringLiteral("Min")), title, int(number(tsv, row, QStringLiteral("Style"))),
                       boolean(tsv, row, QStringLiteral("Visible"), 1), int(number(tsv, row, QStringLiteral("Width"), 1000)),
-                      def, type, posOf[key]}});
+                      def, type, 0}});
             }
+        // Each table's columns in order of first appearance; a repeated field
+        // takes the room of its largest repeat.
+        QHash<QString, int> nextPos;  // upper table -> next free position
+        for (Field& f : fields) {
+            int width = 1;
+            for (const FieldRow& r : f.rows) width = std::max(width, r.values[6].toInt());
+            int& next = nextPos[f.table.toUpper()];
+            if (next == 0) next = 1;
+            for (FieldRow& r : f.rows) r.values[19] = next;
+            next += width;
+        }
         if (fields.size() > 761) fail(QStringLiteral("%1 fields; the program holds 761").arg(fields.size()));
 
         // Where each field's values lie in the PBX, per identity.
@@ -781,6 +786,22 @@ void buildTemplate(const QString& metaPath, const QString& dataDir, const wxa::c
                     insert(db, it.key(), names, row);
                 }
             }
+
+            // Tables laid out and filled like another (the reference plans of
+            // the two models): same columns, same rows.
+            for (const Tsv& tsv : groupFiles(dataDir, QStringLiteral("tables.tsv")))
+                for (const auto& row : tsv.rows) {
+                    if (!contains(idsOf(tsv, row), id)) continue;
+                    const QString table = required(tsv, row, QStringLiteral("Table"));
+                    const QString like = required(tsv, row, QStringLiteral("Like"));
+                    const QString sql =
+                        db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), {like})
+                            .toString();
+                    if (sql.isEmpty()) failAt(tsv, row, QStringLiteral("no table %1 for %2/%3/%4").arg(like).arg(id.country).arg(id.system).arg(id.version));
+                    const qsizetype open = sql.indexOf(QLatin1Char('('));
+                    db.exec(QStringLiteral("CREATE TABLE %1 %2").arg(Database::quoted(table), sql.mid(open)));
+                    db.exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(Database::quoted(table), Database::quoted(like)));
+                }
         });
     } catch (const wxa::Error& e) {
         fail(e.description());
