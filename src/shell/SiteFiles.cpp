@@ -56,7 +56,8 @@ void syncToDisk(const QString& path) {
 // file or the new one.
 void renameOver(const QString& from, const QString& to) {
     std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), ec);
+    const auto path = [](const QString& p) { return std::filesystem::path(p.toStdU16String()); };
+    std::filesystem::rename(path(from), path(to), ec);
     if (ec) {
         const bool refused = ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
                              ec == std::errc::device_or_resource_busy;
@@ -123,7 +124,7 @@ struct SiteFiles::Chosen {
 };
 
 SiteFiles::SiteFiles(App& app, SiteWindow& window)
-    : app_(app), s_(app.session), window_(window), steps_(app, window) {}
+    : s_(app.session), window_(window), steps_(app, window) {}
 
 SiteFiles::~SiteFiles() = default;
 

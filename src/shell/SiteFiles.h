@@ -74,7 +74,6 @@ private:
     void updateCaption();
     QString workingCopyPath() const;
 
-    App& app_;
     core::Session& s_;
     SiteWindow& window_;
     AppReinitSteps steps_;

@@ -55,15 +55,17 @@ public:
     qsizetype stationCodesAtPanel = -1;
     qsizetype psCodesAtPanel = -1;
 
-    void initialiseForCountry() override { step("initialiseForCountry", [this] { AppReinitSteps::initialiseForCountry(); }); }
-    void loadFormDef() override { step("loadFormDef", [this] { AppReinitSteps::loadFormDef(); }); }
-    void setCountryMenus() override { step("setCountryMenus", [this] { AppReinitSteps::setCountryMenus(); }); }
-    void initialisePhoneTypes() override { step("initialisePhoneTypes", [this] { AppReinitSteps::initialisePhoneTypes(); }); }
-    void initialiseDILCollection() override { step("initialiseDILCollection", [this] { AppReinitSteps::initialiseDILCollection(); }); }
-    void initialiseFlexButtons() override { step("initialiseFlexButtons", [this] { AppReinitSteps::initialiseFlexButtons(); }); }
-    void initialiseFlexNumCollections() override {
-        step("initialiseFlexNumCollections", [this] { AppReinitSteps::initialiseFlexNumCollections(); });
-    }
+// Each step records its name, then fails or runs the program's own step.
+#define RECORDED(name) \
+    void name() override { step(#name, [this] { AppReinitSteps::name(); }); }
+    RECORDED(initialiseForCountry)
+    RECORDED(loadFormDef)
+    RECORDED(setCountryMenus)
+    RECORDED(initialisePhoneTypes)
+    RECORDED(initialiseDILCollection)
+    RECORDED(initialiseFlexButtons)
+    RECORDED(initialiseFlexNumCollections)
+#undef RECORDED
     void updateSystemStatusPanel() override {
         stationCodesAtPanel = app_.session.stationKeyExclCol.count();
         psCodesAtPanel = app_.session.psKeyCodesCol.count();
@@ -71,7 +73,6 @@ public:
     }
 
 private:
-    // Records the step, then fails or runs the program's own step.
     template <typename F>
     void step(const char* name, F&& own) {
         ran << QLatin1String(name);
@@ -311,13 +312,14 @@ private slots:
 
     // A failure after the new file is written and before it replaces the
     // old one leaves the old one: the site file for Save and Save As, the
-    // working copy for Open.
+    // working copy with its unsaved edits for Open and New.
     void failureBeforeTheReplaceKeepsTheOldFile_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QList<int>>("shown");
         QTest::newRow("Save") << "save" << QList<int>{2863, 2860, 2861, 2862};
         QTest::newRow("Save As over the site file") << "save as" << QList<int>{2625, 2626, 2628};
         QTest::newRow("Open") << "open" << QList<int>{2625, 2626, 2628};
+        QTest::newRow("New") << "new" << QList<int>{2863, 2860, 2861, 2862};
     }
     void failureBeforeTheReplaceKeepsTheOldFile() {
         QFETCH(QString, command);
@@ -326,21 +328,29 @@ private slots:
         const QByteArray before = bytesOf(shop);
         win->siteFiles().beforeReplace = [] { throw Error(err::PathAccess, QStringLiteral("disk gone")); };
 
+        bool completed = true;
         if (command == "save") {
             win->fileSave();
+            completed = s().saveSucceeded;
         } else if (command == "save as") {
             env->prompts.choose(shop);
             env->prompts.answer(Answer::Yes);  // replace the existing file
             win->fileSaveAs();
+            completed = s().saveSucceeded;
             env->prompts.shown.removeFirst();  // the replace question
         } else {
             env->prompts.answer(Answer::No);  // do not save the edits first
-            env->prompts.choose(siteFileFrom("other.Vdb", {}));
-            win->fileOpen();
+            if (command == "open") {
+                env->prompts.choose(siteFileFrom("other.Vdb", {}));
+                win->fileOpen();
+                completed = s().saveSucceeded;
+            } else {
+                completed = win->siteFiles().newDB();
+            }
             env->prompts.shown.removeFirst();  // the save question
         }
 
-        QVERIFY(!s().saveSucceeded);
+        QVERIFY(!completed);
         QTEST(env->prompts.shownIds().value(0), "shown");
         QCOMPARE(bytesOf(shop), before);
         QCOMPARE(editIn(shop), QString("saved"));
