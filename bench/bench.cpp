@@ -1,7 +1,8 @@
 // The benchmark program: prints one line per figure, "name value unit".
 //   start-up to the main window ready (offscreen), and the field-definition
 //   load over the authored rows and over a full table of 761 fields, beside
-//   the reference of 270 ms per 450 rows.
+//   the reference of 270 ms per 450 rows; a new site from the template, and
+//   the Open and plain Save of a full site file.
 #include "core/FieldDefs.h"
 #include "core/Session.h"
 #include "platform/Clock.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -72,6 +74,73 @@ std::pair<double, int> fieldDefLoad(const QString& metaPath, const core::Identit
     return {t.nsecsElapsed() / 1e6, rows};
 }
 
+// Fills the working copy to the size of a full site: one table per
+// programming form, each with the rows and columns of a large table.
+void fillToFullSite(Database& db) {
+    constexpr int tables = 95, rows = 200, numbers = 12, texts = 12;
+    QStringList columns{QStringLiteral("BENNUM_PKF LONG PRIMARY KEY")}, values{QStringLiteral("i")};
+    for (int c = 0; c < numbers; ++c) {
+        columns << QStringLiteral("BENB%1 BYTE").arg(c, 2, 10, QLatin1Char('0'));
+        values << QStringLiteral("(i * %1) % 256").arg(c + 3);
+    }
+    for (int c = 0; c < texts; ++c) {
+        columns << QStringLiteral("BENT%1 TEXT(8)").arg(c, 2, 10, QLatin1Char('0'));
+        values << QStringLiteral("printf('%04d-%03d', i, %1)").arg(c);
+    }
+    db.transaction();
+    for (int t = 0; t < tables; ++t) {
+        const QString table = QStringLiteral("Bench%1").arg(t, 2, 10, QLatin1Char('0'));
+        db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, columns.join(QStringLiteral(", "))));
+        db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                               "INSERT INTO %2 SELECT %3 FROM n")
+                    .arg(rows)
+                    .arg(table, values.join(QStringLiteral(", "))));
+    }
+    db.commit();
+}
+
+struct SiteFileFigures {
+    double newMs = -1, openMs = -1, saveMs = -1;
+    qint64 bytes = 0;
+};
+
+// New, Open and Save through the File commands of the main window.
+SiteFileFigures siteFileFigures(int runs) {
+    QTemporaryDir data, sites;
+    ScriptedPrompts prompts;
+    SystemClock clock;
+    shell::App app(pathsIn(data.path()), prompts, clock);
+    app.session.settings.save(QStringLiteral("Registration"), QStringLiteral("DisplayOverView"), QStringLiteral("0"));
+    shell::MainWindow w(app);
+    if (!w.initialise()) return {};
+    w.load();
+    auto timed = [runs](auto&& command) {
+        std::vector<double> ms;
+        for (int i = 0; i < runs; ++i) {
+            QElapsedTimer t;
+            t.start();
+            command();
+            ms.push_back(t.nsecsElapsed() / 1e6);
+        }
+        return median(ms);
+    };
+    SiteFileFigures f;
+    f.newMs = timed([&] { w.fileNew(); });
+
+    fillToFullSite(*app.session.siteDB);
+    const QString full = QDir(sites.path()).filePath(QStringLiteral("full.Vdb"));
+    prompts.choose(full);
+    w.fileSaveAs();
+    if (!app.session.saveSucceeded) return {};
+    f.bytes = QFileInfo(full).size();
+    f.openMs = timed([&] {
+        prompts.choose(full);
+        w.fileOpen();
+    });
+    f.saveMs = timed([&] { w.fileSave(); });
+    return app.session.saveSucceeded ? f : SiteFileFigures{};
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -120,5 +189,11 @@ int main(int argc, char* argv[]) {
         figure(QStringLiteral("initialise_field_defs_%1_speedup_vs_270ms_per_450").arg(QLatin1String(name)),
                270.0 / per450, "x");
     }
+
+    const SiteFileFigures site = siteFileFigures(runs);
+    figure(QStringLiteral("new_site"), site.newMs, "ms");
+    figure(QStringLiteral("full_site_file_size"), site.bytes / 1024.0, "KiB");
+    figure(QStringLiteral("open_full_site"), site.openMs, "ms");
+    figure(QStringLiteral("save_full_site"), site.saveMs, "ms");
     return 0;
 }

@@ -12,4 +12,9 @@ Session::Session(Paths p, Prompts& pr, Clock& c)
       clock(c),
       log(paths.data(files::ErrorLog), c, pr, &lang) {}
 
+void Session::markSiteEdited() {
+    siteDBEdited = true;
+    settings.save(QStringLiteral("General"), QStringLiteral("DBDataEdited"), QStringLiteral("True"));
+}
+
 }  // namespace wxa::core

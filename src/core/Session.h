@@ -3,12 +3,14 @@
 #include "BlockDefs.h"
 #include "ErrorLog.h"
 #include "FieldDefs.h"
+#include "FlexNumSets.h"
 #include "FormDefs.h"
 #include "Identity.h"
 #include "LangTable.h"
 #include "NameLookups.h"
 #include "ValueLists.h"
 #include "platform/Database.h"
+#include "platform/KeyedCollection.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 
@@ -57,6 +59,12 @@ public:
     NameLookups lookups;
     BlockDefs blockDefs;
     FormDefs formDefs;
+    FlexNumSets flexNumSets;
+
+    // The function codes above 10 that the station-key editor leaves out and
+    // that the portable-station key editor offers (key and item alike).
+    KeyedCollection<QString> stationKeyExclCol;
+    KeyedCollection<QString> psKeyCodesCol;
 
     // Start-up settings many windows read.
     QString regAppName = QStringLiteral("wxa");
@@ -77,6 +85,16 @@ public:
     bool onLine = false;
     bool interactiveMode = false;
     bool forceClosing = false;
+
+    // Which caption the main window shows: 1 no site, 2 Interactive mode,
+    // 3 unnamed working copy, 4 named site file, 5 new site.
+    int siteState = 1;
+    QString sitePath;  // folder of the named site file
+
+    // The commit of a form that is not sent to the PBX: the working copy now
+    // differs from every site file, and a run that ends without saving
+    // brings it back at the next start.
+    void markSiteEdited();
 
     FormLoadContext formLoad;
 

@@ -46,7 +46,9 @@ std::optional<QString> WidgetPrompts::input(const QString& prompt, const QString
 
 std::optional<QString> WidgetPrompts::file(const FileDialog& d) {
     const QString start = d.fileName.isEmpty() ? d.directory : d.directory + QLatin1Char('/') + d.fileName;
-    const QString path = d.save ? QFileDialog::getSaveFileName(parent_, d.title, start, d.filter)
+    // The program asks its own question before it replaces a file.
+    const QString path = d.save ? QFileDialog::getSaveFileName(parent_, d.title, start, d.filter, nullptr,
+                                                               QFileDialog::DontConfirmOverwrite)
                                 : QFileDialog::getOpenFileName(parent_, d.title, start, d.filter);
     if (path.isEmpty()) return std::nullopt;
     return path;

@@ -1,6 +1,8 @@
 #include "MainWindow.h"
 
 #include "Banner.h"
+#include "MainWindowSite.h"
+#include "SiteFiles.h"
 #include "Startup.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
@@ -12,14 +14,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
-#include <QSaveFile>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -29,10 +29,14 @@ using core::Msg;
 
 namespace {
 const QString Registration = QStringLiteral("Registration");
-const QString General = QStringLiteral("General");
 }  // namespace
 
-MainWindow::MainWindow(App& app, QWidget* parent) : QMainWindow(parent), app_(app), mdi_(new QMdiArea(this)) {
+MainWindow::MainWindow(App& app, QWidget* parent)
+    : QMainWindow(parent),
+      app_(app),
+      mdi_(new QMdiArea(this)),
+      siteWindow_(std::make_unique<MainWindowSite>(*this)),
+      siteFiles_(std::make_unique<SiteFiles>(app, *siteWindow_)) {
     setObjectName(QStringLiteral("frmMain"));
     mdi_->setBackground(QBrush(Qt::black));
     mdi_->setObjectName(QStringLiteral("MDIClient"));
@@ -177,7 +181,7 @@ void MainWindow::load() {
     core::Session& s = app_.session;
     core::handled(s.log, QStringLiteral("frmMain - MDIForm_Load"), [&] {
         s.buttonBackColor = QStringLiteral("12648447");
-        recoverTempDB();
+        siteFiles_->recoverTempDB();
         i18n::updateMainCaptions(this, s.lang);
         menuItem(QStringLiteral("mnuDECT"))->setText(s.text(s.site.country == 1 ? 2942 : 2941));
         link::loadConnectionCombos(*connectionPanel_, s.lang);
@@ -208,30 +212,6 @@ void MainWindow::applyLanguageMenu(const core::LanguageMenu& menu) {
     }
 }
 
-// Builds the name lookups, then brings back the working copy of a run that
-// ended with unsaved edits, or removes a copy whose edits were saved.
-void MainWindow::recoverTempDB() {
-    core::Session& s = app_.session;
-    core::logged(s.log, QStringLiteral("RecoverTempDB"), [&] {
-        s.lookups.loadParLayFormTag(*s.metaDB);
-        const QString edited = s.settings.get(General, QStringLiteral("DBDataEdited"));
-        const QString path = s.paths.data(files::WorkingCopy);
-        if (edited == QLatin1String("True") && QFileInfo::exists(path)) {
-            s.siteDB = Database::open(path, Database::Mode::ReadWrite);
-            const Rows info = s.siteDB->query(QStringLiteral("SELECT RZICON, RZISYS, RZIVER FROM RZInfo"));
-            if (info.isEmpty()) throw Error(err::NoCurrentRecord, QStringLiteral("No current record (RZInfo)"));
-            s.site = {info.rows.front().at(0).toInt(), info.rows.front().at(1).toInt(), info.rows.front().at(2).toInt()};
-            s.siteDBOpen = true;
-            s.siteDBEdited = true;
-            s.fieldDefs.initialise(*s.metaDB, s.site, s.valueLists, s.lang, s.log, s.clock);
-            s.formDefs.loadFormDef(*s.metaDB, s.site, app_.formClasses);
-        } else if (edited == QLatin1String("False")) {
-            QFile::remove(path);
-        }
-        setWindowTitle(s.text(0));
-    });
-}
-
 void MainWindow::showOverview() {
     if (!overview_) {
         auto* w = new QWidget;
@@ -256,42 +236,17 @@ void MainWindow::showAbout() {
     banner_->show();
 }
 
-// Saves the working copy to a site file the user names: written to a
-// temporary file beside the target and renamed over it, so that a failed
-// save never costs the user the file they had.
-void MainWindow::saveDB() {
-    core::Session& s = app_.session;
-    s.saveSucceeded = false;
-    FileDialog d;
-    d.save = true;
-    d.title = s.text(3109);
-    d.directory = s.settings.get(General, QStringLiteral("CurrentSitePath"), QDir::homePath());
-    d.filter = QStringLiteral("*.Vdb");
-    const auto target = s.prompts.file(d);
-    if (!target) return;
-    QFile source(s.paths.data(files::WorkingCopy));
-    if (!source.open(QIODevice::ReadOnly)) throw Error(err::FileNotFound, QStringLiteral("File not found (%1)").arg(source.fileName()));
-    QSaveFile out(*target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(source.readAll()) < 0 || !out.commit())
-        throw Error(err::PathAccess, QStringLiteral("Path/File access error (%1)").arg(*target));
-    s.settings.save(General, QStringLiteral("DBDataEdited"), QStringLiteral("False"));
-    s.siteDBEdited = false;
-    s.saveSucceeded = true;
-}
+void MainWindow::fileNew() { siteFiles_->newDB(); }
+
+void MainWindow::fileOpen() { siteFiles_->fileOpen(); }
+
+void MainWindow::fileSave() { siteFiles_->saveDB(); }
+
+void MainWindow::fileSaveAs() { siteFiles_->saveDatabase(false); }
 
 bool MainWindow::queryExitProgram() {
     core::Session& s = app_.session;
-    if (s.siteDBEdited && !s.interactiveMode) {
-        const Answer a = s.prompts.message(
-            Msg(s.lang).question(Buttons::YesNoCancel).text(2615).cr().text(2616).cr().text(2617).title(2396).build());
-        if (a == Answer::Cancel) return false;
-        if (a == Answer::Yes) {
-            const bool wasOpen = s.siteDBOpen;
-            saveDB();
-            s.siteDBOpen = wasOpen;
-            if (!s.saveSucceeded) return false;
-        }
-    }
+    if (!s.interactiveMode && !siteFiles_->settleEdits()) return false;
     if (s.onLine) link::initiateLogOff(s);
 
     const QString workingCopy = s.paths.data(files::WorkingCopy);

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <memory>
 
 class QAction;
 class QLabel;
@@ -19,6 +20,8 @@ namespace wxa::shell {
 
 class App;
 class Banner;
+class MainWindowSite;
+class SiteFiles;
 
 // The MDI main window: parent of every programming form, with the menu bar,
 // the connection panel, the status bar and the overview window.
@@ -49,6 +52,14 @@ public:
     QAction* menuItem(const QString& name) const;
     QWidget* overview() const { return overview_; }
     bool exitAccepted() const { return exitAccepted_; }
+    SiteFiles& siteFiles() const { return *siteFiles_; }
+
+public slots:
+    // File > New, Open, Save and Save As.
+    void fileNew();
+    void fileOpen();
+    void fileSave();
+    void fileSaveAs();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -56,8 +67,6 @@ protected:
 private:
     void buildMenus();
     void applyLanguageMenu(const core::LanguageMenu& menu);
-    void recoverTempDB();
-    void saveDB();
     void showOverview();
 
     App& app_;
@@ -68,6 +77,8 @@ private:
     QPointer<Banner> banner_;
     QPointer<QWidget> overview_;
     bool exitAccepted_ = false;
+    std::unique_ptr<MainWindowSite> siteWindow_;
+    std::unique_ptr<SiteFiles> siteFiles_;
 };
 
 }  // namespace wxa::shell

@@ -2,7 +2,9 @@
 
 #include "core/FormDefs.h"
 #include "core/Session.h"
+#include "keys/FlexButtons.h"
 #include "sysmodel/CountryDefaults.h"
+#include "sysmodel/PhoneTables.h"
 
 #include <QLockFile>
 #include <memory>
@@ -24,6 +26,9 @@ public:
 
     core::Session session;
     sysmodel::CountryDefaults country;
+    sysmodel::PhoneTypes phoneTypes;
+    sysmodel::DILCodes dilCodes;
+    keys::FlexButtons flexButtons;
     core::FormClassRegistry formClasses;
 
     // Takes the lock that marks this user's running instance. Returns false

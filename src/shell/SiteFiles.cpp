@@ -1,0 +1,387 @@
+#include "SiteFiles.h"
+
+#include "SiteWindow.h"
+#include "Startup.h"
+#include "core/ErrorLog.h"
+#include "core/Messages.h"
+#include "core/Session.h"
+#include "platform/Database.h"
+#include "platform/Text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace wxa::shell {
+
+using core::Msg;
+
+namespace {
+
+const QString General = QStringLiteral("General");
+const QString DBDataEdited = QStringLiteral("DBDataEdited");
+const QString CurrentSiteName = QStringLiteral("CurrentSiteName");
+const QString CurrentSitePath = QStringLiteral("CurrentSitePath");
+const QString SiteFileFilter = QStringLiteral("Morv DataBase (*.Vdb)");
+// The fresh working copy while it is made; it then takes the working copy's name.
+const QString FreshWorkingCopy = files::WorkingCopy + QLatin1Char('1');
+
+// A registry Boolean: "True" (any letter case) or a number other than 0.
+bool settingIsTrue(const QString& v) {
+    return v.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text::val(v) != 0;
+}
+
+// Waits until the file (or folder) has reached the disk.
+void syncToDisk(const QString& path) {
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+// Renames from over to in one step: to is at every moment either the old
+// file or the new one.
+void renameOver(const QString& from, const QString& to) {
+    std::error_code ec;
+    const auto path = [](const QString& p) { return std::filesystem::path(p.toStdU16String()); };
+    std::filesystem::rename(path(from), path(to), ec);
+    if (ec) {
+        const bool refused = ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
+                             ec == std::errc::device_or_resource_busy;
+        throw Error(refused ? err::CannotOpenDatabase : err::PathAccess,
+                    QStringLiteral("Path/File access error (%1: %2)").arg(to, QString::fromLocal8Bit(ec.message())));
+    }
+    syncToDisk(QFileInfo(to).absolutePath());
+}
+
+// A compacted copy of source in path, which must be missing or empty.
+void compactInto(Database& source, const QString& path) {
+    source.exec(QStringLiteral("VACUUM INTO ?"), {path});
+    syncToDisk(path);
+}
+
+void requireIntact(const QString& path) {
+    auto db = Database::open(path, Database::Mode::ReadOnly);
+    const QString result = db->scalar(QStringLiteral("PRAGMA quick_check")).toString();
+    if (result != QLatin1String("ok"))
+        throw Error(err::DatabaseError, QStringLiteral("The database '%1' is damaged: %2").arg(path, result));
+}
+
+// The site file at path opened read-only, or nothing when it is no site
+// database of this format version (or cannot be read).
+std::unique_ptr<Database> openCheckedSiteFile(const QString& path) {
+    try {
+        auto db = Database::open(path, Database::Mode::ReadOnly);
+        if (db->scalar(QStringLiteral("SELECT RZIWXAVER FROM RZInfo")).toString() == DatabaseFormatVersion) return db;
+    } catch (const Error&) {
+        // Not a database, or without a readable RZInfo row: refused below.
+    }
+    return nullptr;
+}
+
+// An empty file beside path with a name of its own, removed again unless kept.
+class FreshFile {
+public:
+    explicit FreshFile(const QString& beside) {
+        QTemporaryFile f(beside + QStringLiteral(".XXXXXX"));
+        f.setAutoRemove(false);
+        if (!f.open())
+            throw Error(err::CannotOpenDatabase, QStringLiteral("Cannot create a file beside '%1'").arg(beside));
+        path_ = f.fileName();
+    }
+    ~FreshFile() {
+        if (!kept_) QFile::remove(path_);
+    }
+    FreshFile(const FreshFile&) = delete;
+    FreshFile& operator=(const FreshFile&) = delete;
+
+    const QString& path() const { return path_; }
+    void keep() { kept_ = true; }
+
+private:
+    QString path_;
+    bool kept_ = false;
+};
+
+}  // namespace
+
+struct SiteFiles::Chosen {
+    QString path;
+    std::unique_ptr<Database> source;  // Open: the checked site file, read-only
+};
+
+SiteFiles::SiteFiles(App& app, SiteWindow& window)
+    : s_(app.session), window_(window), steps_(app, window) {}
+
+SiteFiles::~SiteFiles() = default;
+
+QString SiteFiles::workingCopyPath() const { return s_.paths.data(files::WorkingCopy); }
+
+void SiteFiles::updateCaption() { window_.setCaption(getMainCaption(s_)); }
+
+// Reads the identity of the working copy and rebuilds everything that
+// depends on it.
+void SiteFiles::loadSite() {
+    s_.site = readSiteIdentity(*s_.siteDB);
+    s_.fieldDefs.initialise(*s_.metaDB, s_.site, s_.valueLists, s_.lang, s_.log, s_.clock);
+    romParInitialise(s_, steps_);
+    window_.enableMenus(true);
+}
+
+void SiteFiles::nameSite(const QString& name, const QString& folder) {
+    s_.sitePath = folder;
+    s_.settings.save(General, CurrentSiteName, name);
+    s_.settings.save(General, CurrentSitePath, folder);
+}
+
+void SiteFiles::recoverTempDB() {
+    s_.lookups.loadParLayFormTag(*s_.metaDB);
+    s_.siteState = 1;
+    const bool edited = settingIsTrue(s_.settings.get(General, DBDataEdited));
+    const QString path = workingCopyPath();
+    if (edited && QFileInfo::exists(path)) {
+        s_.prompts.message(Msg(s_.lang).information().text(2612).cr().cr().text(2613).title(2611).build());
+        s_.siteDB = Database::open(path, Database::Mode::ReadWrite);
+        s_.siteDBOpen = true;
+        s_.siteDBEdited = true;
+        const bool unnamed = s_.settings.get(General, CurrentSiteName, files::WorkingCopy) == files::WorkingCopy;
+        s_.siteState = unnamed ? 3 : 4;
+        s_.sitePath = s_.settings.get(General, CurrentSitePath, s_.paths.dataDir);
+        loadSite();
+    } else {
+        if (!edited) QFile::remove(path);
+        window_.enableMenus(false);
+    }
+    updateCaption();
+}
+
+bool SiteFiles::settleEdits() {
+    if (!s_.siteDBEdited) return true;
+    const Answer a = s_.prompts.message(
+        Msg(s_.lang).question(Buttons::YesNoCancel).text(2615).cr().text(2616).cr().text(2617).title(2396).build());
+    if (a == Answer::Yes) saveDB();
+    if (a == Answer::Cancel || (a == Answer::Yes && !s_.saveSucceeded)) {
+        s_.prompts.setPointer(Pointer::Default);
+        return false;
+    }
+    return true;
+}
+
+bool SiteFiles::newDB() {
+    bool made = false;
+    core::handled(s_.log, QStringLiteral("NewDB"), [&] {
+        if (openedFormsExist(2614)) return;
+        s_.prompts.setPointer(Pointer::Busy);
+        if (!settleEdits()) return;
+        auto templ = Database::open(s_.paths.program(files::Template), Database::Mode::ReadOnly);
+        installWorkingCopy(*templ);
+        templ.reset();
+        // From here on the working copy is the new site, whatever follows.
+        s_.siteDBOpen = true;
+        s_.siteDBEdited = false;
+        s_.settings.save(General, DBDataEdited, QStringLiteral("False"));
+        s_.settings.save(General, CurrentSiteName, files::WorkingCopy);
+        s_.settings.save(General, CurrentSitePath, s_.paths.dataDir);
+        s_.siteState = 5;
+        loadSite();
+        updateCaption();
+        s_.prompts.setPointer(Pointer::Default);
+        made = true;
+    });
+    return made;
+}
+
+void SiteFiles::fileOpen() {
+    core::handled(s_.log, QStringLiteral("frmMain - mnuOpen_Click"), [&] {
+        // Declining to save keeps the edited flag: should the open fail, the
+        // site in the working copy still has its unsaved changes.
+        if (settleEdits()) saveDatabase(true);
+    });
+}
+
+void SiteFiles::saveDB() {
+    s_.saveSucceeded = false;
+    core::handled(s_.log, QStringLiteral("SaveDB"), [&] {
+        if (openedFormsExist(2614)) return;
+        const QString name = s_.settings.get(General, CurrentSiteName);
+        if (name.isEmpty() || name == files::WorkingCopy) {
+            saveDatabase(false);
+            return;
+        }
+        const QString target = QDir(s_.sitePath).filePath(name);
+        s_.prompts.setPointer(Pointer::Busy);
+        if (QFileInfo(target) != QFileInfo(workingCopyPath())) writeSiteFile(target);
+        s_.prompts.setPointer(Pointer::Default);
+        s_.prompts.message(Msg(s_.lang).information().text(2632).title(2619).build());
+        s_.siteDBEdited = false;
+        s_.saveSucceeded = true;
+    });
+}
+
+void SiteFiles::saveDatabase(bool open) {
+    s_.saveSucceeded = false;
+    std::optional<Chosen> chosen;
+    if (!core::handled(s_.log, QStringLiteral("SaveDatabase"), [&] { chosen = chooseSiteFile(open); }) || !chosen)
+        return;
+
+    s_.prompts.setPointer(Pointer::Busy);
+    try {
+        if (open)
+            openChosen(*chosen);
+        else
+            writeSiteFile(chosen->path);
+    } catch (...) {
+        const Error e = core::currentError(std::current_exception());
+        s_.log.logError(e, QStringLiteral("SaveDatabase"), false);
+        const int why = e.number() == err::CannotOpenDatabase ? 2627 : 2628;
+        s_.prompts.message(Msg(s_.lang).information().text(2626).cr().cr().text(why).title(2625).build());
+        return;
+    }
+    s_.prompts.setPointer(Pointer::Default);
+    if (!open) {
+        const auto [name, folder] = splitPathName(chosen->path);
+        nameSite(name, folder);
+        s_.siteDBEdited = false;
+        s_.siteState = 4;
+        updateCaption();
+    }
+    s_.saveSucceeded = true;
+}
+
+// The dialog loop: the chosen path, with the checked site file for Open;
+// nothing when the user cancelled or the file was refused.
+std::optional<SiteFiles::Chosen> SiteFiles::chooseSiteFile(bool open) {
+    if (openedFormsExist(2614)) return std::nullopt;
+    const int title = open ? 2618 : 2619;
+    for (;;) {
+        FileDialog d;
+        d.save = !open;
+        d.title = s_.text(title);
+        d.directory = s_.sitePath.isEmpty() ? s_.paths.dataDir : s_.sitePath;
+        d.fileName = QStringLiteral("Untitled");
+        d.filter = SiteFileFilter;
+        const std::optional<QString> path = s_.prompts.file(d);
+        if (!path) return std::nullopt;
+
+        if (!open) {
+            if (!QFileInfo::exists(*path)) return Chosen{*path, nullptr};
+            const Answer a =
+                s_.prompts.message(Msg(s_.lang).question(Buttons::YesNoCancel).text(2624).title(title).build());
+            if (a == Answer::Yes) return Chosen{*path, nullptr};
+            if (a == Answer::No) continue;
+            return std::nullopt;
+        }
+
+        if (!QFileInfo::exists(*path)) {
+            s_.prompts.message(Msg(s_.lang).warning().text(2620).title(title).build());
+            continue;
+        }
+        if (auto source = openCheckedSiteFile(*path)) return Chosen{*path, std::move(source)};
+        s_.prompts.message(Msg(s_.lang).stop().plain(*path).text(2621).cr().text(2622).title(2623).build());
+        return std::nullopt;
+    }
+}
+
+// Makes the checked site file the working copy.
+void SiteFiles::openChosen(Chosen& chosen) {
+    installWorkingCopy(*chosen.source);
+    chosen.source.reset();
+    // The working copy now holds the opened site: names and flags follow it
+    // at once, so that a later save can never write it over another file.
+    s_.siteDBOpen = true;
+    s_.siteDBEdited = false;
+    const auto [name, folder] = splitPathName(chosen.path);
+    nameSite(name, folder);
+    s_.siteState = 4;
+    updateCaption();
+    loadSite();
+}
+
+// Writes a compacted copy of the working copy to a site file.
+void SiteFiles::writeSiteFile(const QString& target) {
+    if (QFileInfo(target) == QFileInfo(workingCopyPath()))
+        throw Error(err::CannotOpenDatabase, QStringLiteral("'%1' is the working copy itself").arg(target));
+    FreshFile fresh(target);
+    if (s_.siteDB) {
+        compactInto(*s_.siteDB, fresh.path());
+    } else {
+        auto db = Database::open(workingCopyPath(), Database::Mode::ReadOnly);
+        compactInto(*db, fresh.path());
+    }
+    replace(fresh.path(), target);
+    fresh.keep();
+}
+
+// Makes a checked, compacted copy of source the working copy, and opens it.
+// Until the rename the old working copy stays as it was; when the rename
+// fails, it is opened again.
+void SiteFiles::installWorkingCopy(Database& source) {
+    const QString fresh = s_.paths.data(FreshWorkingCopy);
+    QFile::remove(fresh);  // left by an interrupted run
+    const QString path = workingCopyPath();
+    const bool wasOpen = s_.siteDB != nullptr;
+    try {
+        compactInto(source, fresh);
+        requireIntact(fresh);
+        if (beforeReplace) beforeReplace();
+        s_.siteDB.reset();
+        renameOver(fresh, path);
+    } catch (...) {
+        QFile::remove(fresh);
+        if (wasOpen && !s_.siteDB) s_.siteDB = Database::open(path, Database::Mode::ReadWrite);
+        throw;
+    }
+    s_.siteDB = Database::open(path, Database::Mode::ReadWrite);
+}
+
+void SiteFiles::replace(const QString& fresh, const QString& target) {
+    if (QFileInfo::exists(target)) QFile::setPermissions(fresh, QFile::permissions(target));
+    if (beforeReplace) beforeReplace();
+    renameOver(fresh, target);
+}
+
+bool SiteFiles::openedFormsExist(int promptId) {
+    return core::logged(s_.log, QStringLiteral("OpenedFormsExist"), [&] {
+        for (const QString& form : window_.loadedForms()) {
+            if (form == QLatin1String("frmMain") || form == QLatin1String("frmOverview")) continue;
+            s_.prompts.message(Msg(s_.lang).information().text(promptId).title(2631).build());
+            return true;
+        }
+        return false;
+    });
+}
+
+QString getMainCaption(const core::Session& s) {
+    static constexpr int stateTexts[] = {2670, 2671, 2672, 2673, 2674};
+    const int state = s.siteState >= 2 && s.siteState <= 5 ? s.siteState : 1;
+    QString caption = s.text(2675) + s.text(stateTexts[state - 1]);
+    if (state == 4) caption += s.settings.get(General, CurrentSiteName, files::WorkingCopy);
+    return caption;
+}
+
+std::pair<QString, QString> splitPathName(const QString& path) {
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return {path.mid(cut + 1), cut < 0 ? QString() : path.left(cut)};
+}
+
+core::Identity readSiteIdentity(Database& site) {
+    const Rows info = site.query(QStringLiteral("SELECT RZICON, RZISYS, RZIVER FROM RZInfo"));
+    if (info.isEmpty()) throw Error(err::NoCurrentRecord, QStringLiteral("No current record (RZInfo)"));
+    const QVariantList& row = info.rows.front();
+    return {row.at(0).toInt(), row.at(1).toInt(), row.at(2).toInt()};
+}
+
+}  // namespace wxa::shell

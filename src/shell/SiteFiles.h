@@ -1,0 +1,92 @@
+#pragma once
+
+#include "SiteReinit.h"
+#include "core/Identity.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace wxa {
+class Database;
+}
+
+namespace wxa::core {
+class Session;
+}
+
+namespace wxa::shell {
+
+class App;
+class SiteWindow;
+
+// The life cycle of the site database. Forms only ever touch the working
+// copy "WXA_Temp.dat" in the data folder; this class makes it from the
+// template or from a site file, writes it back to site files, and brings it
+// back after a run that ended with unsaved edits.
+//
+// No file is changed in place. A site file the user opens is only read:
+// it is checked, copied into a fresh file and the copy checked again. Every
+// file written (a site file or the working copy) is first written complete
+// beside the one it replaces and then renamed over it in one step, so a
+// failure at any point leaves the file that was there before.
+class SiteFiles {
+public:
+    SiteFiles(App& app, SiteWindow& window);
+    ~SiteFiles();
+
+    // Start-up: builds the name lookups, then reopens the working copy of a
+    // run that ended with unsaved edits, or removes a leftover one.
+    void recoverTempDB();
+    // A new site from the template. False when refused, cancelled or failed.
+    bool newDB();
+    // The Open (open true) or Save As dialog and what follows it;
+    // saveSucceeded says whether it completed.
+    void saveDatabase(bool open);
+    // Writes the working copy to its site file; a site without a file yet
+    // goes through Save As.
+    void saveDB();
+    // File > Open: the save question for an edited site, then the Open dialog.
+    void fileOpen();
+
+    // The save question for an edited site. False when the user cancelled
+    // or the save did not complete; true when saved, declined or not edited.
+    bool settleEdits();
+    // True, after telling the user with the text promptId, when a
+    // programming form is open.
+    bool openedFormsExist(int promptId);
+
+    // Called when a new file is complete, just before it replaces the old
+    // one: the last moment at which a failure leaves the old file in place.
+    std::function<void()> beforeReplace;
+
+private:
+    struct Chosen;
+    std::optional<Chosen> chooseSiteFile(bool open);
+    void openChosen(Chosen& chosen);
+    void writeSiteFile(const QString& target);
+    void installWorkingCopy(Database& source);
+    void replace(const QString& fresh, const QString& target);
+    void loadSite();
+    void nameSite(const QString& name, const QString& folder);
+    void updateCaption();
+    QString workingCopyPath() const;
+
+    core::Session& s_;
+    SiteWindow& window_;
+    AppReinitSteps steps_;
+};
+
+// The main window's caption for the session's site state; a site file's
+// name follows in state 4.
+QString getMainCaption(const core::Session& s);
+
+// The file name and the folder of a path, split at its last separator.
+std::pair<QString, QString> splitPathName(const QString& path);
+
+// Country, system and version from the site's RZInfo row.
+core::Identity readSiteIdentity(Database& site);
+
+}  // namespace wxa::shell

@@ -1,0 +1,476 @@
+#include "TestEnv.h"
+#include "shell/MainWindow.h"
+#include "shell/SiteFiles.h"
+#include "shell/SiteWindow.h"
+#include "shell/Startup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace wxa;
+using shell::App;
+using shell::MainWindow;
+
+using FileCommand = void (MainWindow::*)();
+Q_DECLARE_METATYPE(FileCommand)
+
+namespace {
+
+const QString EditTable = QStringLiteral("TstEdit");
+
+QByteArray bytesOf(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An edit as a programming form makes it: a value in the working copy, and
+// the commit that marks the site edited.
+void edit(core::Session& s, const QString& value) {
+    s.siteDB->exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (v TEXT)").arg(EditTable));
+    s.siteDB->exec(QStringLiteral("DELETE FROM %1").arg(EditTable));
+    s.siteDB->exec(QStringLiteral("INSERT INTO %1 VALUES (?)").arg(EditTable), {value});
+    s.markSiteEdited();
+}
+
+QString editIn(Database& db) { return db.scalar(QStringLiteral("SELECT v FROM %1").arg(EditTable)).toString(); }
+
+QString editIn(const QString& path) {
+    auto db = Database::open(path, Database::Mode::ReadOnly);
+    return editIn(*db);
+}
+
+// The re-initialisation steps of the program, each recording its name as it
+// runs; one step may be made to fail with a given error.
+class RecordingSteps final : public shell::AppReinitSteps {
+public:
+    using AppReinitSteps::AppReinitSteps;
+
+    QStringList ran;
+    QString failing;
+    int failure = 0;
+    qsizetype stationCodesAtPanel = -1;
+    qsizetype psCodesAtPanel = -1;
+
+// Each step records its name, then fails or runs the program's own step.
+#define RECORDED(name) \
+    void name() override { step(#name, [this] { AppReinitSteps::name(); }); }
+    RECORDED(initialiseForCountry)
+    RECORDED(loadFormDef)
+    RECORDED(setCountryMenus)
+    RECORDED(initialisePhoneTypes)
+    RECORDED(initialiseDILCollection)
+    RECORDED(initialiseFlexButtons)
+    RECORDED(initialiseFlexNumCollections)
+#undef RECORDED
+    void updateSystemStatusPanel() override {
+        stationCodesAtPanel = app_.session.stationKeyExclCol.count();
+        psCodesAtPanel = app_.session.psKeyCodesCol.count();
+        step("updateSystemStatusPanel", [this] { AppReinitSteps::updateSystemStatusPanel(); });
+    }
+
+private:
+    template <typename F>
+    void step(const char* name, F&& own) {
+        ran << QLatin1String(name);
+        if (failing == QLatin1String(name)) throw Error(failure, QStringLiteral("injected"));
+        own();
+    }
+};
+
+class NoWindow final : public shell::SiteWindow {
+public:
+    void setCaption(const QString&) override {}
+    QStringList loadedForms() override { return {}; }
+    void enableMenus(bool) override {}
+    void setCountryMenus() override {}
+    void updateSystemStatusPanel() override {}
+};
+
+const QStringList StepOrder{"initialiseForCountry",    "loadFormDef",           "setCountryMenus",
+                            "initialisePhoneTypes",    "initialiseDILCollection", "initialiseFlexButtons",
+                            "initialiseFlexNumCollections", "updateSystemStatusPanel"};
+
+}  // namespace
+
+class TestSiteFiles : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestEnv> env;
+    std::unique_ptr<QTemporaryDir> sites;  // the user's folder of site files
+    std::unique_ptr<App> app;
+    std::unique_ptr<MainWindow> win;
+
+    core::Session& s() { return app->session; }
+    QString general(const QString& key) { return s().settings.get("General", key); }
+    QString workingCopy() const { return QDir(env->dataDir.path()).filePath(files::WorkingCopy); }
+    QString site(const QString& name) const { return QDir(sites->path()).filePath(name); }
+    QString caption(int state, const QString& name = {}) { return s().text(2675) + s().text(2669 + state) + name; }
+
+    void start() {
+        app = std::make_unique<App>(env->paths(), env->prompts, env->clock);
+        win = std::make_unique<MainWindow>(*app);
+        QVERIFY(win->initialise());
+        win->load();
+        env->prompts.shown.clear();
+    }
+
+    // A site file made from the template, changed by sql.
+    QString siteFileFrom(const QString& name, const QString& sql) {
+        const QString path = site(name);
+        QFile::copy(test::TestEnv::builtProgramDir() + "/" + files::Template, path);
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        auto db = Database::open(path, Database::Mode::ReadWrite);
+        if (!sql.isEmpty()) db->exec(sql);
+        return path;
+    }
+
+    // A new site, edited and saved as shop.Vdb, then edited again.
+    QString savedAndEditedAgain() {
+        win->fileNew();
+        edit(s(), "saved");
+        env->prompts.choose(site("shop.Vdb"));
+        win->fileSaveAs();
+        edit(s(), "unsaved");
+        env->prompts.shown.clear();
+        return site("shop.Vdb");
+    }
+
+private slots:
+    void init() {
+        env = std::make_unique<test::TestEnv>();
+        sites = std::make_unique<QTemporaryDir>();
+    }
+    void cleanup() {
+        win.reset();
+        app.reset();
+    }
+
+    void newEditSaveAsOpenSave() {
+        start();
+        QCOMPARE(win->windowTitle(), caption(1));
+
+        win->fileNew();
+        QVERIFY(s().siteDBOpen);
+        QVERIFY(!s().siteDBEdited);
+        QCOMPARE(win->windowTitle(), caption(5));
+        QCOMPARE(general("CurrentSiteName"), files::WorkingCopy);
+        QCOMPARE(general("DBDataEdited"), QString("False"));
+        QCOMPARE(app->flexButtons.rebuilds, 1);  // the site was re-initialised
+
+        edit(s(), "first");
+        QVERIFY(s().siteDBEdited);
+        QCOMPARE(general("DBDataEdited"), QString("True"));
+
+        // The first Save of a new site asks for a name.
+        env->prompts.choose(site("shop.Vdb"));
+        win->fileSave();
+        QVERIFY(s().saveSucceeded);
+        QVERIFY(!s().siteDBEdited);
+        QCOMPARE(win->windowTitle(), caption(4, "shop.Vdb"));
+        QCOMPARE(general("CurrentSitePath"), sites->path());
+        QCOMPARE(editIn(site("shop.Vdb")), QString("first"));
+        const FileDialog saveAs = env->prompts.fileDialogs.last();
+        QVERIFY(saveAs.save);
+        QCOMPARE(saveAs.title, s().text(2619));
+        QCOMPARE(saveAs.fileName, QString("Untitled"));
+        QCOMPARE(saveAs.filter, QString("Morv DataBase (*.Vdb)"));
+
+        // Open takes another site with its own identity.
+        const QString other = siteFileFrom("other.Vdb", "UPDATE RZInfo SET RZICON = 3");
+        const QByteArray opened = bytesOf(other);
+        env->prompts.choose(other);
+        win->fileOpen();
+        QVERIFY(s().saveSucceeded);
+        QCOMPARE(bytesOf(other), opened);
+        QCOMPARE(env->prompts.fileDialogs.last().title, s().text(2618));
+        QCOMPARE(s().site.country, 3);
+        QCOMPARE(s().settings.get("Communication", "RS232CommSettings"), QString("9600,N,8,1"));
+        QCOMPARE(win->windowTitle(), caption(4, "other.Vdb"));
+
+        // A plain Save writes to the open site's own file, without a dialog.
+        edit(s(), "second");
+        const qsizetype dialogs = env->prompts.fileDialogs.size();
+        win->fileSave();
+        QVERIFY(s().saveSucceeded);
+        QCOMPARE(env->prompts.fileDialogs.size(), dialogs);
+        QCOMPARE(env->prompts.shownIds().last(), (QList<int>{2619, 2632}));
+        QCOMPARE(editIn(other), QString("second"));
+        QCOMPARE(editIn(site("shop.Vdb")), QString("first"));
+        QCOMPARE(QDir(sites->path()).entryList(QDir::Files), (QStringList{"other.Vdb", "shop.Vdb"}));
+    }
+
+    void mainCaption_data() {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("text");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("1 no site") << 1 << 2670 << "";
+        QTest::newRow("2 interactive") << 2 << 2671 << "";
+        QTest::newRow("3 unnamed") << 3 << 2672 << "";
+        QTest::newRow("4 named") << 4 << 2673 << "shop.Vdb";
+        QTest::newRow("5 new") << 5 << 2674 << "";
+        QTest::newRow("out of range") << 7 << 2670 << "";
+    }
+    void mainCaption() {
+        QFETCH(int, state);
+        QFETCH(int, text);
+        QFETCH(QString, name);
+        start();
+        s().settings.save("General", "CurrentSiteName", "shop.Vdb");
+        s().siteState = state;
+        QCOMPARE(shell::getMainCaption(s()), s().text(2675) + s().text(text) + name);
+    }
+
+    void recoveryAtStart_data() {
+        QTest::addColumn<QString>("edited");  // "" leaves the setting unset
+        QTest::addColumn<bool>("copyExists");
+        QTest::addColumn<QString>("siteName");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("copyRemains");
+        QTest::newRow("edited, unnamed") << "True" << true << "" << 3 << true;
+        QTest::newRow("edited, named") << "True" << true << "shop.Vdb" << 4 << true;
+        QTest::newRow("edited, no working copy") << "True" << false << "" << 1 << false;
+        QTest::newRow("saved") << "False" << true << "" << 1 << false;
+        QTest::newRow("never set") << "" << true << "" << 1 << false;
+    }
+    void recoveryAtStart() {
+        QFETCH(QString, edited);
+        QFETCH(bool, copyExists);
+        QFETCH(QString, siteName);
+        QFETCH(int, state);
+        Settings settings(QDir(env->dataDir.path()).filePath(files::Settings));
+        if (!edited.isEmpty()) settings.save("General", "DBDataEdited", edited);
+        if (!siteName.isEmpty()) {
+            settings.save("General", "CurrentSiteName", siteName);
+            settings.save("General", "CurrentSitePath", sites->path());
+        }
+        if (copyExists) {
+            QVERIFY(QFile::copy(test::TestEnv::builtProgramDir() + "/" + files::Template, workingCopy()));
+            QFile(workingCopy()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        app = std::make_unique<App>(env->paths(), env->prompts, env->clock);
+        win = std::make_unique<MainWindow>(*app);
+        QVERIFY(win->initialise());
+        win->load();
+
+        const bool recovered = state != 1;
+        QCOMPARE(s().siteDBOpen, recovered);
+        QCOMPARE(s().siteDBEdited, recovered);
+        QCOMPARE(env->prompts.wasShown(2611), recovered);
+        QCOMPARE(win->windowTitle(), caption(state, siteName));
+        QTEST(QFile::exists(workingCopy()), "copyRemains");
+        if (state == 4) {  // a plain Save goes to the recovered site's folder
+            win->fileSave();
+            QVERIFY(QFile::exists(site(siteName)));
+        }
+    }
+
+    // A file that cannot be opened as a site is refused and stays as it was;
+    // so does the site already open, with its unsaved edits.
+    void refusedOpenChangesNothing_data() {
+        QTest::addColumn<QString>("sql");         // a template changed by this, or else
+        QTest::addColumn<QByteArray>("content");  // a file of these bytes
+        QTest::newRow("another format version") << "UPDATE RZInfo SET RZIWXAVER = '1.07'" << QByteArray();
+        QTest::newRow("no RZInfo row") << "DELETE FROM RZInfo" << QByteArray();
+        QTest::newRow("not a database") << "" << QByteArray("KELB site notes\r\nnot a database\r\n").repeated(200);
+        QTest::newRow("empty file") << "" << QByteArray();
+    }
+    void refusedOpenChangesNothing() {
+        QFETCH(QString, sql);
+        QFETCH(QByteArray, content);
+        start();
+        win->fileNew();
+        edit(s(), "unsaved");
+        QString bad = site("bad.Vdb");
+        if (!sql.isEmpty()) {
+            bad = siteFileFrom("bad.Vdb", sql);
+        } else {
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const QByteArray before = bytesOf(bad);
+        const QStringList folder = QDir(sites->path()).entryList(QDir::Files | QDir::Hidden);
+
+        env->prompts.answer(Answer::No);  // do not save the edits first
+        env->prompts.choose(bad);
+        win->fileOpen();
+
+        QVERIFY(!s().saveSucceeded);
+        QCOMPARE(env->prompts.shownIds().last(), (QList<int>{2623, 2621, 2622}));
+        QCOMPARE(env->prompts.shown.last().message.icon, Icon::Critical);
+        QVERIFY(env->prompts.shown.last().message.text.startsWith(bad));
+        QCOMPARE(bytesOf(bad), before);
+        QCOMPARE(QDir(sites->path()).entryList(QDir::Files | QDir::Hidden), folder);
+        QVERIFY(s().siteDBEdited);
+        QCOMPARE(editIn(*s().siteDB), QString("unsaved"));
+        QCOMPARE(win->windowTitle(), caption(5));
+    }
+
+    // A failure after the new file is written and before it replaces the
+    // old one leaves the old one: the site file for Save and Save As, the
+    // working copy with its unsaved edits for Open and New.
+    void failureBeforeTheReplaceKeepsTheOldFile_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("Save") << "save" << QList<int>{2863, 2860, 2861, 2862};
+        QTest::newRow("Save As over the site file") << "save as" << QList<int>{2625, 2626, 2628};
+        QTest::newRow("Open") << "open" << QList<int>{2625, 2626, 2628};
+        QTest::newRow("New") << "new" << QList<int>{2863, 2860, 2861, 2862};
+    }
+    void failureBeforeTheReplaceKeepsTheOldFile() {
+        QFETCH(QString, command);
+        start();
+        const QString shop = savedAndEditedAgain();
+        const QByteArray before = bytesOf(shop);
+        win->siteFiles().beforeReplace = [] { throw Error(err::PathAccess, QStringLiteral("disk gone")); };
+
+        bool completed = true;
+        if (command == "save") {
+            win->fileSave();
+            completed = s().saveSucceeded;
+        } else if (command == "save as") {
+            env->prompts.choose(shop);
+            env->prompts.answer(Answer::Yes);  // replace the existing file
+            win->fileSaveAs();
+            completed = s().saveSucceeded;
+            env->prompts.shown.removeFirst();  // the replace question
+        } else {
+            env->prompts.answer(Answer::No);  // do not save the edits first
+            if (command == "open") {
+                env->prompts.choose(siteFileFrom("other.Vdb", {}));
+                win->fileOpen();
+                completed = s().saveSucceeded;
+            } else {
+                completed = win->siteFiles().newDB();
+            }
+            env->prompts.shown.removeFirst();  // the save question
+        }
+
+        QVERIFY(!completed);
+        QTEST(env->prompts.shownIds().value(0), "shown");
+        QCOMPARE(bytesOf(shop), before);
+        QCOMPARE(editIn(shop), QString("saved"));
+        QCOMPARE(QDir(sites->path()).entryList(QDir::Files | QDir::Hidden).filter("shop"), QStringList{"shop.Vdb"});
+        QVERIFY(!QFile::exists(workingCopy() + "1"));
+        QVERIFY(s().siteDBEdited);
+        QCOMPARE(editIn(*s().siteDB), QString("unsaved"));
+        QCOMPARE(win->windowTitle(), caption(4, "shop.Vdb"));
+    }
+
+    void dialogLoop_data() {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<QStringList>("chosen");  // names in the site folder
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<QList<QList<int>>>("shown");
+        QTest::addColumn<bool>("succeeded");
+        QTest::addColumn<QString>("caption");  // the site named in the caption after it
+        const QList<int> replace{2619, 2624};
+        QTest::newRow("Save As, replace: No, then another name")
+            << false << QStringList{"shop.Vdb", "new.Vdb"} << QList<Answer>{Answer::No} << QList<QList<int>>{replace}
+            << true << "new.Vdb";
+        QTest::newRow("Save As, replace: Yes") << false << QStringList{"shop.Vdb"} << QList<Answer>{Answer::Yes}
+                                               << QList<QList<int>>{replace} << true << "shop.Vdb";
+        QTest::newRow("Save As, replace: Cancel") << false << QStringList{"shop.Vdb"} << QList<Answer>{Answer::Cancel}
+                                                  << QList<QList<int>>{replace} << false << "";
+        QTest::newRow("Save As cancelled") << false << QStringList{} << QList<Answer>{} << QList<QList<int>>{} << false
+                                           << "";
+        QTest::newRow("Open a missing file, then the site file")
+            << true << QStringList{"missing.Vdb", "shop.Vdb"} << QList<Answer>{} << QList<QList<int>>{{2618, 2620}}
+            << true << "shop.Vdb";
+        QTest::newRow("Open cancelled") << true << QStringList{} << QList<Answer>{} << QList<QList<int>>{} << false
+                                        << "";
+    }
+    void dialogLoop() {
+        QFETCH(bool, open);
+        QFETCH(QStringList, chosen);
+        QFETCH(QList<Answer>, answers);
+        QFETCH(bool, succeeded);
+        QFETCH(QString, caption);
+        start();
+        siteFileFrom("shop.Vdb", {});
+        win->fileNew();
+        env->prompts.shown.clear();
+        for (const QString& name : chosen) env->prompts.choose(site(name));
+        env->prompts.choose(std::nullopt);
+        for (Answer a : answers) env->prompts.answer(a);
+
+        open ? win->fileOpen() : win->fileSaveAs();
+
+        QCOMPARE(env->prompts.fileDialogs.size(), std::max<qsizetype>(chosen.size(), 1));
+        QTEST(env->prompts.shownIds(), "shown");
+        QCOMPARE(s().saveSucceeded, succeeded);
+        QVERIFY(s().siteDBOpen);
+        QCOMPARE(win->windowTitle(), caption.isEmpty() ? this->caption(5) : this->caption(4, caption));
+    }
+
+    void openFormsRefuseTheFileCommands_data() {
+        QTest::addColumn<FileCommand>("command");
+        QTest::newRow("New") << &MainWindow::fileNew;
+        QTest::newRow("Open") << &MainWindow::fileOpen;
+        QTest::newRow("Save") << &MainWindow::fileSave;
+        QTest::newRow("Save As") << &MainWindow::fileSaveAs;
+    }
+    void openFormsRefuseTheFileCommands() {
+        QFETCH(FileCommand, command);
+        start();
+        auto* form = new QWidget;
+        form->setObjectName("frmTemplateA");
+        win->mdiArea()->addSubWindow(form)->show();
+
+        ((*win).*command)();
+
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2631, 2614}}));
+        QVERIFY(env->prompts.fileDialogs.isEmpty());
+        QVERIFY(!s().saveSucceeded);
+        QVERIFY(!QFile::exists(workingCopy()));
+        QCOMPARE(win->windowTitle(), caption(1));
+    }
+
+    void reinitialisationRunsItsStepsInOrder_data() {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("raised");
+        QTest::addColumn<int>("stepsRun");
+        QTest::newRow("every step") << "" << 0 << 0 << 8;
+        QTest::newRow("bad argument passed over") << "setCountryMenus" << err::InvalidArgument << 0 << 8;
+        QTest::newRow("duplicate key passed over") << "initialiseFlexButtons" << err::DuplicateKey << 0 << 8;
+        QTest::newRow("other error stops the run") << "loadFormDef" << err::DatabaseError << err::DatabaseError << 2;
+    }
+    void reinitialisationRunsItsStepsInOrder() {
+        QFETCH(QString, failing);
+        QFETCH(int, error);
+        QFETCH(int, stepsRun);
+        App a(env->paths(), env->prompts, env->clock);
+        shell::startup::openMetadata(a.session);
+        shell::startup::loadLanguage(a.session);
+        a.session.site = {0, 2, 4};
+        NoWindow window;
+        RecordingSteps steps(a, window);
+        steps.failing = failing;
+        steps.failure = error;
+
+        // Twice: every run starts the function-code sets afresh.
+        for (int run = 0; run < 2; ++run) {
+            steps.ran.clear();
+            QTEST(test::errorNumberOf([&] { shell::romParInitialise(a.session, steps); }), "raised");
+            QCOMPARE(steps.ran, StepOrder.mid(0, stepsRun));
+        }
+        if (stepsRun < 8) {
+            QVERIFY(bytesOf(a.session.log.logPath()).contains("ROMParInitialise"));
+            return;
+        }
+        QCOMPARE(steps.stationCodesAtPanel, 2);
+        QCOMPARE(steps.psCodesAtPanel, 7);
+        QStringList ps;
+        for (const auto& [key, item] : a.session.psKeyCodesCol) ps << item;
+        QCOMPARE(ps, (QStringList{"12", "14", "15", "11", "22", "99", "98"}));
+        QVERIFY(a.session.stationKeyExclCol.contains("24") && a.session.stationKeyExclCol.contains("25"));
+    }
+};
+
+QTEST_MAIN(TestSiteFiles)
+#include "tst_sitefiles.moc"
