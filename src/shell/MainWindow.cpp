@@ -163,8 +163,12 @@ void MainWindow::showChild(QWidget* window) {
     sub->raise();
 }
 
-void MainWindow::optionsFormEditor() { openOptionsEditor(QStringLiteral("Options"), QStringLiteral("SYSAddBit"), 2929); }
-void MainWindow::optionsBitEditor() { openOptionsEditor(QStringLiteral("SYSAddBit"), QStringLiteral("Options"), 2930); }
+void MainWindow::optionsFormEditor() {
+    openOptionsEditor(QStringLiteral("Options"), QStringLiteral("SYSAddBit"), 2929);
+}
+void MainWindow::optionsBitEditor() {
+    openOptionsEditor(QStringLiteral("SYSAddBit"), QStringLiteral("Options"), 2930);
+}
 
 void MainWindow::openOptionsEditor(const QString& tag, const QString& otherTag, int refusal) {
     core::Session& s = app_.session;
@@ -187,7 +191,8 @@ void MainWindow::setCountryMenus() { menus_->setCountryMenus(app_.session.site);
 // sets is read after it returns.
 void MainWindow::enableMenus(bool enable) {
     core::Session& s = app_.session;
-    menus_->enableMenus(enable, {s.site, s.onLine, siteHasFile(s.settings.get(General, QStringLiteral("CurrentSiteName")))});
+    const bool hasFile = siteHasFile(s.settings.get(General, QStringLiteral("CurrentSiteName")));
+    menus_->enableMenus(enable, {s.site, s.onLine, hasFile});
     if (s.site.country == 0) systemMap_->button(16)->setEnabled(s.site.version != 0);
     systemMap_->setVisible(enable);
     if (enable) updateSystemStatusPanel();

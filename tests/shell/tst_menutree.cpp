@@ -27,10 +27,12 @@ struct VisibilityCase {
     QStringList hidden;
 };
 
-const QStringList Ars = {"mnuARSLeadingDigit", "mnuARSModifyDigits", "mnuARSRoutePlan", "mnuARSTimeZones", "mnuTRSARSOptions"};
+const QStringList Ars = {"mnuARSLeadingDigit", "mnuARSModifyDigits", "mnuARSRoutePlan", "mnuARSTimeZones",
+                         "mnuTRSARSOptions"};
 const QStringList LcrPerCarrier = {"mnuLCRLead", "mnuLCRTimeZones"};
 const QStringList LcrSingle = {"mnuLCRLeadDigit", "mnuLCRTimeCarrierV4"};
-const QStringList LaterVersions = {"mnuMSN1DDI", "mnuUCDTable", "mnuRZ4681Primary", "mnuRZ4682OGP", "mnuRZ4683Line"};
+const QStringList LaterVersions = {"mnuMSN1DDI", "mnuUCDTable", "mnuRZ4681Primary", "mnuRZ4682OGP",
+                                   "mnuRZ4683Line"};
 const QStringList Tie = {"mnuTIERoute", "mnuTIEControl", "mnuTIEDISAUserCode"};
 const QStringList Pri = {"mnuPRISettings", "mnuPRIConfig"};
 const QStringList PsKeys = {"mnuPS4COButtons", "mnuPS5TPF"};
@@ -85,7 +87,8 @@ private slots:
                         const QString where = QStringLiteral(" (C%1 S%2 V%3)").arg(c).arg(s).arg(v);
                         for (const QString& n : k.shown) QVERIFY2(tree.item(n)->isVisible(), qPrintable(n + where));
                         for (const QString& n : k.hidden) QVERIFY2(!tree.item(n)->isVisible(), qPrintable(n + where));
-                        settled += QSet<QString>(k.shown.begin(), k.shown.end()) + QSet<QString>(k.hidden.begin(), k.hidden.end());
+                        for (const QStringList& names : {k.shown, k.hidden})
+                            settled += QSet<QString>(names.begin(), names.end());
                     }
                     QCOMPARE(settled.size(), 25);
                 }
@@ -103,17 +106,18 @@ private slots:
         QTest::addColumn<QStringList>("disabled");
         QTest::addColumn<bool>("lcrVisible");
         const QStringList site = {"mnuExtns", "mnuDECT", "mnuISDN", "mnuLines", "mnuARS", "mnuSysMenu", "mnuSave",
-                                  "mnusaveas", "mnuSysMap", "mnuProList", "mnuUniversalForm", "mnuFormHelpTips", "mnuSystemVersion"};
+                                  "mnusaveas", "mnuSysMap", "mnuProList", "mnuUniversalForm", "mnuFormHelpTips",
+                                  "mnuSystemVersion"};
         const QStringList always = {"mnuNew", "mnuOpen", "mnuFile", "mnuView", "mnuHelp", "mnuOverview"};
+        const QStringList transfers = {"mnuLoadAllForms", "mnuLoadAllMorvalex"};
         QTest::newRow("site opened") << true << 0 << false << false << (site + always + QStringList{"mnuLCR"})
-                                     << QStringList{"mnuLoadAllForms", "mnuLoadAllMorvalex"} << true;
-        QTest::newRow("no site") << false << 0 << false << false << always
-                                 << (site + QStringList{"mnuLCR", "mnuLoadAllForms", "mnuLoadAllMorvalex"}) << true;
+                                     << transfers << true;
+        QTest::newRow("no site") << false << 0 << false << false << always << (site + transfers + QStringList{"mnuLCR"})
+                                 << true;
         QTest::newRow("other country") << true << 3 << false << false << site << QStringList{} << false;
         QTest::newRow("on line, named site") << false << 0 << true << true << QStringList{"mnuLoadAllMorvalex"}
                                              << QStringList{"mnuLoadAllForms"} << true;
-        QTest::newRow("on line, unnamed site") << true << 0 << true << false << QStringList{}
-                                               << QStringList{"mnuLoadAllForms", "mnuLoadAllMorvalex"} << true;
+        QTest::newRow("on line, unnamed site") << true << 0 << true << false << QStringList{} << transfers << true;
     }
     void enableMenus() {
         QFETCH(bool, enable);
