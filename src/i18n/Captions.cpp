@@ -72,7 +72,10 @@ QObject* findControl(QObject* form, const QString& name) {
 
 void setCaption(QObject* o, const QString& text) {
     if (auto* menu = qobject_cast<QMenu*>(o)) menu->setTitle(text);
-    else if (auto* action = qobject_cast<QAction*>(o)) action->setText(text);
+    else if (auto* action = qobject_cast<QAction*>(o)) {
+        // A separator's text is the separator mark; it stays a plain line.
+        if (!action->isSeparator()) action->setText(text);
+    }
     else if (auto* button = qobject_cast<QAbstractButton*>(o)) button->setText(text);
     else if (auto* label = qobject_cast<QLabel*>(o)) label->setText(text);
     else if (auto* group = qobject_cast<QGroupBox*>(o)) group->setTitle(text);

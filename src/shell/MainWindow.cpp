@@ -3,9 +3,14 @@
 #include "Banner.h"
 #include "MainWindowSite.h"
 #include "SiteFiles.h"
+#include "MenuTree.h"
 #include "Startup.h"
+#include "StatusText.h"
+#include "SystemMap.h"
+#include "blocks/RomVersions.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
+#include "forms/StandInForm.h"
 #include "i18n/Captions.h"
 #include "link/ConnectionPanel.h"
 #include "platform/Clock.h"
@@ -19,7 +24,10 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QSaveFile>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -29,6 +37,7 @@ using core::Msg;
 
 namespace {
 const QString Registration = QStringLiteral("Registration");
+const QString General = QStringLiteral("General");
 }  // namespace
 
 MainWindow::MainWindow(App& app, QWidget* parent)
@@ -41,7 +50,8 @@ MainWindow::MainWindow(App& app, QWidget* parent)
     mdi_->setBackground(QBrush(Qt::black));
     mdi_->setObjectName(QStringLiteral("MDIClient"));
 
-    // The connection panel sits above the client area, hidden until needed.
+    // The connection panel and below it the system map sit above the client
+    // area, each hidden until needed.
     auto* centre = new QWidget(this);
     auto* layout = new QVBoxLayout(centre);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -49,6 +59,9 @@ MainWindow::MainWindow(App& app, QWidget* parent)
     connectionPanel_ = new link::ConnectionPanel(centre);
     connectionPanel_->hide();
     layout->addWidget(connectionPanel_);
+    systemMap_ = new SystemMap(centre);
+    connect(systemMap_, &SystemMap::commandRequested, this, &MainWindow::runCommand);
+    layout->addWidget(systemMap_);
     layout->addWidget(mdi_, 1);
     setCentralWidget(centre);
 
@@ -69,42 +82,128 @@ MainWindow::~MainWindow() {
     if (banner_) delete banner_;
 }
 
+// The menu bar shows the items of the menu tree; a menu item runs its
+// command only while the user can reach it, so that the shortcut of an item
+// in a hidden or disabled menu does nothing.
 void MainWindow::buildMenus() {
-    auto* bar = menuBar();
-    auto menu = [bar](const char* name) {
-        auto* m = bar->addMenu(QString());
-        m->setObjectName(QString::fromLatin1(name));
-        m->menuAction()->setObjectName(QString::fromLatin1(name));
-        return m;
-    };
-    auto item = [this](QMenu* m, const QString& name) {
-        auto* a = m->addAction(QString());
-        a->setObjectName(name);
-        return a;
-    };
-
-    QMenu* file = menu("mnuFile");
-    auto* language = file->addMenu(QString());
-    language->setObjectName(QStringLiteral("mnuLanguage"));
-    language->menuAction()->setObjectName(QStringLiteral("mnuLanguage"));
-    for (int i = 0; i < 10; ++i) {
-        langItems_[i] = item(language, QStringLiteral("mnuLangName(%1)").arg(i));
-        langItems_[i]->setCheckable(true);
-        langItems_[i]->setVisible(i == 0);
+    menus_ = new MenuTree(this);
+    QHash<QString, QMenu*> menus;
+    for (const MenuDef& d : menuTable()) {
+        const QString name = QString::fromLatin1(d.name);
+        QAction* a = menus_->item(name);
+        if (d.menu) menus.value(QString::fromLatin1(d.menu))->addAction(a);
+        else menuBar()->addAction(a);
+        switch (d.kind) {
+        case MenuKind::Menu: {
+            auto* m = new QMenu(this);
+            a->setMenu(m);
+            menus.insert(name, m);
+            break;
+        }
+        case MenuKind::Command:
+        case MenuKind::Form:
+            connect(a, &QAction::triggered, this, [this, name] {
+                if (menus_->reachable(name)) runCommand(name);
+            });
+            break;
+        case MenuKind::Separator: break;
+        }
     }
-    file->addSeparator()->setObjectName(QStringLiteral("mnuF5"));
-    connect(item(file, QStringLiteral("mnuExit")), &QAction::triggered, this, &QWidget::close);
-
-    menu("mnuDECT");
-
-    QMenu* help = menu("mnuHelp");
-    connect(item(help, QStringLiteral("mnuAbout")), &QAction::triggered, this, &MainWindow::showAbout);
 }
 
-QAction* MainWindow::menuItem(const QString& name) const {
-    for (QAction* a : findChildren<QAction*>())
-        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0) return a;
-    return nullptr;
+void MainWindow::runCommand(const QString& item) {
+    struct Command {
+        const char* item;
+        void (MainWindow::*run)();
+    };
+    static constexpr Command Commands[] = {
+        {"mnuNew", &MainWindow::fileNew},
+        {"mnuOpen", &MainWindow::fileOpen},
+        {"mnuSave", &MainWindow::fileSave},
+        {"mnusaveas", &MainWindow::fileSaveAs},
+        {"mnuExit", &MainWindow::exitProgram},
+        {"mnuOverview", &MainWindow::showOverview},
+        {"mnuSysMap", &MainWindow::showSystemMap},
+        {"mnuOptions", &MainWindow::optionsFormEditor},
+        {"mnuOptionsBit", &MainWindow::optionsBitEditor},
+        {"mnuAbout", &MainWindow::showAbout},
+    };
+    for (const Command& c : Commands) {
+        if (item.compare(QLatin1String(c.item), Qt::CaseInsensitive) == 0) {
+            (this->*c.run)();
+            return;
+        }
+    }
+    if (const MenuDef* d = findMenuDef(item); d && d->kind == MenuKind::Form) loadForms(d->formTag());
+}
+
+QAction* MainWindow::menuItem(const QString& name) const { return menus_->item(name); }
+
+QAction* MainWindow::languageItem(int index) const {
+    return menuItem(QStringLiteral("mnuLangName(%1)").arg(index));
+}
+
+void MainWindow::exitProgram() { close(); }
+
+
+// The form windows are stand-ins for now: one window per tag, titled with
+// the tag and carrying it.
+void MainWindow::loadForms(const QString& tag) {
+    std::unique_ptr<forms::StandInForm>& form = standInForms_[tag];
+    if (!form) form = std::make_unique<forms::StandInForm>(QStringLiteral("frmTemplateA"));
+    showChild(form->window(nullptr, tag, tag));
+}
+
+// Shows a window as a child of the client area, or brings it to the front
+// when it is one already.
+void MainWindow::showChild(QWidget* window) {
+    auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget());
+    if (!sub || sub->mdiArea() != mdi_) sub = mdi_->addSubWindow(window);
+    window->show();
+    sub->show();
+    mdi_->setActiveSubWindow(sub);
+    sub->raise();
+}
+
+void MainWindow::optionsFormEditor() {
+    openOptionsEditor(QStringLiteral("Options"), QStringLiteral("SYSAddBit"), 2929);
+}
+void MainWindow::optionsBitEditor() {
+    openOptionsEditor(QStringLiteral("SYSAddBit"), QStringLiteral("Options"), 2930);
+}
+
+void MainWindow::openOptionsEditor(const QString& tag, const QString& otherTag, int refusal) {
+    core::Session& s = app_.session;
+    if (mdi_->currentSubWindow()) {
+        for (const QMdiSubWindow* sub : mdi_->subWindowList()) {
+            if (sub->widget() && sub->widget()->property("Tag").toString() == otherTag) {
+                s.prompts.message(Msg(s.lang).information().text(refusal).title(2928).build());
+                return;
+            }
+        }
+    }
+    loadForms(tag);
+}
+
+void MainWindow::showSystemMap() { systemMap_->show(); }
+
+void MainWindow::setCountryMenus() { menus_->setCountryMenus(app_.session.site); }
+
+// Enabling needs no pending window event to run in between: everything it
+// sets is read after it returns.
+void MainWindow::enableMenus(bool enable) {
+    core::Session& s = app_.session;
+    const bool hasFile = siteHasFile(s.settings.get(General, QStringLiteral("CurrentSiteName")));
+    menus_->enableMenus(enable, {s.site, s.onLine, hasFile});
+    if (s.site.country == 0) systemMap_->button(16)->setEnabled(s.site.version != 0);
+    systemMap_->setVisible(enable);
+    if (enable) updateSystemStatusPanel();
+}
+
+void MainWindow::updateSystemStatusPanel() {
+    const core::Session& s = app_.session;
+    statusPanels_[0]->setText(s.siteDBOpen ? systemStatusText(s.lang, s.site, blocks::getROMNumber(s, s.site, true))
+                                           : QString());
 }
 
 QString MainWindow::statusPanelText(int panel) const { return statusPanels_.at(static_cast<size_t>(panel - 1))->text(); }
@@ -188,7 +287,7 @@ void MainWindow::load() {
 
         core::LanguageMenu languages;
         for (int i = 0; i < 10; ++i)
-            languages[i] = {langItems_[i]->isVisible(), langItems_[i]->text(), langItems_[i]->isChecked()};
+            languages[i] = {languageItem(i)->isVisible(), languageItem(i)->text(), languageItem(i)->isChecked()};
         s.lang.loadLanguages(*s.metaDB, s.log, languages);
         applyLanguageMenu(languages);
 
@@ -206,9 +305,10 @@ void MainWindow::load() {
 
 void MainWindow::applyLanguageMenu(const core::LanguageMenu& menu) {
     for (int i = 0; i < 10; ++i) {
-        langItems_[i]->setVisible(menu[i].visible);
-        if (i > 0) langItems_[i]->setText(menu[i].caption);
-        langItems_[i]->setChecked(menu[i].checked);
+        QAction* item = languageItem(i);
+        item->setVisible(menu[i].visible);
+        if (i > 0) item->setText(menu[i].caption);
+        item->setChecked(menu[i].checked);
     }
 }
 
@@ -219,11 +319,9 @@ void MainWindow::showOverview() {
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->setWindowTitle(QString(app_.session.text(3124)).remove(QLatin1Char('&')));
         w->resize(480, 320);
-        mdi_->addSubWindow(w);
         overview_ = w;
     }
-    overview_->show();
-    overview_->setFocus();
+    showChild(overview_);
 }
 
 void MainWindow::showAbout() {

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <map>
 #include <memory>
 
 class QAction;
@@ -16,12 +17,18 @@ namespace wxa::link {
 class ConnectionPanel;
 }
 
+namespace wxa::forms {
+class StandInForm;
+}
+
 namespace wxa::shell {
 
 class App;
 class Banner;
 class MainWindowSite;
 class SiteFiles;
+class MenuTree;
+class SystemMap;
 
 // The MDI main window: parent of every programming form, with the menu bar,
 // the connection panel, the status bar and the overview window.
@@ -46,34 +53,64 @@ public:
     // Help > About.
     void showAbout();
 
-    QMdiArea* mdiArea() const { return mdi_; }
-    QString statusPanelText(int panel) const;
-    Banner* banner() const;
-    QAction* menuItem(const QString& name) const;
-    QWidget* overview() const { return overview_; }
-    bool exitAccepted() const { return exitAccepted_; }
-    SiteFiles& siteFiles() const { return *siteFiles_; }
+    // Opens the programming form of a form tag as a child window, or brings
+    // the one already open to the front. Every programming item of the menus
+    // and of the system map comes here.
+    void loadForms(const QString& tag);
 
-public slots:
-    // File > New, Open, Save and Save As.
+    // Enables or disables everything that needs an open site: the menus, the
+    // system map and, when enabling, status panel 1.
+    void enableMenus(bool enable);
+    // Shows the programming items that exist for the site's country, system
+    // and version, and hides the others.
+    void setCountryMenus();
+    // Writes the site's model, version and ROM version into status panel 1;
+    // empties it while no site is open.
+    void updateSystemStatusPanel();
+
+    // The site file commands of the File menu.
     void fileNew();
     void fileOpen();
     void fileSave();
     void fileSaveAs();
+
+    QMdiArea* mdiArea() const { return mdi_; }
+    QString statusPanelText(int panel) const;
+    Banner* banner() const;
+    QAction* menuItem(const QString& name) const;
+    MenuTree& menus() const { return *menus_; }
+    SystemMap* systemMap() const { return systemMap_; }
+    QWidget* overview() const { return overview_; }
+    bool exitAccepted() const { return exitAccepted_; }
+    SiteFiles& siteFiles() const { return *siteFiles_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildMenus();
+    // Runs the command of a menu item, as choosing it or its system-map
+    // button does.
+    void runCommand(const QString& item);
+    void showChild(QWidget* window);
+    void showSystemMap();
+    void exitProgram();
+    // The two editors of the options are never open together: each refuses
+    // while the other one's window is open.
+    void optionsFormEditor();
+    void optionsBitEditor();
+    void openOptionsEditor(const QString& tag, const QString& otherTag, int refusal);
+    QAction* languageItem(int index) const;
     void applyLanguageMenu(const core::LanguageMenu& menu);
     void showOverview();
 
     App& app_;
     QMdiArea* mdi_;
     link::ConnectionPanel* connectionPanel_;
+    SystemMap* systemMap_;
+    MenuTree* menus_ = nullptr;
     std::array<QLabel*, 2> statusPanels_{};
-    std::array<QAction*, 10> langItems_{};
+    std::map<QString, std::unique_ptr<forms::StandInForm>> standInForms_;  // by form tag
     QPointer<Banner> banner_;
     QPointer<QWidget> overview_;
     bool exitAccepted_ = false;

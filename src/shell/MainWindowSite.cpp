@@ -20,9 +20,10 @@ QStringList MainWindowSite::loadedForms() {
     return names;
 }
 
-void MainWindowSite::enableMenus(bool enable) {
-    ++enableMenuRuns;
-    menusEnabled = enable;
-}
+void MainWindowSite::enableMenus(bool enable) { window_.enableMenus(enable); }
+
+void MainWindowSite::setCountryMenus() { window_.setCountryMenus(); }
+
+void MainWindowSite::updateSystemStatusPanel() { window_.updateSystemStatusPanel(); }
 
 }  // namespace wxa::shell

@@ -14,16 +14,9 @@ public:
     void setCaption(const QString& caption) override;
     QStringList loadedForms() override;
 
-    // The menu enabling, the country menus and the status panel are not
-    // built yet: each only counts its runs.
     void enableMenus(bool enable) override;
-    void setCountryMenus() override { ++countryMenuRuns; }
-    void updateSystemStatusPanel() override { ++statusPanelRuns; }
-
-    int enableMenuRuns = 0;
-    bool menusEnabled = false;
-    int countryMenuRuns = 0;
-    int statusPanelRuns = 0;
+    void setCountryMenus() override;
+    void updateSystemStatusPanel() override;
 
 private:
     MainWindow& window_;

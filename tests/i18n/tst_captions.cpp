@@ -65,13 +65,15 @@ private slots:
         QCOMPARE(form->findChild<QLabel*>("Label1")->text(), QString("T2966"));
     }
 
-    // Every kind of entry: a menu title, an array element, a tool tip only,
+    // Every kind of entry: a menu title, an array element, a separator, a tool tip only,
     // grid column headings and group titles.
     void everyKindOfEntry() {
         QWidget form;
         auto* menu = new QMenu(&form);
         menu->setObjectName("mnuFile");
         menu->addAction("x")->setObjectName("mnuLangName(0)");
+        QAction* separator = menu->addSeparator();
+        separator->setObjectName("mnuF1");
         auto* box = new QGroupBox(&form);
         box->setObjectName("Frame1");
         auto* grid = new Grid;
@@ -82,6 +84,7 @@ private slots:
         using P = i18n::CaptionEntry::Property;
         const QVector<i18n::CaptionEntry> entries = {
             {"mnuFile", -1, P::Caption, -1, 3058},   {"mnuLangName", 0, P::Caption, -1, 3112},
+            {"mnuF1", -1, P::Caption, -1, 3061},
             {"Frame1", -1, P::Caption, -1, 2355},    {"cmdSet", -1, P::ToolTipText, -1, 3070},
             {"DataTable1", -1, P::Heading, 0, 2493}, {"DataTable1", -1, P::Group, 0, 2531},
             {"DataTable1", -1, P::Group, 1, 2531},
@@ -89,6 +92,7 @@ private slots:
         i18n::applyEntries(entries, &form, table(4000));
         QCOMPARE(menu->title(), QString("T3058"));
         QCOMPARE(menu->actions().first()->text(), QString("T3112"));
+        QVERIFY(separator->isSeparator() && separator->text().isEmpty());  // the mark keeps a plain line
         QCOMPARE(box->title(), QString("T2355"));
         QCOMPARE(button->text(), QString("designed"));
         QCOMPARE(button->toolTip(), QString("T3070"));
