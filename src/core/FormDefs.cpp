@@ -28,11 +28,13 @@ int FormDefs::loadFormDef(Database& meta, const Identity& site, FormFactory& fac
     const Rows rows = meta.query(QStringLiteral("SELECT FormID, FormType, FormCaption, IsCustom, FormName, FormSQL "
                                                 "FROM FormDef WHERE %1 ORDER BY FormName")
                                      .arg(identityFilter(site)));
+    entries_ = {};
     static const char* const names[] = {"FormID", "FormType", "FormCaption", "IsCustom", "FormName", "FormSQL"};
     for (const QVariantList& r : rows.rows) {
         FieldConverter c(r, names, QStringLiteral("FormDef"));
         const qint64 f = c.integer(0, 0, FormDefCount - 1, err::SubscriptOutOfRange);
         FormDefEntry& e = entries_[static_cast<size_t>(f)];
+        e.hasRow = true;
         const QString cls = formClassOfType(c.text(1));
         if (!cls.isEmpty()) e.formObject = factory.create(cls);
         e.formCaption = c.i32(2);

@@ -52,7 +52,8 @@ QString formClassOfType(const QString& formType);
 inline constexpr int FormDefCount = 95;  // FormID 0 to 94
 
 struct FormDefEntry {
-    std::shared_ptr<FormObject> formObject;
+    bool hasRow = false;  // the last load had a FormDef row for this form
+    std::shared_ptr<FormObject> formObject;  // none when the row's FormType names no class
     qint32 formCaption = 0;  // RESID of the form's caption
     qint32 isCustom = 0;     // the Boolean as a number: true is -1
     QString formName;
@@ -66,8 +67,9 @@ public:
     FormDefEntry& at(int formId);
 
     // Loads the FormDef rows of the site's identity in FormName order, giving
-    // every row whose FormType names a class a new instance of it. No row
-    // changes nothing. Returns the number of rows read.
+    // every row whose FormType names a class a new instance of it. The
+    // entries of the site before are dropped first, also when the identity
+    // selects no row. Returns the number of rows read.
     int loadFormDef(Database& meta, const Identity& site, FormFactory& factory);
 
 private:

@@ -76,22 +76,23 @@ private slots:
         QTest::newRow("capitals") << "BUTTONS";
         QTest::newRow("no class") << "Grid";
     }
+    // The row's caption and record source are taken, but its entry has no
+    // instance, not even one of the site before.
     void typeInOtherLetterCaseCreatesNoInstance() {
         QFETCH(QString, formType);
         auto db = meta({FormDefTable.row(test::filtersOf(SiteA), {{"FormID", "5"}, {"FormType", "'TemplateA'"}}),
                         FormDefTable.row(test::filtersOf(SiteB),
                                          {{"FormID", "5"}, {"FormType", "'" + formType + "'"}, {"FormCaption", "7100"},
-                                          {"FormSQL", "'SELECT * FROM DDI'"}}),
-                        FormDefTable.row(test::filtersOf(SiteB), {{"FormID", "6"}, {"FormType", "'" + formType + "'"}})});
+                                          {"FormSQL", "'SELECT * FROM DDI'"}})});
         load(*db, SiteA);
-        const std::shared_ptr<core::FormObject> earlier = forms.at(5).formObject;
+        QVERIFY(forms.at(5).formObject);
 
-        QCOMPARE(load(*db, SiteB), 2);
+        QCOMPARE(load(*db, SiteB), 1);
 
-        QCOMPARE(forms.at(5).formObject, earlier);  // kept from the earlier load
+        QVERIFY(forms.at(5).hasRow);
+        QVERIFY(!forms.at(5).formObject);
         QCOMPARE(forms.at(5).formCaption, 7100);
         QCOMPARE(forms.at(5).formSql, QString("SELECT * FROM DDI"));
-        QVERIFY(!forms.at(6).formObject);           // none at first
     }
 
     void everyLoadGivesNewInstances() {
@@ -109,15 +110,23 @@ private slots:
         QCOMPARE(forms.at(1).formObject->className(), QString("frmLCR"));
     }
 
-    void siteWithoutRowsKeepsTheTable() {
-        auto db = meta({FormDefTable.row(test::filtersOf(SiteA), {{"FormID", "2"}, {"FormCaption", "7002"}})});
+    // Nothing of the site before survives a load: neither the forms the new
+    // site has no row for nor, when it has none at all, the whole table.
+    void loadDropsTheEntriesOfTheSiteBefore() {
+        auto db = meta({FormDefTable.row(test::filtersOf(SiteA), {{"FormID", "2"}, {"FormCaption", "7002"}}),
+                        FormDefTable.row(test::filtersOf(SiteA), {{"FormID", "3"}, {"FormCaption", "7003"}}),
+                        FormDefTable.row(test::filtersOf(SiteB), {{"FormID", "3"}, {"FormCaption", "7103"}})});
         load(*db, SiteA);
-        const std::shared_ptr<core::FormObject> instance = forms.at(2).formObject;
+        QVERIFY(forms.at(2).hasRow && forms.at(2).formObject);
 
-        QCOMPARE(load(*db, SiteB), 0);
+        QCOMPARE(load(*db, SiteB), 1);
+        QVERIFY(!forms.at(2).hasRow);
+        QVERIFY(!forms.at(2).formObject);
+        QCOMPARE(forms.at(2).formCaption, 0);
+        QCOMPARE(forms.at(3).formCaption, 7103);
 
-        QCOMPARE(forms.at(2).formObject, instance);
-        QCOMPARE(forms.at(2).formCaption, 7002);
+        QCOMPARE(load(*db, Identity{5, 1, 0}), 0);
+        for (int f = 0; f < core::FormDefCount; ++f) QVERIFY(!forms.at(f).hasRow && !forms.at(f).formObject);
     }
 
     void isCustom_data() {
