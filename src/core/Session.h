@@ -5,6 +5,7 @@
 #include "FieldDefs.h"
 #include "FlexNumSets.h"
 #include "FormDefs.h"
+#include "FormDispatch.h"
 #include "Identity.h"
 #include "LangTable.h"
 #include "NameLookups.h"
@@ -23,14 +24,6 @@ class Prompts;
 }
 
 namespace wxa::core {
-
-// The context a programming form is shown with: set by the form dispatch
-// just before the form loads, read by the form's load.
-struct FormLoadContext {
-    QString tag;
-    QString caption;
-    QString sql;
-};
 
 // The state the subsystems share for one run of the program: the open
 // databases, the language table, the metadata tables loaded from them, the

@@ -2,13 +2,14 @@
 
 namespace wxa::forms {
 
-QWidget* StandInForm::window(QWidget* parent, const QString& caption, const QString& tag) {
+QWidget* StandInForm::window(QWidget* parent, const core::FormLoadContext& context) {
     if (!window_) {
         window_ = new QWidget(parent);
         window_->setObjectName(className_);
         window_->setAttribute(Qt::WA_DeleteOnClose);
-        window_->setWindowTitle(caption);
-        window_->setProperty("Tag", tag);
+        window_->setWindowTitle(context.caption);
+        window_->setProperty("Tag", context.tag);
+        window_->setProperty("GridRS", context.sql);
     }
     return window_;
 }

@@ -1,21 +1,23 @@
 #pragma once
 
 #include "core/FormDefs.h"
+#include "core/FormDispatch.h"
 
 #include <QPointer>
 #include <QWidget>
 
 namespace wxa::forms {
 
-// A form class whose window is an empty child window for now: it carries
-// the caption and tag of the form context it was shown with.
+// A form class whose window is an empty child window for now: its load takes
+// the caption, the tag ("Tag") and the record source of its grid ("GridRS")
+// from the form context it is first shown with.
 class StandInForm : public core::FormObject {
 public:
     explicit StandInForm(QString className) : className_(std::move(className)) {}
     QString className() const override { return className_; }
 
-    // The form's window, created on first use.
-    QWidget* window(QWidget* parent, const QString& caption, const QString& tag);
+    // The form's window, created and loaded on first use.
+    QWidget* window(QWidget* parent, const core::FormLoadContext& context);
     bool isLoaded() const { return !window_.isNull(); }
 
 private:

@@ -9,7 +9,8 @@ namespace wxa {
 // run-time so that the error log reads the same.
 namespace err {
 inline constexpr int InvalidArgument = 5;      // fetching a missing key, a bad argument
-inline constexpr int Overflow = 6;             // a value too wide for its member
+inline constexpr int Overflow = 6;
+inline constexpr int ObjectNotSet = 91;        // a form or object that was never created             // a value too wide for its member
 inline constexpr int SubscriptOutOfRange = 9;  // an index outside an array
 inline constexpr int TypeMismatch = 13;
 inline constexpr int InvalidUseOfNull = 94;    // a NULL where a value is needed

@@ -60,7 +60,7 @@ MainWindow::MainWindow(App& app, QWidget* parent)
     connectionPanel_->hide();
     layout->addWidget(connectionPanel_);
     systemMap_ = new SystemMap(centre);
-    connect(systemMap_, &SystemMap::commandRequested, this, &MainWindow::runCommand);
+    connect(systemMap_, &SystemMap::buttonClicked, this, &MainWindow::mapButtonClicked);
     layout->addWidget(systemMap_);
     layout->addWidget(mdi_, 1);
     setCentralWidget(centre);
@@ -137,6 +137,11 @@ void MainWindow::runCommand(const QString& item) {
     if (const MenuDef* d = findMenuDef(item); d && d->kind == MenuKind::Form) loadForms(d->formTag());
 }
 
+void MainWindow::mapButtonClicked(int index) {
+    core::handled(app_.session.log, QStringLiteral("frmMain - cmdMap_Click, %1").arg(index),
+                  [&] { runCommand(SystemMap::itemOf(index)); });
+}
+
 QAction* MainWindow::menuItem(const QString& name) const { return menus_->item(name); }
 
 QAction* MainWindow::languageItem(int index) const {
@@ -146,12 +151,46 @@ QAction* MainWindow::languageItem(int index) const {
 void MainWindow::exitProgram() { close(); }
 
 
-// The form windows are stand-ins for now: one window per tag, titled with
-// the tag and carrying it.
+QList<QMdiSubWindow*> MainWindow::loadedWindows() const { return mdi_->subWindowList(QMdiArea::CreationOrder); }
+
+namespace {
+QString tagOf(const QMdiSubWindow* sub) { return sub->widget() ? sub->widget()->property("Tag").toString() : QString(); }
+}  // namespace
+
 void MainWindow::loadForms(const QString& tag) {
-    std::unique_ptr<forms::StandInForm>& form = standInForms_[tag];
-    if (!form) form = std::make_unique<forms::StandInForm>(QStringLiteral("frmTemplateA"));
-    showChild(form->window(nullptr, tag, tag));
+    core::Session& s = app_.session;
+    core::handled(s.log, QStringLiteral("LoadForms - ") + tag, [&] {
+        s.formLoad.tag = tag;
+        const core::FormDefEntry* form = core::formOfTag(s, tag);
+        if (!form) {
+            s.prompts.message(Msg(s.lang).information().text(core::FormNotForSiteText).title(0).build());
+            return;
+        }
+        s.formLoad.caption = s.text(form->formCaption);
+        s.formLoad.sql = form->formSql;
+
+        const QList<QMdiSubWindow*> windows = loadedWindows();
+        QList<core::LoadedForm> loaded;
+        for (const QMdiSubWindow* sub : windows)
+            loaded.append({tagOf(sub), sub->widget() ? sub->widget()->windowTitle() : QString(),
+                           sub->widget() ? sub->widget()->property("GridRS").toString() : QString()});
+        const core::FormClearance clear =
+            core::checkDuplicateFormField(s, loaded, s.formLoad.tag, s.formLoad.caption, s.formLoad.sql);
+        if (clear.focus >= 0) {
+            mdi_->setActiveSubWindow(windows.at(clear.focus));
+            return;
+        }
+        if (!clear.mayShow) {  // the very form is open already
+            for (QMdiSubWindow* sub : windows)
+                if (tagOf(sub) == tag) return showChild(sub->widget());
+            return;
+        }
+        auto* instance = dynamic_cast<forms::StandInForm*>(form->formObject.get());
+        if (!instance)
+            throw Error(err::ObjectNotSet,
+                        QStringLiteral("Object variable or With block variable not set (form %1 has no form class)").arg(tag));
+        showChild(instance->window(nullptr, s.formLoad));
+    });
 }
 
 // Shows a window as a child of the client area, or brings it to the front
@@ -176,7 +215,7 @@ void MainWindow::openOptionsEditor(const QString& tag, const QString& otherTag, 
     core::Session& s = app_.session;
     if (mdi_->currentSubWindow()) {
         for (const QMdiSubWindow* sub : mdi_->subWindowList()) {
-            if (sub->widget() && sub->widget()->property("Tag").toString() == otherTag) {
+            if (tagOf(sub) == otherTag) {
                 s.prompts.message(Msg(s.lang).information().text(refusal).title(2928).build());
                 return;
             }

@@ -5,20 +5,16 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
-#include <map>
 #include <memory>
 
 class QAction;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 
 namespace wxa::link {
 class ConnectionPanel;
-}
-
-namespace wxa::forms {
-class StandInForm;
 }
 
 namespace wxa::shell {
@@ -53,9 +49,12 @@ public:
     // Help > About.
     void showAbout();
 
-    // Opens the programming form of a form tag as a child window, or brings
-    // the one already open to the front. Every programming item of the menus
-    // and of the system map comes here.
+    // LoadForms: opens the programming form of a form tag as a child window
+    // with the form's caption and record source, or brings the one already
+    // open to the front. Refuses, with a message, a form the site's system
+    // does not have and a clash with an open custom form. A failure is logged
+    // and shown. Every programming item of the menus, the system map and the
+    // program list comes here.
     void loadForms(const QString& tag);
 
     // Enables or disables everything that needs an open site: the menus, the
@@ -92,6 +91,11 @@ private:
     // Runs the command of a menu item, as choosing it or its system-map
     // button does.
     void runCommand(const QString& item);
+    // A click on a system-map button: the command of its menu item, with any
+    // failure logged under the button and shown.
+    void mapButtonClicked(int index);
+    // The loaded child windows, in the order they were loaded.
+    QList<QMdiSubWindow*> loadedWindows() const;
     void showChild(QWidget* window);
     void showSystemMap();
     void exitProgram();
@@ -110,7 +114,6 @@ private:
     SystemMap* systemMap_;
     MenuTree* menus_ = nullptr;
     std::array<QLabel*, 2> statusPanels_{};
-    std::map<QString, std::unique_ptr<forms::StandInForm>> standInForms_;  // by form tag
     QPointer<Banner> banner_;
     QPointer<QWidget> overview_;
     bool exitAccepted_ = false;

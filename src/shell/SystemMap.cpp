@@ -61,7 +61,7 @@ SystemMap::SystemMap(QWidget* parent) : QWidget(parent), hide_(new QPushButton(Q
         auto* button = new QPushButton(QString::fromLatin1(b.caption), b.inFrame ? static_cast<QWidget*>(frame) : this);
         button->setObjectName(QStringLiteral("cmdMap(%1)").arg(i));
         button->setGeometry(px(b.left), px(b.top), px(b.width), px(b.height));
-        connect(button, &QPushButton::clicked, this, [this, i] { emit commandRequested(itemOf(i)); });
+        connect(button, &QPushButton::clicked, this, [this, i] { emit buttonClicked(i); });
         buttons_[static_cast<size_t>(i)] = button;
     }
     QFont bold = buttons_[0]->font();

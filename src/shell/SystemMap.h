@@ -10,7 +10,7 @@ namespace wxa::shell {
 // The system map: a panel across the top of the main window that draws the
 // PBX as a diagram of buttons, system-wide settings on the left, then the
 // extensions, portable stations, ISDN and CO lines. Each button stands for a
-// menu item and asks for that item's command. Hidden until the programming
+// menu item; the window runs that item's command when it is clicked. Hidden until the programming
 // menus are enabled or the user asks for it.
 class SystemMap : public QWidget {
     Q_OBJECT
@@ -25,7 +25,7 @@ public:
     static QString itemOf(int index);
 
 signals:
-    void commandRequested(const QString& item);
+    void buttonClicked(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,4 +1,5 @@
 // The main window's menu tree, its programming items and the system map.
+#include "ShellFixtures.h"
 #include "TestEnv.h"
 #include "i18n/Captions.h"
 #include "shell/MainWindow.h"
@@ -24,6 +25,8 @@ using namespace wxa;
 using shell::App;
 using shell::MainWindow;
 using shell::MenuKind;
+using test::currentTag;
+using test::openTags;
 
 namespace {
 
@@ -41,18 +44,6 @@ QStringList namesOf(const QList<QAction*>& actions) {
     return names;
 }
 
-QString currentTag(const MainWindow& w) {
-    const QMdiSubWindow* sub = w.mdiArea()->currentSubWindow();
-    return sub ? sub->widget()->property("Tag").toString() : QString();
-}
-
-QStringList openTags(const MainWindow& w) {
-    QStringList tags;
-    for (const QMdiSubWindow* sub : w.mdiArea()->subWindowList())
-        if (const QString tag = sub->widget()->property("Tag").toString(); !tag.isEmpty()) tags << tag;
-    return tags;
-}
-
 }  // namespace
 
 class TestMainMenus : public QObject {
@@ -62,10 +53,14 @@ class TestMainMenus : public QObject {
     std::unique_ptr<App> app;
 
     // A main window after start-up, without a site.
-    std::unique_ptr<MainWindow> started() {
-        auto w = std::make_unique<MainWindow>(*app);
-        if (!w->initialise()) return nullptr;
-        w->load();
+    std::unique_ptr<MainWindow> started() { return test::startedMainWindow(*app); }
+    // ... with the form table of a site of the large model and the
+    // programming menus open.
+    std::unique_ptr<MainWindow> withForms() {
+        auto w = started();
+        if (!w) return w;
+        test::loadSiteForms(*app, {0, 2, 4});
+        w->enableMenus(true);
         return w;
     }
 
@@ -163,28 +158,32 @@ private slots:
         QVERIFY(!w.systemMap()->button(12)->isEnabled());
     }
 
-    // Each programming item opens the form of its tag: its name without
+    // Each programming item asks for the form of its tag: its name without
     // "mnu", but for three items.
     void programmingItemsOpenTheirForms() {
         const QHash<QString, QString> ownTags = {
             {"mnuExtn5PFButton", "EXTN5PF"}, {"mnuOptionsBit", "SYSAddBit"}, {"mnuTIEDISAUserCode", "DISAUserCode"}};
-        MainWindow w(*app);
-        w.show();
-        w.menuItem("mnuMaint")->setVisible(true);  // shown by the system version dialog
+        auto w = withForms();
+        QVERIFY(w);
+        w->show();
+        w->menuItem("mnuMaint")->setVisible(true);  // shown by the system version dialog
         for (const shell::MenuDef& d : shell::menuTable()) {
             if (d.kind != MenuKind::Form) continue;
             const QString name = d.name;
-            w.menuItem(name)->setEnabled(true);  // CS Information and ISDN Card Status follow the mode
-            w.menuItem(name)->trigger();
-            QCOMPARE(openTags(w), QStringList{ownTags.value(name, name.mid(3))});
-            QCOMPARE(currentTag(w), ownTags.value(name, name.mid(3)));
-            delete w.mdiArea()->currentSubWindow();
+            w->menuItem(name)->setEnabled(true);  // CS Information and ISDN Card Status follow the mode
+            w->menuItem(name)->setVisible(true);  // and those of other sites
+            app->session.formLoad.tag.clear();
+            w->menuItem(name)->trigger();
+            QCOMPARE(app->session.formLoad.tag, ownTags.value(name, name.mid(3)));
+            for (const QString& tag : openTags(*w)) QCOMPARE(tag, app->session.formLoad.tag);
+            qDeleteAll(w->mdiArea()->subWindowList());
         }
-        QVERIFY(env->prompts.shown.isEmpty());
     }
 
     void secondLoadBringsTheWindowToTheFront() {
-        MainWindow w(*app);
+        auto wp = withForms();
+        QVERIFY(wp);
+        MainWindow& w = *wp;
         w.show();
         w.loadForms("Extn1Primary");
         QWidget* first = w.mdiArea()->currentSubWindow()->widget();
@@ -203,6 +202,7 @@ private slots:
     void noSiteNoProgramming() {
         auto w = started();
         QVERIFY(w);
+        test::loadSiteForms(*app, {0, 2, 4});
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         QVERIFY(!w->menuItem("mnuExtns")->isEnabled());
@@ -226,7 +226,7 @@ private slots:
         QFETCH(QString, open);
         QFETCH(QString, item);
         QFETCH(int, refusal);
-        auto w = started();
+        auto w = withForms();
         QVERIFY(w);
         w->enableMenus(true);
         w->loadForms(open);
@@ -302,7 +302,9 @@ private slots:
     }
     void systemMapButtonsRunTheirItems() {
         QFETCH(int, button);
-        MainWindow w(*app);
+        auto wp = withForms();
+        QVERIFY(wp);
+        MainWindow& w = *wp;
         w.show();
         w.menuItem("mnuSysMap")->trigger();
         QVERIFY(w.systemMap()->isVisible());
