@@ -177,6 +177,32 @@ private slots:
         QVERIFY(meta->scalar("SELECT max(ParIndex) FROM FieldDef").toInt() <= 760);
     }
 
+    // The block plan: entries 7 (the link-speed probe) and 8 (read before
+    // every number field) exist for every PBX; sizes fit a frame; every field
+    // that points at a block points at one the identity has.
+    void blockPlanHoldsForEveryIdentity() {
+        QStringList faults;
+        for (const core::Identity& id : reachableIdentities()) {
+            const QString name = QString("%1/%2/%3").arg(id.country).arg(id.system).arg(id.version);
+            const QString filter = core::identityFilter(id);
+            for (int entry : {7, 8})
+                if (meta->scalar(QString("SELECT count(*) FROM BlockDef WHERE BlockArrayID = ? AND BlockNo > 0 AND %1").arg(filter), {entry})
+                        .toInt() != 1)
+                    faults << name + QString(": entry %1").arg(entry);
+            for (const auto& r : meta->query(QString("SELECT DISTINCT f.FieldAbbreviation, f.BlockArrayID FROM FieldDef f WHERE "
+                                                     "f.BlockArrayID > 0 AND %1 AND NOT EXISTS (SELECT 1 FROM BlockDef b WHERE "
+                                                     "b.BlockArrayID = f.BlockArrayID AND b.BlockNo > 0 AND %2)")
+                                                 .arg(QString(filter).replace("Country", "f.Country").replace("System", "f.System").replace("Version", "f.Version"),
+                                                      QString(filter).replace("Country", "b.Country").replace("System", "b.System").replace("Version", "b.Version")))
+                                     .rows)
+                faults << name + ": " + r[0].toString() + " points at missing entry " + r[1].toString();
+        }
+        for (const auto& r : meta->query("SELECT BlockArrayID FROM BlockDef WHERE BlockNo > 255 OR DataOffset > 255 OR "
+                                         "(ItemDataSize > 0 AND DataOffset >= ItemDataSize) OR TotalItems < 0 OR SubItemNo < 0").rows)
+            faults << "entry " + r[0].toString() + " does not fit a frame";
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 30).join("\n")));
+    }
+
     // A generator error names its source file and line, and leaves no database behind.
     void generatorReportsTheFaultyLine() {
         QTemporaryDir dir;
@@ -192,6 +218,57 @@ private slots:
             QVERIFY2(QString(e.what()).contains("LanguageName.tsv:"), e.what());
         }
         QVERIFY(!QFile::exists(QDir(dir.path()).filePath("out.dat")));
+    }
+
+    // The generator on a small data folder: fields split by the identities
+    // their block mapping covers, keys from ranges and jack lists, cell values
+    // with placeholders, a table laid out like another.
+    void generatorBuildsASmallDataSet() {
+        QTemporaryDir dir;
+        QDir d(dir.path());
+        d.mkpath("meta");
+        d.mkpath("site/a");
+        d.mkpath("blocks");
+        QFile::copy(QString(WXA_DATA_SOURCE_DIR) + "/meta/LanguageName.tsv", d.filePath("meta/LanguageName.tsv"));
+        auto write = [&](const QString& file, const QString& text) {
+            QFile f(d.filePath(file));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(text.toUtf8());
+        };
+        write("meta/Resource.tsv", "RESID\tLanguage0\n0\tKELB\n");
+        write("site/a/lists.tsv", "Name\tList\nOnOff\t0=Off,1=On\nSame\t0=Off,1=On\n");
+        write("site/a/fields.tsv",
+              "Table\tField\tFilter\tType\tLen\tRepeat\tDefault\tMin\tMax\tStyle\tList\tCaption\n"
+              "Ports\tPRTJCK_PKF\t\tText\t4\t\t\t\t\t\t\tJack\n"
+              "Ports\tPRTNUM\t\tText\t4\t\t\t\t\t\t\tNumber\n"
+              "Ports\tPRTON\t\tByte\t\t2\t1\t\t\t2\tSame\tOn\n"
+              "Loc\tLOCNUM_PKF\t\tLong\t\t\t\t1\t3\t\t\tLocation\n"
+              "Loc\tLOCVAL\tS1\tText\t2\t\tx\t\t\t\t\tValue\n"
+              "Loc\tLOCVAL\tS234\tText\t4\t\ty\t\t\t\t\tValue\n");
+        write("site/a/rows.tsv", "Table\tFilter\tKeys\tSet\n"
+                                 "Ports\t\tjacks 1..2\tPRTNUM={p}{j:00}\n"
+                                 "Loc\tS1\t2\tLOCVAL={i}-{n:000}\n");
+        write("site/a/tables.tsv", "Table\tLike\tFilter\nLoc2\tLoc\tS1\n");
+        write("blocks/blockmap.tsv", "Field\tFilter\tBlock\tBlockPos\tBlockType\nLOCVAL\tC0 S12\t9\t1\t0\n");
+        const QString metaOut = d.filePath("m.dat"), tplOut = d.filePath("t.dat");
+        wxagen::buildMetadata(dir.path(), metaOut);
+        auto m = Database::open(metaOut, Database::Mode::ReadOnly);
+        QCOMPARE(m->scalar("SELECT ListItem FROM FieldDef WHERE FieldAbbreviation = 'PRTON'").toInt(), 1);  // one list for one string
+        QCOMPARE(m->scalar("SELECT group_concat(FieldName) FROM ParLayCol").toString(),
+                 QString("PRTJCK_PKF,PRTNUM,PRTON01_,PRTON02_,LOCNUM_PKF,LOCVAL"));
+        // LOCVAL: small model mapped in country 0 only, large model mapped on system 2 in country 0 only.
+        const auto has = [&](const core::Identity& id, int block, int len) {
+            return m->scalar(QString("SELECT count(*) FROM FieldDef WHERE FieldAbbreviation = 'LOCVAL' AND BlockArrayID = ? "
+                                     "AND FieldLen = ? AND %1").arg(core::identityFilter(id)), {block, len}).toInt() == 1;
+        };
+        QVERIFY(has({0, 1, 3}, 9, 2) && has({1, 1, 3}, 0, 2) && has({0, 2, 4}, 9, 4) && has({0, 4, 4}, 0, 4) && has({5, 3, 1}, 0, 4));
+        wxagen::buildTemplate(metaOut, dir.path(), {0, 1, 3}, tplOut);
+        auto t = Database::open(tplOut, Database::Mode::ReadOnly);
+        QCOMPARE(t->query("SELECT PRTJCK_PKF || ':' || PRTNUM || ':' || PRTON02_ FROM Ports").rows.size(), size_t(4));
+        QCOMPARE(t->scalar("SELECT group_concat(PRTJCK_PKF || '=' || PRTNUM, ' ') FROM Ports").toString(),
+                 QString("01-1=101 01-2=201 02-1=102 02-2=202"));
+        QCOMPARE(t->scalar("SELECT group_concat(LOCNUM_PKF || '=' || LOCVAL, ' ') FROM Loc").toString(), QString("1=x 2=2-002 3=x"));
+        QCOMPARE(t->scalar("SELECT group_concat(LOCVAL, ' ') FROM Loc2").toString(), QString("x 2-002 x"));
     }
 
     static void copyTree(const QString& from, const QString& to) {
