@@ -152,6 +152,17 @@ bool NumberPlan::isFlexValid(const QString& pointer, const QString& value) {
         const bool flexRow = startsWithLetter(pointer, 'F');
         int title = 2864;
         auto overlaps = [&](const QString& digits) { return digits.startsWith(value) || value.startsWith(digits); };
+        // Another row's digits begin the value or are begun by it: the
+        // message names the row (counted from 1).
+        auto clash = [&](const QString& digits, int sameLength, int overlapping, int row) {
+            s_.prompts.message(Msg(s_.lang)
+                                   .warning()
+                                   .text(digits.size() == value.size() ? sameLength : overlapping)
+                                   .plain(QString::number(row))
+                                   .title(title)
+                                   .build());
+            return false;
+        };
         if (value.isEmpty()) {
             if (flexRow && n < 16) {
                 if (const auto firstUse = flexUsed(QString::number(n))) {
@@ -172,15 +183,7 @@ bool NumberPlan::isFlexValid(const QString& pointer, const QString& value) {
                 const QString key = flexPointerKey(i);
                 const QString* digits = maps.pointerToValueCol.find(key);
                 if (!digits || !overlaps(*digits)) continue;
-                if (key.compare(pointer, Qt::CaseInsensitive) != 0) {
-                    s_.prompts.message(Msg(s_.lang)
-                                           .warning()
-                                           .text(digits->size() == value.size() ? 2866 : 2867)
-                                           .plain(QString::number(i + 1))
-                                           .title(title)
-                                           .build());
-                    return false;
-                }
+                if (key.compare(pointer, Qt::CaseInsensitive) != 0) return clash(*digits, 2866, 2867, i + 1);
                 // One leading digit becoming two changes every four-digit
                 // ISDN number of the row: ask first.
                 if (digits->size() == 1 && value.size() == 2 && flexUsedInISDN(QString::number(n))) {
@@ -201,14 +204,8 @@ bool NumberPlan::isFlexValid(const QString& pointer, const QString& value) {
             for (int i = 0; i < 80; ++i) {
                 const QString key = QLatin1Char('Q') + text::format00(i);
                 const QString* digits = maps.pointerToValueCol.find(key);
-                if (!digits || !overlaps(*digits) || key.compare(pointer, Qt::CaseInsensitive) == 0) continue;
-                s_.prompts.message(Msg(s_.lang)
-                                       .warning()
-                                       .text(digits->size() == value.size() ? 2871 : 2872)
-                                       .plain(QString::number(i + 1))
-                                       .title(title)
-                                       .build());
-                return false;
+                if (digits && overlaps(*digits) && key.compare(pointer, Qt::CaseInsensitive) != 0)
+                    return clash(*digits, 2871, 2872, i + 1);
             }
         }
         maps.updateValueToPointer(value, pointer);

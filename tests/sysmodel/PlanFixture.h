@@ -7,6 +7,7 @@
 #include "TestEnv.h"
 #include "sysmodel/NumberPlan.h"
 
+#include <QFile>
 #include <QStringList>
 
 namespace wxa::test {
@@ -36,6 +37,12 @@ inline void own(sysmodel::NumberMaps& maps, const QString& ownership) {
 
 inline void own(sysmodel::NumberMaps& maps, const QStringList& ownerships) {
     for (const QString& o : ownerships) own(maps, o);
+}
+
+// What the session's error log holds.
+inline QByteArray logText(const core::Session& s) {
+    QFile f(s.log.logPath());
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The text of the last message shown ("" when none).

@@ -69,10 +69,6 @@ class TestMapBuild : public QObject {
 
     QString display(const QString& pn) { return maps().pnToExtnCol.find(pn) ? maps().pnToExtnCol.item(pn) : QString(); }
 
-    QByteArray logText() {
-        QFile f(session->log.logPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
 
     // Block values as the codec decodes them: count texts made by make(k).
     void setBlock(int block, int count, const std::function<QString(int)>& make) {
@@ -261,7 +257,7 @@ private slots:
         session->site.version = 0;
         QVERIFY(plan().initialisePhysical());
         QVERIFY(!maps().pnToNumCol.contains("E80") && !maps().pnToNameCol.contains("E80"));
-        QVERIFY(logText().isEmpty());
+        QVERIFY(test::logText(*session).isEmpty());
     }
 
     // A failing step is written to the log once; every other step still runs,
@@ -281,7 +277,7 @@ private slots:
         QCOMPARE(session->sysModel.priConfigNo, 8);
         QVERIFY(!maps().pointerToValueCol.contains("Q79") && !maps().valueToPointerCol.contains("55"));
         QVERIFY(!maps().pnToNameCol.contains("E250"));
-        const QByteArray log = logText();
+        const QByteArray log = test::logText(*session);
         QCOMPARE(log.count("Form/Module: InitialisePhysical"), 1);
         QVERIFY(log.contains("PortableStation") && log.contains("ChargeSettings"));
         QVERIFY(env->prompts.shown.isEmpty());
@@ -360,7 +356,7 @@ private slots:
         QCOMPARE(display("E0"), QString("201"));
         QCOMPARE(env->prompts.shownIds().size(), 1);
         QVERIFY(env->prompts.wasShown(2860));
-        QVERIFY(logText().contains("Form/Module: UpdateAllExtnNum"));
+        QVERIFY(test::logText(*session).contains("Form/Module: UpdateAllExtnNum"));
         QVERIFY(!db().inTransaction());
     }
 

@@ -1,7 +1,6 @@
 // The numbering maps: each update keeps a map and its mirror consistent.
 #include "PlanFixture.h"
 
-#include <QFile>
 #include <QTest>
 
 using namespace wxa;
@@ -14,11 +13,6 @@ class TestNumberMaps : public QObject {
     std::unique_ptr<core::Session> session;
 
     NumberMaps& maps() { return session->sysModel.maps; }
-
-    QByteArray logText() {
-        QFile f(session->log.logPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
 
 private slots:
     void init() {
@@ -108,7 +102,7 @@ private slots:
         QCOMPARE(maps().numToPNCol.item("0012"), QString("E6"));
         QCOMPARE(maps().pnToNumCol.count(), 1);
         QCOMPARE(maps().pnToExtnCol.count(), 1);
-        QVERIFY(logText().contains(pn.isEmpty() ? "Form/Module: UpdateExtnPortNumber" : "Form/Module: UpdatePNNumber"));
+        QVERIFY(test::logText(*session).contains(pn.isEmpty() ? "Form/Module: UpdateExtnPortNumber" : "Form/Module: UpdatePNNumber"));
     }
 
     void jackTexts_data() {

@@ -391,9 +391,7 @@ private slots:
     void rowSlotOfABadKeyIsLoggedAndRaised() {
         QCOMPARE(test::errorNumberOf([&] { plan().getENPRowValue("ISDNUM", "x"); }), err::TypeMismatch);
         QCOMPARE(test::errorNumberOf([&] { plan().getENPRowValue("EXTNUM", "x-1"); }), err::TypeMismatch);
-        QFile log(session->log.logPath());
-        QVERIFY(log.open(QIODevice::ReadOnly));
-        QCOMPARE(log.readAll().count("Form/Module: GetENPRowValue"), 2);
+        QCOMPARE(test::logText(*session).count("Form/Module: GetENPRowValue"), 2);
     }
 
     void slotKinds_data() {

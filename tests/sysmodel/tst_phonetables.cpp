@@ -1,9 +1,8 @@
 // The telephone types of the station-key editor and the DIL 1:N ring codes.
-#include "TestEnv.h"
+#include "PlanFixture.h"
 #include "keys/DILButtons.h"
 #include "sysmodel/PhoneTables.h"
 
-#include <QFile>
 #include <QSet>
 #include <QTest>
 
@@ -28,10 +27,6 @@ class TestPhoneTables : public QObject {
             session->log);
     }
 
-    QByteArray logText() {
-        QFile f(session->log.logPath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
 
 private slots:
     void init() {
@@ -114,7 +109,7 @@ private slots:
         QCOMPARE(dil().dilLabelByValueCol.count(), 7);
         QCOMPARE(dil().dilLabelByValueCol.item("13"), QString("NR"));
         QCOMPARE(dil().dilModeKeys.size(), 10);
-        QVERIFY(logText().contains("Form/Module: InitialiseDILCollection"));
+        QVERIFY(test::logText(*session).contains("Form/Module: InitialiseDILCollection"));
         QVERIFY(env->prompts.shown.isEmpty());
     }
 
@@ -122,7 +117,7 @@ private slots:
         session->lang.setTexts(QVector<QString>(100));
         QCOMPARE(test::errorNumberOf([&] { initialiseDIL(); }), err::SubscriptOutOfRange);
         QVERIFY(env->prompts.wasShown(2860));
-        QVERIFY(logText().contains("Form/Module: InitialiseDILButtons"));
+        QVERIFY(test::logText(*session).contains("Form/Module: InitialiseDILButtons"));
     }
 };
 
