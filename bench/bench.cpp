@@ -2,14 +2,17 @@
 //   start-up to the main window ready (offscreen), and the field-definition
 //   load over the authored rows and over a full table of 761 fields, beside
 //   the reference of 270 ms per 450 rows; a new site from the template, and
-//   the Open and plain Save of a full site file.
+//   the Open and plain Save of a full site file; a full build of the numbering
+//   maps from the shipped (large-model) template.
 #include "core/FieldDefs.h"
 #include "core/Session.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Prompts.h"
 #include "shell/MainWindow.h"
+#include "shell/SiteFiles.h"
 #include "shell/Startup.h"
+#include "sysmodel/NumberPlan.h"
 
 #include <QApplication>
 #include <QDir>
@@ -141,6 +144,24 @@ SiteFileFigures siteFileFigures(int runs) {
     return app.session.saveSucceeded ? f : SiteFileFigures{};
 }
 
+// A full build of the numbering maps from the shipped template.
+double initialisePhysicalMs(int runs) {
+    QTemporaryDir data;
+    ScriptedPrompts prompts;
+    SystemClock clock;
+    core::Session s(pathsIn(data.path()), prompts, clock);
+    s.siteDB = Database::open(s.paths.program(files::Template), Database::Mode::ReadOnly);
+    s.site = shell::readSiteIdentity(*s.siteDB);
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        if (!sysmodel::NumberPlan(s).initialisePhysical()) return -1;
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return median(ms);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -195,5 +216,6 @@ int main(int argc, char* argv[]) {
     figure(QStringLiteral("full_site_file_size"), site.bytes / 1024.0, "KiB");
     figure(QStringLiteral("open_full_site"), site.openMs, "ms");
     figure(QStringLiteral("save_full_site"), site.saveMs, "ms");
+    figure(QStringLiteral("initialise_physical_large_template"), initialisePhysicalMs(runs), "ms");
     return 0;
 }

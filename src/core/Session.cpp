@@ -10,7 +10,8 @@ Session::Session(Paths p, Prompts& pr, Clock& c)
       settings(paths.data(files::Settings)),
       prompts(pr),
       clock(c),
-      log(paths.data(files::ErrorLog), c, pr, &lang) {}
+      log(paths.data(files::ErrorLog), c, pr, &lang),
+      sysModel(log) {}
 
 void Session::markSiteEdited() {
     siteDBEdited = true;

@@ -14,6 +14,7 @@
 #include "platform/KeyedCollection.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
+#include "sysmodel/SystemModel.h"
 
 #include <QChar>
 #include <memory>
@@ -53,6 +54,11 @@ public:
     BlockDefs blockDefs;
     FormDefs formDefs;
     FlexNumSets flexNumSets;
+
+    // The system model of the open site: numbering and jack maps, country
+    // defaults, telephone types and DIL codes (filled by the sysmodel
+    // library's operations).
+    sysmodel::SystemModel sysModel;
 
     // The function codes above 10 that the station-key editor leaves out and
     // that the portable-station key editor offers (key and item alike).

@@ -15,6 +15,7 @@
 #include "link/ConnectionPanel.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
+#include "sysmodel/NumberPlan.h"
 
 #include <QAction>
 #include <QApplication>
@@ -236,7 +237,14 @@ void MainWindow::enableMenus(bool enable) {
     menus_->enableMenus(enable, {s.site, s.onLine, hasFile});
     if (s.site.country == 0) systemMap_->button(16)->setEnabled(s.site.version != 0);
     systemMap_->setVisible(enable);
-    if (enable) updateSystemStatusPanel();
+    if (enable) {
+        updateSystemStatusPanel();
+        if (s.siteDB) {  // the numbering maps of the site just opened
+            sysmodel::NumberPlan plan(s);
+            plan.initialisePhysical();
+            plan.initialiseJacks();
+        }
+    }
 }
 
 void MainWindow::updateSystemStatusPanel() {
@@ -299,9 +307,9 @@ bool MainWindow::initialise() {
         }
         s.settings.save(Registration, QStringLiteral("Language"), QString::number(s.lang.currentLangId()));
 
-        app_.country.initialiseForCountry(s);
+        s.sysModel.country.initialiseForCountry(s);
 
-        banner_ = new Banner(s, app_.country.countryName, this);
+        banner_ = new Banner(s, app_.session.sysModel.country.countryName, this);
         banner_->setAttribute(Qt::WA_DeleteOnClose);
         banner_->load();
         banner_->show();
@@ -365,7 +373,7 @@ void MainWindow::showOverview() {
 
 void MainWindow::showAbout() {
     if (!banner_) {
-        banner_ = new Banner(app_.session, app_.country.countryName, this);
+        banner_ = new Banner(app_.session, app_.session.sysModel.country.countryName, this);
         banner_->setAttribute(Qt::WA_DeleteOnClose);
         banner_->load();
     }

@@ -7,7 +7,7 @@
 
 namespace wxa::shell {
 
-void AppReinitSteps::initialiseForCountry() { app_.country.initialiseForCountry(app_.session); }
+void AppReinitSteps::initialiseForCountry() { app_.session.sysModel.country.initialiseForCountry(app_.session); }
 
 void AppReinitSteps::loadFormDef() {
     core::Session& s = app_.session;
@@ -16,9 +16,17 @@ void AppReinitSteps::loadFormDef() {
 
 void AppReinitSteps::setCountryMenus() { window_.setCountryMenus(); }
 
-void AppReinitSteps::initialisePhoneTypes() { app_.phoneTypes.initialisePhoneTypes(); }
+void AppReinitSteps::initialisePhoneTypes() { app_.session.sysModel.phoneTypes.initialisePhoneTypes(app_.session.log); }
 
-void AppReinitSteps::initialiseDILCollection() { app_.dilCodes.initialiseDILCollection(); }
+void AppReinitSteps::initialiseDILCollection() {
+    core::Session& s = app_.session;
+    s.sysModel.dil.initialiseDILCollection(
+        [&]() -> const KeyedCollection<QString>& {
+            app_.dilButtons.initialiseDILButtons(s.lang, s.log);
+            return app_.dilButtons.labelCol;
+        },
+        s.log);
+}
 
 void AppReinitSteps::initialiseFlexButtons() { app_.flexButtons.initialiseFlexButtons(); }
 

@@ -2,9 +2,8 @@
 
 #include "core/FormDefs.h"
 #include "core/Session.h"
+#include "keys/DILButtons.h"
 #include "keys/FlexButtons.h"
-#include "sysmodel/CountryDefaults.h"
-#include "sysmodel/PhoneTables.h"
 
 #include <QLockFile>
 #include <memory>
@@ -17,18 +16,16 @@ class Prompts;
 
 namespace wxa::shell {
 
-// What one run of the program holds: the shared session, the country
-// defaults, the form classes and the single-instance lock. Built fresh by
-// the program at start and by each test.
+// What one run of the program holds: the shared session, the key tables,
+// the form classes and the single-instance lock. Built fresh by the program
+// at start and by each test.
 class App {
 public:
     App(Paths paths, Prompts& prompts, Clock& clock);
 
     core::Session session;
-    sysmodel::CountryDefaults country;
-    sysmodel::PhoneTypes phoneTypes;
-    sysmodel::DILCodes dilCodes;
     keys::FlexButtons flexButtons;
+    keys::DILButtons dilButtons;
     core::FormClassRegistry formClasses;
 
     // Takes the lock that marks this user's running instance. Returns false

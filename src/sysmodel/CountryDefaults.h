@@ -33,6 +33,9 @@ public:
     // Fills the PRI line lists of a site of this system; entries a system
     // does not use are empty.
     void initialisePRILineLists(int siteSystem);
+
+    // The hardware step of the progress window's job list: nothing to do.
+    static bool hardwareStep() { return true; }
 };
 
 }  // namespace wxa::sysmodel

@@ -146,7 +146,7 @@ private slots:
         w.load();
         QCOMPARE(app->session.site.country, 1);
         QCOMPARE(w.menuItem("mnuDECT")->text(), app->session.text(2942));
-        QCOMPARE(app->country.countryName, app->session.text(2923));
+        QCOMPARE(app->session.sysModel.country.countryName, app->session.text(2923));
         QCOMPARE(settings().get("Registration", "CountryRegion"), QString("1"));
     }
 
@@ -169,7 +169,7 @@ private slots:
         QVERIFY(w.banner()->isVisible());
         QVERIFY(w.banner()->closeButton()->isVisibleTo(w.banner()));
         QCOMPARE(w.banner()->closeButton()->text(), app->session.text(2593));
-        QCOMPARE(w.banner()->findChild<QWidget*>("lblCountry")->property("text").toString(), app->country.countryName);
+        QCOMPARE(w.banner()->findChild<QWidget*>("lblCountry")->property("text").toString(), app->session.sysModel.country.countryName);
         w.banner()->closeButton()->click();
         QTRY_VERIFY(!w.banner());
     }
