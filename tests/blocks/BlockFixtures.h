@@ -4,6 +4,7 @@
 // hexadecimal ("12 34"), values joined by "|".
 
 #include "core/BlockDefs.h"
+#include "platform/Error.h"
 
 #include <QByteArray>
 #include <QString>
@@ -38,6 +39,17 @@ inline core::BlockDefEntry blockOf(const QString& format, const BlockShape& s) {
     b.rightToLeft = s.rightToLeft;
     b.values = QVector<QString>(s.items * s.valuesPerItem);
     return b;
+}
+
+// The error a call raises; an error numbered 0 when it raises none.
+template <typename F>
+Error errorOf(F&& call) {
+    try {
+        std::forward<F>(call)();
+    } catch (const Error& e) {
+        return e;
+    }
+    return Error(0, QStringLiteral("no error"));
 }
 
 }  // namespace wxa::test

@@ -118,12 +118,8 @@ private slots:
         QFETCH(QString, text);
         core::BlockDefEntry b = keyBlock(1);
         b.values = {text};
-        try {
-            buttonToRawData(78, b, *blocks, KeyWriteContext{2, 1, nullptr});
-            QFAIL("the key was written");
-        } catch (const Error& e) {
-            QVERIFY2(e.description().startsWith(QStringLiteral("BlockArrayID 78 (BlockNo 78), item 0, key 0: ")), qPrintable(e.description()));
-        }
+        const Error e = test::errorOf([&] { buttonToRawData(78, b, *blocks, KeyWriteContext{2, 1, nullptr}); });
+        QVERIFY2(e.description().startsWith(QStringLiteral("BlockArrayID 78 (BlockNo 78), item 0, key 0: ")), qPrintable(e.description()));
     }
 
     // Against the pre-read copy: a key that stays a one-touch key keeps its
@@ -163,28 +159,20 @@ private slots:
         QVector<QString> preRead(9, QStringLiteral("99"));
         preRead[0] = QStringLiteral("02005");
         const QVector<QString> stores = store();
-        try {
-            buttonToRawData(78, b, *blocks, KeyWriteContext{2, 1, &preRead});
-            QFAIL("the number was filed");
-        } catch (const Error& e) {
-            QCOMPARE(e.number(), err::Overflow);
-            QVERIFY2(e.description().startsWith(QStringLiteral("BlockArrayID 78 (BlockNo 78), item 8, key 0: ")), qPrintable(e.description()));
-        }
+        const Error e = test::errorOf([&] { buttonToRawData(78, b, *blocks, KeyWriteContext{2, 1, &preRead}); });
+        QCOMPARE(e.number(), err::Overflow);
+        QVERIFY2(e.description().startsWith(QStringLiteral("BlockArrayID 78 (BlockNo 78), item 8, key 0: ")), qPrintable(e.description()));
         QCOMPARE(store(), stores);
     }
 
     // A location the PBX sent beyond its store half is an error naming the
     // key, not a read outside the store.
     void locationOutsideTheStore() {
-        try {
-            decoded(keyBlock(1), hex("0B 20"));
-            QFAIL("the location was read");
-        } catch (const Error& e) {
-            QCOMPARE(e.number(), err::SubscriptOutOfRange);
-            QVERIFY2(e.description().startsWith(QStringLiteral("BlockArrayID 78 (BlockNo 78), item 0, key 0: ")) &&
-                         e.description().contains(QStringLiteral("location 800 outside")),
-                     qPrintable(e.description()));
-        }
+        const Error e = test::errorOf([&] { decoded(keyBlock(1), hex("0B 20")); });
+        QCOMPARE(e.number(), err::SubscriptOutOfRange);
+        QVERIFY2(e.description().startsWith(QStringLiteral("BlockArrayID 78 (BlockNo 78), item 0, key 0: ")) &&
+                     e.description().contains(QStringLiteral("location 800 outside")),
+                 qPrintable(e.description()));
         QCOMPARE(test::errorNumberOf([&] { decoded(keyBlock(2), hex("0B FF")); }), err::SubscriptOutOfRange);
     }
 };

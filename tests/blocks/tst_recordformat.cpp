@@ -213,13 +213,9 @@ private slots:
         core::BlockDefEntry b = block(format, shape(1, words));
         b.values = test::valuesOf(values);
         b.blockNo = 34;
-        try {
-            BlockCodec(ports).encode(12, b);
-            QFAIL("the value was written");
-        } catch (const Error& e) {
-            QTEST(e.number(), "error");
-            QVERIFY2(e.description().startsWith(QStringLiteral("BlockArrayID 12 (BlockNo 34), item 0, field ")), qPrintable(e.description()));
-        }
+        const Error e = test::errorOf([&] { BlockCodec(ports).encode(12, b); });
+        QTEST(e.number(), "error");
+        QVERIFY2(e.description().startsWith(QStringLiteral("BlockArrayID 12 (BlockNo 34), item 0, field ")), qPrintable(e.description()));
     }
 
     // An unknown element letter fails the block in both directions; the
@@ -228,14 +224,10 @@ private slots:
         core::BlockDefEntry b = test::blockOf(QStringLiteral("D008Q4D008"), BlockShape{1, 1, 2});
         b.values = {QStringLiteral("old"), QStringLiteral("old")};
         BlockCodec codec(ports);
-        try {
-            codec.decode(5, b, hex("01 02"));
-            QFAIL("the block was decoded");
-        } catch (const Error& e) {
-            QCOMPARE(e.number(), err::InvalidArgument);
-            QVERIFY2(e.description().contains(QStringLiteral("unknown element \"Q\" at character 5")), qPrintable(e.description()));
-            QVERIFY(e.description().startsWith(QStringLiteral("BlockArrayID 5 ")));
-        }
+        const Error e = test::errorOf([&] { codec.decode(5, b, hex("01 02")); });
+        QCOMPARE(e.number(), err::InvalidArgument);
+        QVERIFY2(e.description().contains(QStringLiteral("unknown element \"Q\" at character 5")), qPrintable(e.description()));
+        QVERIFY(e.description().startsWith(QStringLiteral("BlockArrayID 5 ")));
         QCOMPARE(test::joined(b.values), QString("old|old"));
         QCOMPARE(test::errorNumberOf([&] { codec.encode(5, b); }), err::InvalidArgument);
     }
@@ -263,14 +255,10 @@ private slots:
     // the field; the items before it are decoded.
     void shortBlockNamesItemAndField() {
         core::BlockDefEntry b = test::blockOf(QStringLiteral("D008D008"), BlockShape{2, 1, 2});
-        try {
-            BlockCodec(ports).decode(9, b, hex("01 02 03"));
-            QFAIL("a short block was decoded");
-        } catch (const Error& e) {
-            QCOMPARE(e.number(), err::SubscriptOutOfRange);
-            QVERIFY2(e.description().startsWith(QStringLiteral("BlockArrayID 9 (BlockNo 1), item 1, field D008 at character 5")),
-                     qPrintable(e.description()));
-        }
+        const Error e = test::errorOf([&] { BlockCodec(ports).decode(9, b, hex("01 02 03")); });
+        QCOMPARE(e.number(), err::SubscriptOutOfRange);
+        QVERIFY2(e.description().startsWith(QStringLiteral("BlockArrayID 9 (BlockNo 1), item 1, field D008 at character 5")),
+                 qPrintable(e.description()));
         QCOMPARE(test::joined(b.values), QString("1|2|3|"));
     }
 
