@@ -40,6 +40,14 @@ Error invalid(const QString& what) {
 
 Error mismatch(const QString& what) { return Error(err::TypeMismatch, QStringLiteral("Type mismatch (%1)").arg(what)); }
 
+// Far beyond any PBX block (whose items the link counts in 16 bits).
+constexpr qint64 MostBlockBytes = 1 << 24;
+
+void checkBlockSize(const core::BlockDefEntry& b, const RecordFormat& f) {
+    const qint64 bytes = qint64(std::max(b.totalItems, 0)) * std::max<qint64>({qint64(b.itemDataSize) * 2, f.bytesPerItem(b.rightToLeft), 1});
+    if (bytes > MostBlockBytes) throw Error(err::Overflow, QStringLiteral("Overflow (a block of %1 bytes)").arg(bytes));
+}
+
 void checkValueIndex(qint64 k, qsizetype count) {
     if (k < 0 || k >= count)
         throw subscriptError(QStringLiteral("value %1 of a block of %2 values").arg(k).arg(count));
@@ -323,8 +331,10 @@ const RecordFormat& BlockCodec::formatOf(const core::BlockDefEntry& block) {
     const bool headers = block.blockNo == 7;
     auto& cache = headers ? formatsWithTextHeaders_ : formats_;
     auto it = cache.constFind(block.recordFormatDfn);
-    if (it == cache.cend()) it = cache.insert(block.recordFormatDfn, RecordFormat::parse(block.recordFormatDfn, headers));
-    return *it;
+    if (it == cache.cend())
+        it = cache.insert(block.recordFormatDfn,
+                          std::make_shared<const RecordFormat>(RecordFormat::parse(block.recordFormatDfn, headers)));
+    return **it;
 }
 
 void BlockCodec::decode(int blockArrayId, core::BlockDefEntry& block, QByteArrayView bytes) {
@@ -332,6 +342,7 @@ void BlockCodec::decode(int blockArrayId, core::BlockDefEntry& block, QByteArray
     try {
         const RecordFormat& f = formatOf(block);
         site.format = &f;
+        checkBlockSize(block, f);
         Decoder decoder(blockArrayId, block, bytes, ports_);
         const qsizetype stride = qsizetype(block.itemDataSize) * 2;
         for (site.item = 0; site.item < block.totalItems; ++site.item) {
@@ -363,6 +374,7 @@ QByteArray BlockCodec::encode(int blockArrayId, const core::BlockDefEntry& block
     try {
         const RecordFormat& f = formatOf(block);
         site.format = &f;
+        checkBlockSize(block, f);
         const int extent = f.bytesPerItem(block.rightToLeft);
         out.reserve(qsizetype(std::max(block.totalItems, 0)) * extent);
         Encoder encoder(blockArrayId, block, ports_, out);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
+#include <memory>
 
 namespace wxa::core {
 struct BlockDefEntry;
@@ -34,6 +35,7 @@ public:
     explicit BlockCodec(const PortCodeConversion& ports) : ports_(ports) {}
 
     // The parsed format of a block; raises the error of a faulty format.
+    // The reference stays valid as long as the codec.
     const RecordFormat& formatOf(const core::BlockDefEntry& block);
 
     void decode(int blockArrayId, core::BlockDefEntry& block, QByteArrayView bytes);
@@ -42,8 +44,8 @@ public:
 
 private:
     const PortCodeConversion& ports_;
-    QHash<QString, RecordFormat> formats_;
-    QHash<QString, RecordFormat> formatsWithTextHeaders_;
+    QHash<QString, std::shared_ptr<const RecordFormat>> formats_;
+    QHash<QString, std::shared_ptr<const RecordFormat>> formatsWithTextHeaders_;
 };
 
 }  // namespace wxa::blocks

@@ -62,8 +62,10 @@ std::pair<int, QString> splitKey(const QString& text, bool oneTouchBlock) {
 QVector<QString> rawDataToButton(int blockArrayId, const core::BlockDefEntry& keys, QByteArrayView bytes,
                                  const core::BlockDefs& blocks, int pbxSystem, bool preRead) {
     KeySite site{blockArrayId, keys};
-    QVector<QString> out(qsizetype(std::max(keys.subItemNo, 0)) * std::max(keys.totalItems, 0));
+    QVector<QString> out;
     try {
+        // No more words than the bytes hold: a short block fails at its end.
+        out.resize(qsizetype(std::min<qint64>(qint64(std::max(keys.subItemNo, 0)) * std::max(keys.totalItems, 0), bytes.size() / 2 + 1)));
         const bool oneTouchBlock = keys.blockNo == 80;
         for (site.item = 0; site.item < keys.totalItems; ++site.item) {
             const OneTouchPlace place = getOTBlockAndLOC(keys.blockNo, keys.dataItemNo, site.item, pbxSystem);
@@ -122,7 +124,7 @@ QByteArray buttonToRawData(int blockArrayId, const core::BlockDefEntry& keys, co
     try {
         const bool oneTouchBlock = keys.blockNo == 80;
         std::array<qint64, 3> searchFrom{0, 0, 0};  // store 195 from 0, from 800, store 207
-        out.reserve(qsizetype(std::max(keys.subItemNo, 0)) * std::max(keys.totalItems, 0) * 2);
+        out.reserve(keys.values.size() * 2);
         for (site.item = 0; site.item < keys.totalItems; ++site.item) {
             const OneTouchPlace place = getOTBlockAndLOC(keys.blockNo, keys.dataItemNo, site.item, context.pbxSystem);
             QVector<QString>& store = place.store == 207 ? second : first;

@@ -262,6 +262,17 @@ private slots:
         QCOMPARE(test::joined(b.values), QString("1|2|3|"));
     }
 
+    // A definition of more items than any PBX block is refused before
+    // anything is read or written.
+    void oversizedBlockIsRefused() {
+        core::BlockDefEntry b = test::blockOf(QStringLiteral("D008D008"), BlockShape{1, 1, 2});
+        b.totalItems = 1 << 24;
+        BlockCodec codec(ports);
+        QCOMPARE(test::errorNumberOf([&] { codec.encode(1, b); }), err::Overflow);
+        QCOMPARE(test::errorNumberOf([&] { codec.decode(1, b, hex("01 02")); }), err::Overflow);
+        QCOMPARE(test::joined(b.values), QString("|"));
+    }
+
     void moreValuesThanTheBlockHolds() {
         core::BlockDefEntry b = test::blockOf(QStringLiteral("D004D004"), BlockShape{2, 1, 1});
         QCOMPARE(test::errorNumberOf([&] { BlockCodec(ports).decode(1, b, hex("12 34 56 78")); }), err::SubscriptOutOfRange);
