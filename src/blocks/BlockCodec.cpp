@@ -4,6 +4,7 @@
 #include "CodecText.h"
 #include "PortCodes.h"
 #include "core/BlockDefs.h"
+#include "core/ErrorLog.h"
 #include "platform/Error.h"
 #include "platform/Text.h"
 
@@ -401,6 +402,16 @@ QByteArray BlockCodec::encode(int blockArrayId, const core::BlockDefEntry& block
         site.rethrow(e);
     }
     return out;
+}
+
+void BlockCodec::readRawDataToDB(core::BlockDefs& blocks, int blockArrayId, QByteArrayView bytes, core::ErrorLog& log) {
+    core::logged(log, QStringLiteral("ReadRawDataToDB, %1").arg(blockArrayId),
+                 [&] { decode(blockArrayId, blocks.at(blockArrayId), bytes); });
+}
+
+QByteArray BlockCodec::writeDBDataToRaw(const core::BlockDefs& blocks, int blockArrayId, core::ErrorLog& log) {
+    return core::logged(log, QStringLiteral("WriteDBDataToRaw, %1").arg(blockArrayId),
+                        [&] { return encode(blockArrayId, blocks.at(blockArrayId)); });
 }
 
 }  // namespace wxa::blocks

@@ -9,6 +9,8 @@
 
 namespace wxa::core {
 struct BlockDefEntry;
+class BlockDefs;
+class ErrorLog;
 }
 
 namespace wxa::blocks {
@@ -41,6 +43,12 @@ public:
     void decode(int blockArrayId, core::BlockDefEntry& block, QByteArrayView bytes);
     // The bytes of all items, each as long as its format lays out.
     QByteArray encode(int blockArrayId, const core::BlockDefEntry& block);
+
+    // The same on an entry of the block table, a failure logged (without a
+    // message) under "ReadRawDataToDB, " or "WriteDBDataToRaw, " and the
+    // BlockArrayID, and raised again.
+    void readRawDataToDB(core::BlockDefs& blocks, int blockArrayId, QByteArrayView bytes, core::ErrorLog& log);
+    QByteArray writeDBDataToRaw(const core::BlockDefs& blocks, int blockArrayId, core::ErrorLog& log);
 
 private:
     const PortCodeConversion& ports_;

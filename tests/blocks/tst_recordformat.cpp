@@ -4,6 +4,7 @@
 #include "blocks/PortCodes.h"
 #include "blocks/RecordFormat.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace wxa;
@@ -271,6 +272,27 @@ private slots:
         QCOMPARE(test::errorNumberOf([&] { codec.encode(1, b); }), err::Overflow);
         QCOMPARE(test::errorNumberOf([&] { codec.decode(1, b, hex("01 02")); }), err::Overflow);
         QCOMPARE(test::joined(b.values), QString("|"));
+    }
+
+    // On the block table a failure is logged under the routine's name and
+    // the BlockArrayID, then raised again.
+    void tableFailuresAreLogged() {
+        test::TestEnv env;
+        auto session = env.session();
+        session->blockDefs.at(12) = test::blockOf(QStringLiteral("D008D008"), BlockShape{1, 1, 2});
+        BlockCodec codec(ports);
+        codec.readRawDataToDB(session->blockDefs, 12, hex("05 06"), session->log);
+        QCOMPARE(test::joined(session->blockDefs.at(12).values), QString("5|6"));
+        QCOMPARE(hexOf(codec.writeDBDataToRaw(session->blockDefs, 12, session->log)), QString("05 06"));
+        QCOMPARE(test::errorNumberOf([&] { codec.readRawDataToDB(session->blockDefs, 12, hex("05"), session->log); }),
+                 err::SubscriptOutOfRange);
+        session->blockDefs.at(12).values[0] = QStringLiteral("256");
+        QCOMPARE(test::errorNumberOf([&] { codec.writeDBDataToRaw(session->blockDefs, 12, session->log); }), err::Overflow);
+        QFile log(session->log.logPath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString lines = QString::fromLatin1(log.readAll());
+        QVERIFY2(lines.contains(QStringLiteral("Form/Module: ReadRawDataToDB, 12")), qPrintable(lines));
+        QVERIFY2(lines.contains(QStringLiteral("Form/Module: WriteDBDataToRaw, 12")), qPrintable(lines));
     }
 
     void moreValuesThanTheBlockHolds() {
