@@ -288,7 +288,7 @@ private slots:
         QVERIFY(!w->menuItem("mnuLCRLead")->isVisible());
         QVERIFY(!w->menuItem("mnuARSLeadingDigit")->isVisible());
         QVERIFY(w->systemMap()->isVisibleTo(w.get()));
-        QCOMPARE(w->statusPanelText(1), shell::systemStatusText(s.lang, s.site, QString()));
+        QCOMPARE(w->statusPanelText(1), shell::systemStatusText(s.lang, s.site, QStringLiteral("741AD")));  // the ROM code of country 0, version 4, large model
         QVERIFY(!w->statusPanelText(1).isEmpty());
     }
 
