@@ -54,9 +54,9 @@ Run::Run(core::Session& s, CellGrid& grid, const QString& field, bool useColumnT
 bool Run::check() { return rangeAndLength() && valueConversion() && ruleOfName(); }
 
 void Run::apply() {
+    grid_.setEditText(text_);
     for (const auto& [field, value] : writes_) grid_.setValue(field, value);
     if (changeMark_) grid_.setChangeMark(field_, *changeMark_);
-    grid_.setEditText(text_);
 }
 
 // --- range and length ------------------------------------------------------
