@@ -407,10 +407,19 @@ void MainWindow::showFieldHelp() {
 void MainWindow::childActivated(QMdiSubWindow* sub) {
     QWidget* form = sub ? sub->widget() : nullptr;
     core::Session& s = app_.session;
-    if (!form || form == help_ || !s.siteDB) return;
+    if (!form || form == help_) return;
+    const QString tag = form->property("Tag").toString();
+    // The option-bit editors explain their bits from the help files beside
+    // the program rather than by field.
+    if (form->objectName() == QLatin1String("frmOptions")) {
+        const bool classBits = tag.compare(QLatin1String("COSAddBit"), Qt::CaseInsensitive) == 0;
+        const QString file = classBits ? QStringLiteral("WXAAuxC.Lib") : QStringLiteral("WXAAux.Lib");
+        setNotes(core::readTextFile(s.paths.program(file), s.prompts, s.lang));
+        return;
+    }
     const QString source = form->property("GridRS").toString();
-    if (source.isEmpty()) return;
-    core::handled(s.log, form->property("Tag").toString() + QStringLiteral(" - Form_Activate"), [&] {
+    if (source.isEmpty() || !s.siteDB) return;
+    core::handled(s.log, tag + QStringLiteral(" - Form_Activate"), [&] {
         const QStringList columns =
             s.siteDB->query(QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(source)).columns;
         s.fieldHelp.show(s, columns);

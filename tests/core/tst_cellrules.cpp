@@ -281,7 +281,8 @@ private slots:
         static const QMap<QString, QString> partners{
             {"RESFPL", "RESFSL"}, {"RESFSL", "RESFPL"}, {"SYSOPQ", "SYSOPHU"}, {"SYSOPHU", "SYSOPQ"}};
         // The partner first, with another row between.
-        RecordGrid g = test::recordGrid({{partners[field] + ":130", partner}, {"RESMOD:135", "1"}, {field + ":130", ""}});
+        RecordGrid g =
+            test::recordGrid({{partners[field] + ":130", partner}, {"RESMOD:135", "1"}, {field + ":130", ""}});
         const test::Edit e = typeInRecord(g, field, text);
         QCOMPARE(e.accepted, refusal.isEmpty());
         QCOMPARE(e.shown, (refusal.isEmpty() ? IdLists() : IdLists{refusal}));
@@ -304,7 +305,7 @@ private slots:
         QFETCH(QString, sb);
         QFETCH(bool, accepted);
         // The second set, which takes the lists of the first; typed into each of its fields.
-        for (const QString& field : {"RESRSWL02", "RESRSPA02", "RESRSSB02"}) {
+        for (const QString field : {"RESRSWL02", "RESRSPA02", "RESRSSB02"}) {
             RecordGrid g = test::recordGrid({{"RESRSSB02", sb}, {"RESRSWL01", "Yes"}, {"RESRSPA02", pa},
                                              {"RESRSPA01", "Yes"}, {"RESRSWL02", wl}});
             const QString typed = g.value(field);
@@ -330,7 +331,8 @@ private slots:
         QTest::newRow("all calls")
             << "03-1" << 0 << "EXTFWDS" << "All Calls" << row
             << QStringList{"All Calls", "", "Extension", "", "On", "", "", "Off"};
-        QTest::newRow("all calls on an operator's jack") << "05-1" << 0 << "EXTFWDS" << "All Calls" << row << QStringList{};
+        QTest::newRow("all calls on an operator's jack")
+            << "05-1" << 0 << "EXTFWDS" << "All Calls" << row << QStringList{};
         QTest::newRow("all calls on an operator's jack, country 1")
             << "05-1" << 1 << "EXTFWDS" << "All Calls" << row
             << QStringList{"All Calls", "", "Extension", "", "On", "", "", "Off"};

@@ -17,7 +17,9 @@ class FailingGrid final : public cells::CellGrid {
 public:
     explicit FailingGrid(cells::CellGrid& inner) : inner_(inner) {}
     QString editText() const override { return inner_.editText(); }
-    void setEditText(const QString&) override { throw Error(err::InvalidArgument, QStringLiteral("Invalid property value")); }
+    void setEditText(const QString&) override {
+        throw Error(err::InvalidArgument, QStringLiteral("Invalid property value"));
+    }
     QString rowKey() const override { return inner_.rowKey(); }
     bool hasField(const QString& f) const override { return inner_.hasField(f); }
     QString value(const QString& f) const override { return inner_.value(f); }
@@ -162,7 +164,8 @@ private slots:
         QTest::newRow("charge: filled to 3") << "TSTFLD" << 15 << 3 << "1.5" << "1.500" << none;
         QTest::newRow("charge: no whole part") << "TSTFLD" << 15 << 2 << ".5" << "0.50" << none;
         QTest::newRow("charge: no decimals") << "TSTFLD" << 15 << 0 << "5" << "5" << none;
-        QTest::newRow("charge: too many decimals") << "TSTFLD" << 15 << 3 << "1.2345" << "-" << IdList{2379, 2827, 2828};
+        QTest::newRow("charge: too many decimals")
+            << "TSTFLD" << 15 << 3 << "1.2345" << "-" << IdList{2379, 2827, 2828};
         QTest::newRow("charge: too large") << "TSTFLD" << 15 << 3 << "1000000" << "-" << IdList{2379, 2816, 2829};
         QTest::newRow("charge: largest") << "TSTFLD" << 15 << 3 << "999999.999" << "999999.999" << none;
         QTest::newRow("charge: two separators") << "TSTFLD" << 15 << 2 << "1.2.3" << "-" << IdList{2379, 2825};

@@ -80,6 +80,18 @@ private slots:
         QVERIFY(env->prompts.shown.isEmpty());
     }
 
+    // The option-bit editors show the help files of their bits.
+    void optionBitEditorsShowTheirHelpFiles() {
+        const core::Session& s = app->session;
+        w->loadForms("COSAddBit");
+        const QString classBits = core::readTextFile(s.paths.program("WXAAuxC.Lib"), env->prompts, s.lang);
+        QVERIFY(!classBits.isEmpty());
+        QCOMPARE(w->helpWindow()->notes(), classBits);
+        w->mdiArea()->closeAllSubWindows();
+        w->loadForms("SYSAddBit");
+        QCOMPARE(w->helpWindow()->notes(), core::readTextFile(s.paths.program("WXAAux.Lib"), env->prompts, s.lang));
+    }
+
     // F2 shows nothing without an active child window or without notes.
     void showsOnlyWithAnActiveChildAndNotes() {
         w->loadForms("VMPorts");

@@ -74,7 +74,8 @@ bool CellChecks::checkJackRange(int rows, int row, int jack, int parId, int titl
     } else {
         const int top = s_.site.system == 1 ? 16 : 32;
         if (jack >= minValue && jack <= top) return true;
-        refusal.plain(QLatin1Char(' ') + text::format00(static_cast<qint64>(minValue)) + QStringLiteral(" - %1").arg(top));
+        const QString lowest = text::format00(static_cast<qint64>(minValue));
+        refusal.plain(QLatin1Char(' ') + lowest + QStringLiteral(" - %1").arg(top));
     }
     s_.prompts.message(refusal.build());
     return false;

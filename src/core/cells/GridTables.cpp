@@ -57,7 +57,9 @@ void RecordGrid::type(const QString& field, const QString& text) {
     edit = text;
 }
 
-QString RecordGrid::rowKey() const { return currentRow >= 0 && currentRow < rows.size() ? rows[currentRow].key : QString(); }
+QString RecordGrid::rowKey() const {
+    return currentRow >= 0 && currentRow < rows.size() ? rows[currentRow].key : QString();
+}
 
 QString RecordGrid::value(const QString& field) const {
     const int r = rowOf(field);
