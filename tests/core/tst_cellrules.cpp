@@ -268,6 +268,7 @@ private slots:
         QTest::newRow("3 apart") << "RESFPL" << "9" << "6" << distance;
         QTest::newRow("second limit too high") << "RESFSL" << "7" << "10" << distance;
         QTest::newRow("no second limit") << "RESFPL" << "5" << "" << IdList{};
+        QTest::newRow("second limit not a number") << "RESFPL" << "5" << "x" << IdList{};
         QTest::newRow("equal values") << "SYSOPHU" << "8" << "8" << IdList{};
         QTest::newRow("above the queue") << "SYSOPHU" << "9" << "8" << above;
         QTest::newRow("queue below") << "SYSOPQ" << "3" << "4" << above;
