@@ -34,6 +34,9 @@ public:
         return *this;
     }
 
+    // Appends a text that is not from the language table to the title.
+    Msg& titlePlain(const QString& s) { m_.title += s; return *this; }
+
     Message build() const { return m_; }
 
 private:

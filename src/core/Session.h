@@ -3,6 +3,7 @@
 #include "BlockDefs.h"
 #include "ErrorLog.h"
 #include "FieldDefs.h"
+#include "FieldHelp.h"
 #include "FlexNumSets.h"
 #include "FormDefs.h"
 #include "FormDispatch.h"
@@ -97,6 +98,9 @@ public:
     void markSiteEdited();
 
     FormLoadContext formLoad;
+
+    // The notes of the field-help window (ShowFieldHelpTips).
+    FieldHelp fieldHelp;
 
     // The language texts by number (shorthand for lang.text()).
     const QString& text(int resid) const { return lang.text(resid); }

@@ -46,6 +46,8 @@ public:
     // The chosen path, or nothing when the user cancelled.
     virtual std::optional<QString> file(const FileDialog& d) = 0;
     virtual void setPointer(Pointer p) = 0;
+    // The platform's warning sound, which some refusals give before their box.
+    virtual void beep() = 0;
 };
 
 // The test implementation. Answers are taken from the queues in order; when
@@ -62,6 +64,7 @@ public:
     std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText) override;
     std::optional<QString> file(const FileDialog& d) override;
     void setPointer(Pointer p) override { pointer = p; }
+    void beep() override { ++beeps; }
 
     void answer(Answer a) { answers.push_back(a); }
     void enter(std::optional<QString> text) { inputs.push_back(std::move(text)); }
@@ -78,6 +81,7 @@ public:
     QStringList inputPrompts;
     QList<FileDialog> fileDialogs;
     Pointer pointer = Pointer::Default;
+    int beeps = 0;
 };
 
 }  // namespace wxa

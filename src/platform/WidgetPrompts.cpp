@@ -54,6 +54,8 @@ std::optional<QString> WidgetPrompts::file(const FileDialog& d) {
     return path;
 }
 
+void WidgetPrompts::beep() { QApplication::beep(); }
+
 void WidgetPrompts::setPointer(Pointer p) {
     const bool busy = p == Pointer::Busy;
     if (busy == busy_) return;

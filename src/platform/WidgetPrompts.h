@@ -16,6 +16,7 @@ public:
     std::optional<QString> input(const QString& prompt, const QString& title, const QString& defaultText) override;
     std::optional<QString> file(const FileDialog& d) override;
     void setPointer(Pointer p) override;
+    void beep() override;
 
 private:
     QWidget* parent_ = nullptr;

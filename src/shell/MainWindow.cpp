@@ -12,6 +12,7 @@
 #include "core/Messages.h"
 #include "forms/StandInForm.h"
 #include "i18n/Captions.h"
+#include "i18n/HelpCaptions.h"
 #include "link/ConnectionPanel.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -75,11 +76,16 @@ MainWindow::MainWindow(App& app, QWidget* parent)
     }
     setStatusBar(bar);
     buildMenus();
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &MainWindow::childActivated);
+    app_.session.fieldHelp.view = this;
 }
 
 Banner* MainWindow::banner() const { return banner_.data(); }
 
 MainWindow::~MainWindow() {
+    // The child windows close after this class is gone: no more activations.
+    disconnect(mdi_, nullptr, this, nullptr);
+    if (app_.session.fieldHelp.view == this) app_.session.fieldHelp.view = nullptr;
     if (banner_) delete banner_;
 }
 
@@ -128,6 +134,7 @@ void MainWindow::runCommand(const QString& item) {
         {"mnuOptions", &MainWindow::optionsFormEditor},
         {"mnuOptionsBit", &MainWindow::optionsBitEditor},
         {"mnuAbout", &MainWindow::showAbout},
+        {"mnuFormHelpTips", &MainWindow::showFieldHelp},
     };
     for (const Command& c : Commands) {
         if (item.compare(QLatin1String(c.item), Qt::CaseInsensitive) == 0) {
@@ -379,6 +386,44 @@ void MainWindow::showAbout() {
     }
     banner_->setCloseVisible(true);
     banner_->show();
+}
+
+i18n::HelpCaptionsWindow* MainWindow::helpWindow() const { return help_.data(); }
+
+void MainWindow::setNotes(const QString& notes) {
+    if (!help_) {
+        help_ = new i18n::HelpCaptionsWindow(app_.session.lang, this);
+        help_->hide();
+    }
+    help_->setNotes(notes);
+}
+
+void MainWindow::showFieldHelp() {
+    if (!mdi_->currentSubWindow() || !help_ || help_->notes().isEmpty()) return;
+    showChild(help_);
+    help_->setFocus();
+}
+
+void MainWindow::childActivated(QMdiSubWindow* sub) {
+    QWidget* form = sub ? sub->widget() : nullptr;
+    core::Session& s = app_.session;
+    if (!form || form == help_) return;
+    const QString tag = form->property("Tag").toString();
+    // The option-bit editors explain their bits from the help files beside
+    // the program rather than by field.
+    if (form->objectName() == QLatin1String("frmOptions")) {
+        const bool classBits = tag.compare(QLatin1String("COSAddBit"), Qt::CaseInsensitive) == 0;
+        const QString file = classBits ? QStringLiteral("WXAAuxC.Lib") : QStringLiteral("WXAAux.Lib");
+        setNotes(core::readTextFile(s.paths.program(file), s.prompts, s.lang));
+        return;
+    }
+    const QString source = form->property("GridRS").toString();
+    if (source.isEmpty() || !s.siteDB) return;
+    core::handled(s.log, tag + QStringLiteral(" - Form_Activate"), [&] {
+        const QStringList columns =
+            s.siteDB->query(QStringLiteral("SELECT * FROM (%1) LIMIT 0").arg(source)).columns;
+        s.fieldHelp.show(s, columns);
+    });
 }
 
 void MainWindow::fileNew() { siteFiles_->newDB(); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FieldHelp.h"
 #include "core/LangTable.h"
 
 #include <QMainWindow>
@@ -12,6 +13,10 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+
+namespace wxa::i18n {
+class HelpCaptionsWindow;
+}
 
 namespace wxa::link {
 class ConnectionPanel;
@@ -27,8 +32,9 @@ class MenuTree;
 class SystemMap;
 
 // The MDI main window: parent of every programming form, with the menu bar,
-// the connection panel, the status bar and the overview window.
-class MainWindow : public QMainWindow {
+// the connection panel, the status bar, the overview window and the
+// field-help window.
+class MainWindow : public QMainWindow, public core::FieldHelpView {
     Q_OBJECT
 public:
     explicit MainWindow(App& app, QWidget* parent = nullptr);
@@ -48,6 +54,15 @@ public:
 
     // Help > About.
     void showAbout();
+
+    // Programming Field Summary Notes (F2): shows the field-help window when
+    // a child window is active and the notes are not empty.
+    void showFieldHelp();
+    // The notes into the field-help window, which is loaded hidden first
+    // when it is not loaded.
+    void setNotes(const QString& notes) override;
+    // The field-help window; null while it is not loaded.
+    i18n::HelpCaptionsWindow* helpWindow() const;
 
     // LoadForms: opens the programming form of a form tag as a child window
     // with the form's caption and record source, or brings the one already
@@ -107,6 +122,9 @@ private:
     QAction* languageItem(int index) const;
     void applyLanguageMenu(const core::LanguageMenu& menu);
     void showOverview();
+    // A child window became the active one: a programming form shows the
+    // notes on its record source's fields in the field-help window.
+    void childActivated(QMdiSubWindow* sub);
 
     App& app_;
     QMdiArea* mdi_;
@@ -116,6 +134,7 @@ private:
     std::array<QLabel*, 2> statusPanels_{};
     QPointer<Banner> banner_;
     QPointer<QWidget> overview_;
+    QPointer<i18n::HelpCaptionsWindow> help_;
     bool exitAccepted_ = false;
     std::unique_ptr<MainWindowSite> siteWindow_;
     std::unique_ptr<SiteFiles> siteFiles_;

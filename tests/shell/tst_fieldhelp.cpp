@@ -1,0 +1,134 @@
+// The field-help window: the notes on the fields of the form that became
+// active last, and the command that shows them (F2).
+#include "ShellFixtures.h"
+#include "TestEnv.h"
+#include "i18n/HelpCaptions.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+using namespace wxa;
+using shell::App;
+using shell::MainWindow;
+
+class TestFieldHelp : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestEnv> env;
+    std::unique_ptr<App> app;
+    std::unique_ptr<MainWindow> w;
+
+    // The notes of a form's record source, as the window should show them.
+    QString notesOf(const QString& tag) {
+        core::Session& s = app->session;
+        const QString sql = s.formDefs.at(s.lookups.formIdCol.item(tag)).formSql;
+        return s.fieldHelp.notesOf(s, s.siteDB->query("SELECT * FROM (" + sql + ") LIMIT 0").columns);
+    }
+    bool helpShown() const { return w->helpWindow() && w->helpWindow()->isVisible(); }
+
+private slots:
+    void init() {
+        env = std::make_unique<test::TestEnv>();
+        app = std::make_unique<App>(env->paths(), env->prompts, env->clock);
+        w = test::startedMainWindow(*app);
+        QVERIFY(w);
+        core::Session& s = app->session;
+        const core::Identity site{0, 2, 4};
+        test::loadSiteForms(*app, site);
+        s.lookups.loadParLayFormTag(*s.metaDB);
+        s.fieldDefs.initialise(*s.metaDB, site, s.valueLists, s.lang, s.log, s.clock);
+        s.siteDB = Database::open(QDir(test::TestEnv::builtProgramDir()).filePath(files::Template),
+                                  Database::Mode::ReadOnly);
+        qDeleteAll(w->mdiArea()->subWindowList());  // the overview
+        w->show();
+    }
+    void cleanup() {
+        w.reset();
+        app.reset();
+        env.reset();
+    }
+
+    // The window holds the notes of the form activated last, loaded hidden
+    // until F2 shows it.
+    void notesOfTheActiveForm() {
+        w->showFieldHelp();
+        QVERIFY(!w->helpWindow());
+
+        w->loadForms("Extn8CallFwd");
+        const QString forwarding = notesOf("Extn8CallFwd");
+        QVERIFY(!forwarding.isEmpty());
+        QVERIFY(w->helpWindow());
+        QCOMPARE(w->helpWindow()->notes(), forwarding);
+        QVERIFY(!helpShown());
+
+        w->loadForms("VMPorts");
+        QCOMPARE(w->helpWindow()->notes(), notesOf("VMPorts"));
+        QVERIFY(notesOf("VMPorts") != forwarding);
+
+        w->loadForms("Extn8CallFwd");  // brought forward: active again
+        QCOMPARE(w->helpWindow()->notes(), forwarding);
+
+        w->showFieldHelp();
+        QVERIFY(helpShown());
+        QCOMPARE(w->mdiArea()->currentSubWindow()->widget(), w->helpWindow());
+        QCOMPARE(w->helpWindow()->notes(), forwarding);  // the help window's own activation changes nothing
+
+        w->helpWindow()->findChild<QPushButton*>("cmdHide")->click();
+        QVERIFY(!helpShown());
+        QVERIFY(w->helpWindow());
+        QVERIFY(env->prompts.shown.isEmpty());
+    }
+
+    // The option-bit editors show the help files of their bits.
+    void optionBitEditorsShowTheirHelpFiles() {
+        const core::Session& s = app->session;
+        w->loadForms("COSAddBit");
+        const QString classBits = core::readTextFile(s.paths.program("WXAAuxC.Lib"), env->prompts, s.lang);
+        QVERIFY(!classBits.isEmpty());
+        QCOMPARE(w->helpWindow()->notes(), classBits);
+        w->mdiArea()->closeAllSubWindows();
+        w->loadForms("SYSAddBit");
+        QCOMPARE(w->helpWindow()->notes(), core::readTextFile(s.paths.program("WXAAux.Lib"), env->prompts, s.lang));
+    }
+
+    // F2 shows nothing without an active child window or without notes.
+    void showsOnlyWithAnActiveChildAndNotes() {
+        w->loadForms("VMPorts");
+        w->setNotes("");
+        w->showFieldHelp();
+        QVERIFY(!helpShown());
+
+        w->setNotes("\r\nTitle;\r\nHelp\r\n");
+        const QPointer<QWidget> form = w->mdiArea()->currentSubWindow()->widget();
+        w->mdiArea()->closeAllSubWindows();
+        QTRY_VERIFY(form.isNull());
+        QVERIFY(!w->mdiArea()->currentSubWindow());
+        w->showFieldHelp();
+        QVERIFY(!helpShown());
+
+        w->loadForms("VMPorts");
+        w->setNotes("\r\nTitle;\r\nHelp\r\n");
+        w->showFieldHelp();
+        QVERIFY(helpShown());
+    }
+
+    // Closing the window unloads it with its frame; the form that becomes
+    // active fills a new one, hidden.
+    void closingUnloadsIt() {
+        w->loadForms("VMPorts");
+        w->loadForms("Extn8CallFwd");
+        w->showFieldHelp();
+        const QPointer<i18n::HelpCaptionsWindow> first = w->helpWindow();
+        QVERIFY(helpShown());
+        first->close();
+        QTRY_VERIFY(first.isNull());
+        QCOMPARE(w->mdiArea()->subWindowList().size(), 2);
+        w->loadForms("VMPorts");
+        QVERIFY(!helpShown());
+        QCOMPARE(w->helpWindow()->notes(), notesOf("VMPorts"));
+    }
+};
+
+QTEST_MAIN(TestFieldHelp)
+#include "tst_fieldhelp.moc"
