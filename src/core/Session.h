@@ -78,6 +78,7 @@ public:
     bool onLine = false;
     bool interactiveMode = false;
     bool forceClosing = false;
+    QString romVersion;  // the ROM version code the PBX reported at the last log-in
 
     // Which caption the main window shows: 1 no site, 2 Interactive mode,
     // 3 unnamed working copy, 4 named site file, 5 new site.
