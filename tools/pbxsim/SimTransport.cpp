@@ -87,6 +87,7 @@ QByteArray SimTransport::readAll() {
 
 bool SimTransport::write(const QByteArray& bytes) {
     if (!open_) return false;
+    writes_.append(bytes);
     pump();
     double at = std::max(double(clock_.monotonicUs()), toPbxFreeUs_);
     for (char c : bytes) {

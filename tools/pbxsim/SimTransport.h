@@ -2,6 +2,7 @@
 
 #include "link/Transport.h"
 
+#include <QList>
 #include <deque>
 #include <optional>
 
@@ -30,6 +31,8 @@ public:
 
     bool softwareFlowControl() const { return xonXoff_; }
     int opens() const { return opens_; }
+    // Everything the program wrote, one entry per write.
+    const QList<QByteArray>& writes() const { return writes_; }
     // Bytes that crossed the line, and their line time.
     qint64 bytesToPbx() const { return bytesToPbx_; }
     qint64 bytesFromPbx() const { return bytesFromPbx_; }
@@ -65,6 +68,7 @@ private:
     double toPbxFreeUs_ = 0;
     double fromPbxFreeUs_ = 0;
     QByteArray input_;
+    QList<QByteArray> writes_;
     qint64 arrived_ = 0;
     qint64 bytesToPbx_ = 0;
     qint64 bytesFromPbx_ = 0;
