@@ -55,6 +55,8 @@ std::vector<Simulator::Output> Simulator::receive(const QByteArray& bytes) {
     std::vector<Output> out;
     for (char c : bytes) {
         if (phase_ == Phase::Binary) {
+            // The line feed of "PRG" CR LF still belongs to the text.
+            if (std::exchange(lineFeedMayFollow_, false) && c == '\n') continue;
             frame_.append(c);
             takeFrames(out);
         } else if (c == '\r') {
@@ -104,6 +106,7 @@ void Simulator::takeTextLine(const QByteArray& line, std::vector<Output>& out) {
         say(LineEnd + "OK" + LineEnd);
         phase_ = Phase::Binary;
         frame_.clear();
+        lineFeedMayFollow_ = true;
         ++logIns_;
     }
 }

@@ -70,6 +70,8 @@ struct TextFaults {
 struct Request {
     int command = 0;
     QByteArray body;
+
+    friend bool operator==(const Request&, const Request&) = default;
 };
 
 // The PBX side of the link, as the programming port of a KELB behaves: the
@@ -99,7 +101,8 @@ public:
     void failFrame(int framesFromNow, FaultSpec fault);
     TextFaults textFaults;
 
-    const PbxConfig& config() const { return config_; }
+    // What it is; a change takes effect from the next exchange.
+    PbxConfig& config() { return config_; }
     PbxImage& image() { return image_; }
     const QList<Request>& requests() const { return requests_; }
     int badRequests() const { return badRequests_; }
@@ -132,6 +135,7 @@ private:
     Phase phase_ = Phase::AwaitGreeting;
     QByteArray line_;
     QByteArray frame_;
+    bool lineFeedMayFollow_ = false;
     std::map<int, FaultSpec> faults_;  // by frame number
     int frameCount_ = 0;
     QList<Request> requests_;
