@@ -41,10 +41,23 @@ inline link::DetectionCodec fakeDetectionCodec() {
 
 inline const QByteArray Password = "kelb-4711";
 
+// A simulated PBX of the model and framing that reports the ROM code.
+inline pbxsim::PbxConfig pbxConfig(pbxsim::Model model, bool extended, const QString& rom = QStringLiteral("741AD"),
+                                   int selector = 0) {
+    pbxsim::PbxConfig c;
+    c.password = Password;
+    c.model = model;
+    c.extendedFraming = extended;
+    c.identification = QStringLiteral("KELB %1 V1.00").arg(rom);
+    c.countrySelector = selector;
+    return c;
+}
+
 struct LinkRig {
     // The PBX's memory comes from the block plan of the image identity on
     // the configured model.
-    explicit LinkRig(pbxsim::PbxConfig config = defaultConfig(), const core::Identity& image = {0, 2, 4})
+    explicit LinkRig(pbxsim::PbxConfig config = pbxConfig(pbxsim::Model::Master, true),
+                     const core::Identity& image = {0, 2, 4})
         : session(env.session()),
           pbx(config, imageOf(image, config.model), env.clock),
           line(pbx, env.clock),
@@ -54,11 +67,6 @@ struct LinkRig {
         link.codec = fakeDetectionCodec();
     }
 
-    static pbxsim::PbxConfig defaultConfig() {
-        pbxsim::PbxConfig c;
-        c.password = Password;
-        return c;
-    }
     static pbxsim::PbxImage imageOf(core::Identity id, pbxsim::Model model) {
         id.system = pbxsim::systemOf(model);
         return pbxsim::PbxImage::fromMetadata(QDir(TestEnv::builtProgramDir()).filePath(files::Metadata), id);

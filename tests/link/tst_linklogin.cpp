@@ -12,15 +12,6 @@ Q_DECLARE_METATYPE(pbxsim::Model)
 
 namespace {
 
-pbxsim::PbxConfig configOf(Model model, bool extended, const QString& rom = QStringLiteral("741AD"), int selector = 0) {
-    pbxsim::PbxConfig c = test::LinkRig::defaultConfig();
-    c.model = model;
-    c.extendedFraming = extended;
-    c.identification = QStringLiteral("KELB %1 V1.00").arg(rom);
-    c.countrySelector = selector;
-    return c;
-}
-
 int bareLineEnds(const pbxsim::SimTransport& line) {
     int n = 0;
     for (const QByteArray& w : line.writes()) n += (w == "\r\n" || w == "\r") ? 1 : 0;
@@ -79,7 +70,7 @@ private slots:
         QFETCH(QString, token);
         QFETCH(int, system);
         QFETCH(int, maxFrameSize);
-        test::LinkRig rig(configOf(model, extended, model == Model::Small593 ? "593AD" : "741AD"));
+        test::LinkRig rig(test::pbxConfig(model, extended, model == Model::Small593 ? "593AD" : "741AD"));
         if (modem) useModem(rig.link, LoginResult::LoginModemConnected);
 
         QCOMPARE(rig.logIn(), LoginResult::LoginOK);
@@ -188,7 +179,7 @@ private slots:
     void logOff() {
         QFETCH(bool, extended);
         QFETCH(QByteArray, endFrame);
-        test::LinkRig rig(configOf(Model::Master, extended));
+        test::LinkRig rig(test::pbxConfig(Model::Master, extended));
         QCOMPARE(rig.logIn(), LoginResult::LoginOK);
 
         QVERIFY(link::initiateLogOff(*rig.session, rig.link));
@@ -246,7 +237,7 @@ private slots:
         QFETCH(int, version);
         QFETCH(int, country);
         QFETCH(int, message);
-        test::LinkRig rig(configOf(model, true, rom, selector));
+        test::LinkRig rig(test::pbxConfig(model, true, rom, selector));
         rig.session->pbx = {3, 2, 1};  // the connection before
         if (failFrame >= 0) rig.pbx.failFrame(failFrame, {pbxsim::Fault::NoReply});
 

@@ -139,21 +139,20 @@ void Simulator::takeFrames(std::vector<Output>& out) {
         line_.clear();
         return;
     }
-    QByteArray reply = answer(command, body);
     const auto fault = faults_.find(number);
     if (fault == faults_.end()) {
-        out.push_back({0, replyFrame(command, reply)});
+        out.push_back({0, replyFrame(command, answer(command, body))});
         return;
     }
     const FaultSpec spec = fault->second;
     faults_.erase(fault);
-    if (spec.fault == Fault::ErrorStatus) reply = refused(spec.code);
+    // A frame swallowed or refused is not carried out.
+    if (spec.fault == Fault::NoReply) return;
+    QByteArray reply = spec.fault == Fault::ErrorStatus ? refused(spec.code) : answer(command, body);
     if (spec.fault == Fault::ShortPayload && reply.size() > 2) reply.chop(2);
     QByteArray frame = replyFrame(command, reply);
     const qint64 delayUs = spec.delayMs * 1000;
     switch (spec.fault) {
-    case Fault::NoReply:
-        return;
     case Fault::BadChecksum:
         frame[frame.size() - 1] = static_cast<char>(u8(frame, frame.size() - 1) + 1);
         break;
@@ -175,6 +174,7 @@ void Simulator::takeFrames(std::vector<Output>& out) {
         out.push_back({0, frame.left(frame.size() / 2)});
         out.push_back({delayUs, frame.mid(frame.size() / 2)});
         return;
+    case Fault::NoReply:
     case Fault::ShortPayload:
     case Fault::ErrorStatus:
         break;
