@@ -55,12 +55,13 @@ inline pbxsim::PbxConfig pbxConfig(pbxsim::Model model, bool extended, const QSt
 
 struct LinkRig {
     // The PBX's memory comes from the block plan of the image identity on
-    // the configured model.
+    // the configured model; the line runs at the given speed (0: no line
+    // time).
     explicit LinkRig(pbxsim::PbxConfig config = pbxConfig(pbxsim::Model::Master, true),
-                     const core::Identity& image = {0, 2, 4})
+                     const core::Identity& image = {0, 2, 4}, int speed = 0)
         : session(env.session()),
           pbx(config, imageOf(image, config.model), env.clock),
-          line(pbx, env.clock),
+          line(pbx, env.clock, speed),
           link(*session, line) {
         session->metaDB = Database::open(session->paths.metadataPath(), Database::Mode::ReadOnly);
         session->lang.loadResources(*session->metaDB, session->log);

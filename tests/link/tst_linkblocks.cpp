@@ -150,6 +150,28 @@ private slots:
         QVERIFY(rig->env.prompts.shown.isEmpty());
     }
 
+    // The waits end as the last byte of each reply comes in: a read at 9600
+    // baud takes the line time of its bytes and nothing more.
+    void readTakesItsLineTime_data() {
+        QTest::addColumn<bool>("extended");
+        QTest::newRow("normal framing") << false;
+        QTest::newRow("extended framing") << true;
+    }
+    void readTakesItsLineTime() {
+        QFETCH(bool, extended);
+        test::LinkRig rig(test::pbxConfig(Model::Master, extended), {0, 2, 4}, 9600);
+        QCOMPARE(rig.logIn(), LoginResult::LoginOK);
+        const qint64 bytesBefore = rig.line.bytesToPbx() + rig.line.bytesFromPbx();
+        const qint64 start = rig.env.clock.monotonicUs();
+
+        QByteArray image;
+        QVERIFY(rig.link.getBlockDATA(5, image));
+
+        const qint64 bytes = rig.line.bytesToPbx() + rig.line.bytesFromPbx() - bytesBefore;
+        QCOMPARE(bytes, extended ? 3 * (11 + 6) + 2560 : 11 * (8 + 4) + 2560);  // requests and g + 4 + 2n replies
+        QVERIFY(qAbs(rig.env.clock.monotonicUs() - start - qint64(bytes * rig.line.byteUs())) <= 11);
+    }
+
     // A block of 100 items of 4 units, granule 4, from item 10: frames of 120,
     // 120, 120 and 40 units at items 10, 40, 70 and 100, both ways.
     void hundredItemsOfFourBothWays() {

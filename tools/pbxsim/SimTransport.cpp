@@ -111,8 +111,9 @@ void SimTransport::moveClockTo(qint64 us) {
 }
 
 void SimTransport::waitForInput(qint64 deadlineUs) {
-    pump();
+    // Bytes whose time came since the last look count as new.
     const qint64 before = arrived_;
+    pump();
     while (arrived_ == before && clock_.monotonicUs() < deadlineUs) {
         double next = std::numeric_limits<double>::infinity();
         if (!toPbx_.empty()) next = toPbx_.front().atUs;
