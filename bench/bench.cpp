@@ -3,6 +3,7 @@
 //   load over the authored rows and over a full table of 761 fields, beside
 //   the reference of 270 ms per 450 rows; a new site from the template, and
 //   the Open and plain Save of a full site file.
+#include "Figures.h"
 #include "core/FieldDefs.h"
 #include "core/Session.h"
 #include "platform/Clock.h"
@@ -25,12 +26,7 @@ using namespace wxa;
 
 namespace {
 
-QTextStream out(stdout);
-
-void figure(const QString& name, double value, const char* unit) {
-    out << name << ' ' << QString::number(value, 'f', 3) << ' ' << unit << '\n';
-    out.flush();
-}
+using bench::figure;
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

@@ -4,6 +4,7 @@
 //   every byte at the line speed (9600 baud unless given as the argument):
 //   the bytes and frames exchanged, their line time, the wall time, and the
 //   ratio of the two (the link's own waiting and work on top of the line).
+#include "Figures.h"
 #include "SimTransport.h"
 #include "Simulator.h"
 #include "core/Session.h"
@@ -22,12 +23,7 @@ using namespace wxa;
 
 namespace {
 
-QTextStream out(stdout);
-
-void figure(const QString& name, double value, const char* unit) {
-    out << name << ' ' << QString::number(value, 'f', 3) << ' ' << unit << '\n';
-    out.flush();
-}
+using bench::figure;
 
 // Stands in for the block codec's part in system detection: the PBX is
 // the one configured below.
@@ -67,7 +63,7 @@ int main(int argc, char* argv[]) {
     link::Link link(session, line);
     link.codec = knownPbx();
     if (link.loginMorvalex(QString::fromLatin1(password), {}) != link::LoginResult::LoginOK) {
-        out << "the simulated PBX refused the log-in\n";
+        QTextStream(stderr) << "the simulated PBX refused the log-in\n";
         return 1;
     }
     session.blockDefs.loadBlockDef(*session.metaDB, session.pbx);
@@ -84,7 +80,7 @@ int main(int argc, char* argv[]) {
         QByteArray image;
         const bool read = blockNo >= 254 ? link.readSystemIDBlock(id, blockNo == 255 ? 0 : 1) : link.getBlockDATA(id, image);
         if (!read) {
-            out << "block " << id << " was not read\n";
+            QTextStream(stderr) << "block " << id << " was not read\n";
             return 1;
         }
         ++blocks;

@@ -181,9 +181,11 @@ private slots:
         QFETCH(QByteArray, endFrame);
         test::LinkRig rig(test::pbxConfig(Model::Master, extended));
         QCOMPARE(rig.logIn(), LoginResult::LoginOK);
+        QCOMPARE(rig.line.dsr(), std::optional<bool>(true));
 
         QVERIFY(link::initiateLogOff(*rig.session, rig.link));
 
+        QCOMPARE(rig.line.dsr(), std::nullopt);  // a closed port tells nothing
         QVERIFY(!rig.session->onLine);
         QVERIFY(rig.line.writes().contains(endFrame));
         QCOMPARE(rig.pbx.requests().last().command, 11);
