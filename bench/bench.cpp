@@ -3,12 +3,12 @@
 //   load over the authored rows and over a full table of 761 fields, beside
 //   the reference of 270 ms per 450 rows; a new site from the template, and
 //   the Open and plain Save of a full site file.
-#include "Figures.h"
 #include "core/FieldDefs.h"
 #include "core/Session.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Prompts.h"
+#include "Figures.h"
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
 
