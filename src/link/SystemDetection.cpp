@@ -38,15 +38,14 @@ bool Link::readPseudoBlock(int& countrySelector) {
     return true;
 }
 
-void Link::tellIdentity() {
-    session_.prompts.message(core::Msg(session_.lang)
-                                 .stop()
-                                 .text(text::PbxUnknown)
-                                 .cr()
-                                 .text(text::PbxUnknown2)
-                                 .title(text::PbxUnknownTitle)
-                                 .build());
+namespace {
+// A stop box of two lines.
+void stop(core::Session& s, int line1, int line2, int title) {
+    s.prompts.message(core::Msg(s.lang).stop().text(line1).cr().text(line2).title(title).build());
 }
+}  // namespace
+
+void Link::tellIdentity() { stop(session_, text::PbxUnknown, text::PbxUnknown2, text::PbxUnknownTitle); }
 
 void Link::getDBType() {
     core::logged(session_.log, QStringLiteral("GetDBType"), [&] {
@@ -70,13 +69,7 @@ void Link::getDBType() {
         if (!pbxIdentified)
             tellIdentity();
         else if (pbx.country != session_.site.country)
-            session_.prompts.message(core::Msg(session_.lang)
-                                         .stop()
-                                         .text(text::CountryMismatch)
-                                         .cr()
-                                         .text(text::CountryMismatch2)
-                                         .title(text::CountryMismatchTitle)
-                                         .build());
+            stop(session_, text::CountryMismatch, text::CountryMismatch2, text::CountryMismatchTitle);
     });
 }
 
