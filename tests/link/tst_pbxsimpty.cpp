@@ -60,6 +60,21 @@ private slots:
             QVERIFY2(text.contains(QLatin1String(word)), word);
     }
 
+    // Port numbers name devices by the settings; a device that is not there
+    // is no port, one another program holds is in use.
+    void portsByNumber() {
+        PtyRig rig({});
+        QCOMPARE(link::SerialTransport::devicePath(rig.session.settings, 3), QStringLiteral("/dev/ttyS2"));
+        QCOMPARE(link::SerialTransport::devicePath(rig.session.settings, 1), rig.path);
+        QCOMPARE(rig.port.open(1, {}), link::PortStatus::Opened);
+        link::SerialTransport other(rig.session.settings, rig.clock);
+        QCOMPARE(other.open(1, {}), link::PortStatus::InUse);
+        rig.port.close();
+
+        rig.session.settings.save(QStringLiteral("Communication"), QStringLiteral("PortDevice1"), QStringLiteral("/dev/no-such-tty"));
+        QCOMPARE(rig.link.loginMorvalex(QString::fromLatin1(test::Password), {}), LoginResult::LoginBadPort);
+    }
+
     void logInTransferLogOff_data() {
         QTest::addColumn<QString>("framing");
         QTest::addColumn<QString>("model");
