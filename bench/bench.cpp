@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Prompts.h"
+#include "Figures.h"
 #include "shell/MainWindow.h"
 #include "shell/SiteFiles.h"
 #include "shell/Startup.h"
@@ -34,12 +35,7 @@ using namespace wxa;
 
 namespace {
 
-QTextStream out(stdout);
-
-void figure(const QString& name, double value, const char* unit) {
-    out << name << ' ' << QString::number(value, 'f', 3) << ' ' << unit << '\n';
-    out.flush();
-}
+using bench::figure;
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());

@@ -23,11 +23,12 @@ const QString FallbackLogged = QStringLiteral("\rIt has been written to the erro
 const QString FallbackAdvice = QStringLiteral("If the error persists, note what you did and contact your dealer.");
 const QString FallbackTitle = QStringLiteral("Error");
 
+}  // namespace
+
 QString generalDate(const QDateTime& t) {
     const QLocale locale = QLocale::system();
     return locale.toString(t.date(), QLocale::ShortFormat) + QLatin1Char(' ') + t.time().toString(QStringLiteral("HH:mm:ss"));
 }
-}  // namespace
 
 ErrorLog::ErrorLog(QString logPath, const Clock& clock, Prompts& prompts, const LangTable* lang)
     : logPath_(std::move(logPath)), clock_(clock), prompts_(prompts), lang_(lang) {}

@@ -3,6 +3,7 @@
 #include "platform/Error.h"
 #include "platform/Prompts.h"
 
+#include <QDateTime>
 #include <QString>
 #include <exception>
 #include <utility>
@@ -49,6 +50,9 @@ private:
     Prompts& prompts_;
     const LangTable* lang_;
 };
+
+// The date and time of a log line: the locale's short date and the time.
+QString generalDate(const QDateTime& t);
 
 // Turns any exception that reached a trap into the program's error type.
 Error currentError(std::exception_ptr p);

@@ -1,0 +1,212 @@
+#include "Link.h"
+
+#include "core/Messages.h"
+#include "core/Session.h"
+#include "platform/Clock.h"
+
+namespace wxa::link {
+
+namespace {
+
+constexpr int DirectLimitMs = 10000;
+constexpr int ModemLimitMs = 20000;
+constexpr int PSCommandLimitMs = 300000;
+constexpr int SystemIdLimitMs = 10000;
+
+// A value that does not fit its frame field.
+void checkField(qint64 value, qint64 largest, const char* field) {
+    if (value < 0 || value > largest)
+        throw Error(err::Overflow, QStringLiteral("Overflow (%1 %2)").arg(QLatin1String(field)).arg(value));
+}
+
+QByteArray word(int value) { return QByteArray(1, static_cast<char>(value >> 8)).append(static_cast<char>(value & 0xFF)); }
+
+// Marks a portable-station command as running for as long as it lives.
+class PSCommand {
+public:
+    explicit PSCommand(bool& active) : active_(active) { active_ = true; }
+    ~PSCommand() { active_ = false; }
+    PSCommand(const PSCommand&) = delete;
+    PSCommand& operator=(const PSCommand&) = delete;
+
+private:
+    bool& active_;
+};
+
+}  // namespace
+
+Link::Link(core::Session& session, Transport& transport) : session_(session), transport_(transport) {}
+
+int Link::replyLimitMs() const {
+    if (psCommandActive) return PSCommandLimitMs;
+    return modemLink ? ModemLimitMs : DirectLimitMs;
+}
+
+qint64 Link::deadlineAfter(int ms) const { return session_.clock.monotonicUs() + qint64(ms) * 1000; }
+
+bool Link::send(const QByteArray& bytes) {
+    transport_.discardInput();
+    return transport_.write(bytes);
+}
+
+void Link::sendText(const QString& line) { transport_.write(line.toLatin1()); }
+
+bool Link::collectUntil(QByteArray& buffer, qint64 deadlineUs, const std::function<bool(const QByteArray&)>& done) {
+    for (;;) {
+        buffer += transport_.readAll();
+        if (done(buffer)) return true;
+        if (session_.clock.monotonicUs() >= deadlineUs) return false;
+        transport_.waitForInput(deadlineUs);
+    }
+}
+
+void Link::pause(int ms) {
+    const qint64 deadline = deadlineAfter(ms);
+    while (session_.clock.monotonicUs() < deadline) transport_.waitForInput(deadline);
+}
+
+CheckedReply Link::exchange(quint8 command, const QByteArray& body, int payloadBytes, int limitMs) {
+    const ReplyShape shape{framing.extFraming, command, payloadBytes};
+    if (!send(buildFrame(framing, command, body))) return {CommError{CommFault::NoReply}, {}};
+    QByteArray reply;
+    std::optional<int> length;
+    // The reply is complete by its own length bytes; a length no reply to
+    // this request can have ends the wait at once.
+    collectUntil(reply, deadlineAfter(limitMs), [&](const QByteArray& bytes) {
+        length = replyLength(bytes, shape);
+        return length && (*length < 0 || bytes.size() >= *length);
+    });
+    if (length && *length < 0) return {CommError{CommFault::BadReply}, {}};
+    if (!length || reply.size() < *length)
+        return {CommError{reply.isEmpty() ? CommFault::NoReply : CommFault::ShortReply}, {}};
+    return checkReply(reply.left(*length), shape);
+}
+
+bool Link::reported(const CheckedReply& reply, int block) {
+    if (reply.error) reportCommError(*reply.error, block);
+    return !reply.error;
+}
+
+bool Link::dbRead(int block, int row, int offset, int count, QByteArray& payload) {
+    return core::logged(session_.log, QStringLiteral("DBRead"), [&] {
+        checkField(block, 0xFF, "block");
+        checkField(row, 0xFFFF, "row");
+        checkField(offset, 0xFF, "offset");
+        checkField(count, framing.extFraming ? 0xFFFF : 0xFF, "count");
+        QByteArray body;
+        body.append(static_cast<char>(block)).append(word(row)).append(static_cast<char>(offset));
+        body.append(framing.extFraming ? word(count) : QByteArray(1, static_cast<char>(count)));
+        const CheckedReply reply = exchange(cmd::BlockRead, body, 2 * count, replyLimitMs());
+        if (!reported(reply, block)) return false;
+        payload = reply.payload;
+        return true;
+    });
+}
+
+bool Link::dbWrite(int block, int row, int offset, const QByteArray& data) {
+    return core::logged(session_.log, QStringLiteral("DBWrite"), [&] {
+        checkField(block, 0xFF, "block");
+        checkField(row, 0xFFFF, "row");
+        checkField(offset, 0xFF, "offset");
+        if (data.size() % 2 != 0) throw Error(err::InvalidArgument, QStringLiteral("Invalid argument (%1 data bytes)").arg(data.size()));
+        QByteArray body;
+        body.append(static_cast<char>(block)).append(word(row)).append(static_cast<char>(offset)).append(data);
+        return reported(exchange(cmd::BlockWrite, body, 0, replyLimitMs()), block);
+    });
+}
+
+void Link::reportCommError(const CommError& error, int block) {
+    core::Msg message(session_.lang);
+    switch (error.fault) {
+    case CommFault::NoReply:
+        if (!session_.onLine) return;
+        forceOffLine();
+        message.text(text::NotResponding);
+        break;
+    case CommFault::ShortReply:
+        message.text(text::ReplyIncomplete);
+        break;
+    case CommFault::BadReply:
+        message.text(text::ReplyDamaged);
+        break;
+    case CommFault::Refused:
+        if (error.code <= 5)
+            message.text(text::RefusedCode0 + error.code);
+        else
+            message.text(text::RefusedOtherCode).plain(QString::number(error.code));
+        break;
+    }
+    const Message shown = message.stop().title(text::NotResponding).build();
+    session_.prompts.message(shown);
+    try {
+        core::appendLineToFile(session_.paths.data(CommErrFile),
+                               QStringLiteral("%1 - Block# %2 -- %3").arg(core::generalDate(session_.clock.now())).arg(block).arg(shown.text));
+    } catch (const Error& e) {
+        session_.log.logError(e, QStringLiteral("ReportCommError"), false);
+    }
+}
+
+void Link::forceOffLine() {
+    session_.onLine = false;
+    if (onForcedOffLine) onForcedOffLine();
+}
+
+CheckedReply Link::exchangeParam(quint8 command, int parameter) {
+    // The PBX counts stations from 0.
+    checkField(parameter - 1, 0xFF, "parameter");
+    return exchange(command, QByteArray(1, static_cast<char>(parameter - 1)), 0, replyLimitMs());
+}
+
+bool Link::sendCommand(int code) {
+    return core::logged(session_.log, QStringLiteral("SendCommand"), [&] {
+        checkField(code, 0xFF, "command");
+        return reported(exchange(static_cast<quint8>(code), {}, 0, replyLimitMs()), 0);
+    });
+}
+
+bool Link::sendParamCommand(int code, int parameter) {
+    return core::logged(session_.log, QStringLiteral("SendParamCommand"), [&] {
+        checkField(code, 0xFF, "command");
+        return reported(exchangeParam(static_cast<quint8>(code), parameter), 0);
+    });
+}
+
+bool Link::registerPS(int station) {
+    const PSCommand running(psCommandActive);
+    return sendParamCommand(cmd::RegisterPS, station);
+}
+
+bool Link::terminatePS(int station) {
+    const PSCommand running(psCommandActive);
+    const CheckedReply reply = core::logged(session_.log, QStringLiteral("TerminatePS"),
+                                            [&] { return exchangeParam(cmd::TerminatePS, station); });
+    if (!reply.error) return true;
+    if (reply.error->fault != CommFault::Refused) return reported(reply, 0);
+    // The PBX would not let the station go: the user may force it.
+    const Answer answer = session_.prompts.message(
+        core::Msg(session_.lang).question(Buttons::YesNo).text(text::ForceTermination).title(text::PortableStations).build());
+    return answer == Answer::Yes && forceTerminatePS(station);
+}
+
+bool Link::forceTerminatePS(int station) { return sendParamCommand(cmd::ForceTerminatePS, station); }
+bool Link::sendCommand10() { return sendCommand(cmd::AfterDayNightWrite); }
+bool Link::sendCommand18() { return sendCommand(cmd::AfterOptionsWrite); }
+bool Link::sendCommand19() { return sendCommand(cmd::AfterBlock34Write); }
+bool Link::clearPSData() { return sendCommand(cmd::ClearPSData); }
+
+Link::UnitAnswer Link::systemId(int unit, QString& identification) {
+    identification.clear();
+    const CheckedReply reply = core::logged(session_.log, QStringLiteral("GetSystemID"), [&] {
+        checkField(unit, 1, "unit");
+        return exchange(cmd::SystemId, QByteArray(1, static_cast<char>(unit)), 16, SystemIdLimitMs);
+    });
+    if (!reply.error) {
+        identification = QString::fromLatin1(reply.payload);
+        return UnitAnswer::Answered;
+    }
+    if (reply.error->fault == CommFault::Refused) return UnitAnswer::Absent;
+    reportCommError(*reply.error, 0);
+    return UnitAnswer::Failed;
+}
+
+}  // namespace wxa::link

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "Frames.h"
+#include "Login.h"
+#include "SystemDetection.h"
+#include "Transport.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+namespace wxa::core {
+class Session;
+}
+
+namespace wxa::link {
+
+// Language texts of the link.
+namespace text {
+inline constexpr int PleaseWait = 2527;
+inline constexpr int Disconnected = 2555;
+inline constexpr int NotResponding = 2633;     // title of every link error; text of a lost link
+inline constexpr int RefusedCode0 = 2678;      // to 2683 for the codes 0 to 5
+inline constexpr int ReplyIncomplete = 2684;
+inline constexpr int ForceTermination = 2685;
+inline constexpr int PortableStations = 1844;
+inline constexpr int LoggingOff = 2703;
+inline constexpr int CountryMismatch = 2908;   // 2909 follows, title 2910
+inline constexpr int CountryMismatch2 = 2909;
+inline constexpr int CountryMismatchTitle = 2910;
+inline constexpr int RefusedOtherCode = 3980;  // followed by the code
+inline constexpr int ReplyDamaged = 3981;
+inline constexpr int PbxUnknown = 3982;        // 3983 follows, title 3984
+inline constexpr int PbxUnknown2 = 3983;
+inline constexpr int PbxUnknownTitle = 3984;
+}  // namespace text
+
+// The communication error log, beside the error log in the data folder.
+inline const QString CommErrFile = QStringLiteral("CommErrFile.Log");
+
+// The fixed pauses of the log-in and log-off, in milliseconds, that give the
+// PBX and a modem time to settle. The reply limits are not among them.
+struct LinkPauses {
+    int portReset = 2000;
+    int afterOpen = 1500;
+    int afterBanner = 1000;
+    int beforeBinary = 200;
+    int afterEndSession = 200;
+    int beforeClose = 400;
+    int modemHangUp = 2000;
+};
+
+// The link to the PBX: the frame protocol, chunked block transfer, the PBX's
+// commands, log-in and log-off and system detection, over one transport.
+// One object for the program's run; it holds the link state that the log-in
+// sets and every exchange reads.
+class Link {
+public:
+    Link(core::Session& session, Transport& transport);
+
+    core::Session& session() const { return session_; }
+    Transport& transport() const { return transport_; }
+
+    // Link state.
+    Framing framing;
+    bool modemLink = false;
+    bool psCommandActive = false;  // a register or terminate command is running
+    QString lineEnd = QStringLiteral("\r\n");
+    QString connectStatus;
+    QString systemToken;  // "", "417", "593", "7741M", "7741S", "7741MS"
+    bool pbxIdentified = false;  // system detection knew the PBX's version and country
+    LinkPauses pauses;
+
+    // The main window's part of a forced drop to off line: close every form
+    // without asking, Batch mode, the OFF LINE caption, the whole-site items
+    // disabled, the overview refreshed.
+    std::function<void()> onForcedOffLine;
+    // The modem's part of a log-in on a modem link; without it such a log-in
+    // answers LoginModemFailed.
+    struct ModemDialler {
+        std::function<PortSettings()> portSettings;              // of the chosen modem interface
+        std::function<LoginResult(const QString& number)> dial;  // LoginModemConnected or the failure
+    } modem;
+    // What system detection needs of the block codec.
+    DetectionCodec codec;
+
+    // The time limit of a reply: 10 s, 20 s on a modem link, 300 s while a
+    // portable-station command runs.
+    int replyLimitMs() const;
+
+    // Block read and write frames. dbRead hands back exactly 2 x count bytes;
+    // every failure is reported before false is returned. A value too large
+    // for its frame field raises the overflow error (logged as "DBRead",
+    // "DBWrite").
+    bool dbRead(int block, int row, int offset, int count, QByteArray& payload);
+    bool dbWrite(int block, int row, int offset, const QByteArray& data);
+
+    // Shows the error, writes its line to the communication log and, for a
+    // missing reply while on line, drops the link first. A missing reply while
+    // off line is not reported.
+    void reportCommError(const CommError& error, int block);
+    // The link is lost: off line, and the main window's part.
+    void forceOffLine();
+
+    // Commands. Every failure is reported; the portable-station commands wait
+    // up to 300 s. terminatePS offers the forced termination when the PBX
+    // refuses.
+    bool sendCommand(int code);
+    bool sendParamCommand(int code, int parameter);
+    bool registerPS(int station);
+    bool terminatePS(int station);
+    bool forceTerminatePS(int station);
+    bool sendCommand10();
+    bool sendCommand18();
+    bool sendCommand19();
+    bool clearPSData();
+
+    // The 16-character identification text of a unit (0 master, 1 slave).
+    // A unit that is not there makes the PBX refuse, which is not reported;
+    // any other failure is.
+    enum class UnitAnswer { Answered, Absent, Failed };
+    UnitAnswer systemId(int unit, QString& identification);
+    bool getSystemID(int unit, QString& identification) { return systemId(unit, identification) == UnitAnswer::Answered; }
+    // Reads the identification of a unit into value 0 of a block entry.
+    bool readSystemIDBlock(int blockArrayId, int unit);
+
+    // A whole block by its BlockArrayID, in as few frames as the framing
+    // allows; a master-plus-slave block in two halves, master first.
+    // getBlockDATA leaves the image untouched on failure. setBlockDATA takes
+    // exactly the block's bytes and refuses while the PBX is not identified.
+    bool getBlockDATA(int blockArrayId, QByteArray& image);
+    bool setBlockDATA(int blockArrayId, const QByteArray& image);
+
+    // Log-in: port reset, open, optional dialling and the text dialogue, with
+    // one retry when the PBX does not answer.
+    LoginResult loginMorvalex(const QString& password, const QString& dialNumber);
+    LoginResult loginDialogue(const QString& lineEnd, const QString& password);
+    // Probes the large model's units when the banner named no model; false
+    // when a probe failed for another reason than a unit that is not there.
+    bool identifyMasterSlave();
+    // Log-off: end of session, "BYE", modem hang-up, port closed. Raises an
+    // error when the port fails.
+    bool logOff();
+    bool endSession();
+
+    // System detection after the log-in: the PBX's system, version and
+    // country into the session, and the ROM version code it reported.
+    void getDBType();
+
+private:
+    // Sends a frame (input discarded first) and collects its reply within
+    // the time limit, checked against its length, echo and checksum.
+    CheckedReply exchange(quint8 command, const QByteArray& body, int payloadBytes, int limitMs);
+    CheckedReply exchangeParam(quint8 command, int parameter);
+    bool reported(const CheckedReply& reply, int block);
+    bool send(const QByteArray& bytes);
+    void sendText(const QString& line);
+    qint64 deadlineAfter(int ms) const;
+    // Collects input into buffer until done() holds or the deadline passes;
+    // true when it holds.
+    bool collectUntil(QByteArray& buffer, qint64 deadlineUs, const std::function<bool(const QByteArray&)>& done);
+    void pause(int ms);
+    void resetLine();
+    PortStatus reopen();
+    LoginResult openAndLogIn(const QString& password, const QString& dialNumber);
+    bool readPseudoBlock(int& countrySelector);
+    void tellIdentity();
+
+    core::Session& session_;
+    Transport& transport_;
+    int portNumber_ = 0;  // the port and settings of the last open
+    PortSettings portSettings_;
+};
+
+// The user's log-off with the busy pointer: false, with the error logged and
+// shown, when it failed.
+bool initiateLogOff(core::Session& session, Link& link);
+
+}  // namespace wxa::link

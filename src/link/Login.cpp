@@ -1,0 +1,190 @@
+#include "Login.h"
+
+#include "Link.h"
+#include "core/Session.h"
+#include "platform/Clock.h"
+
+namespace wxa::link {
+
+namespace {
+const QString Communication = QStringLiteral("Communication");
+constexpr int RetriesAfterNoReply = 1;
+constexpr int HighestPortNumber = 8;
+
+bool holds(const QByteArray& bytes, const char* word) { return bytes.contains(word); }
+}  // namespace
+
+BannerReading readBanner(const QString& banner, bool modemLink) {
+    BannerReading r;
+    auto has = [&banner](const char* word) { return banner.contains(QLatin1String(word)); };
+    if (!has("Welcome")) return r;
+    r.framing = has("Ver 3.0") ? Framing::extended(modemLink) : Framing::normal();
+    if (has("EIA")) {
+        r.result = LoginResult::LoginOK;
+        if (has("417")) r.systemToken = QStringLiteral("417");
+        if (has("593")) r.systemToken = QStringLiteral("593");
+    } else if (has("Another")) {
+        r.result = LoginResult::LoginAnotherSession;
+    } else if (has("Password")) {
+        r.result = LoginResult::LoginBadPassword;
+    } else {
+        r.result = LoginResult::LoginUnknownBanner;
+    }
+    return r;
+}
+
+LoginResult Link::loginMorvalex(const QString& password, const QString& dialNumber) {
+    LoginResult result = openAndLogIn(password, dialNumber);
+    for (int retry = 0; retry < RetriesAfterNoReply && result == LoginResult::LoginNoReply; ++retry)
+        result = openAndLogIn(password, dialNumber);
+    return result;
+}
+
+PortStatus Link::reopen() {
+    const PortStatus status = transport_.open(portNumber_, portSettings_);
+    if (status == PortStatus::Opened) transport_.setModemLines(true, true);
+    return status;
+}
+
+void Link::resetLine() {
+    // Drops DTR and RTS for a while so that the PBX's port starts afresh. A
+    // step that fails is of no consequence.
+    if (transport_.isOpen()) {
+        transport_.setModemLines(false, false);
+        transport_.close();
+        pause(pauses.portReset);
+    }
+    if (portNumber_ > 0 && reopen() == PortStatus::Opened) {
+        transport_.setModemLines(false, false);
+        transport_.close();
+    }
+}
+
+LoginResult Link::openAndLogIn(const QString& password, const QString& dialNumber) {
+    core::Session& s = session_;
+    connectStatus = s.text(text::PleaseWait) + QStringLiteral("....");
+    lineEnd = s.settings.get(Communication, QStringLiteral("CRAndLF"), QStringLiteral("1")) == QLatin1String("0")
+                  ? QStringLiteral("\r")
+                  : QStringLiteral("\r\n");
+    resetLine();
+    try {
+        bool numeric = false;
+        const int port = s.settings.get(Communication, QStringLiteral("ComPort"), QStringLiteral("1")).toInt(&numeric);
+        if (!numeric || port < 1 || port > HighestPortNumber) return LoginResult::LoginBadPort;
+        std::optional<PortSettings> settings;
+        if (modemLink) {
+            if (!modem.portSettings || !modem.dial) return LoginResult::LoginModemFailed;
+            settings = modem.portSettings();
+        } else {
+            settings = parsePortSettings(s.settings.get(Communication, QStringLiteral("RS232CommSettings"), QStringLiteral("9600,N,8,1")));
+        }
+        if (!settings) return LoginResult::LoginBadSettings;
+        if (transport_.isOpen()) return LoginResult::LoginPortInUse;
+        portNumber_ = port;
+        portSettings_ = *settings;
+        switch (reopen()) {
+        case PortStatus::Opened:
+            break;
+        case PortStatus::InUse:
+            return LoginResult::LoginPortInUse;
+        case PortStatus::BadSettings:
+            return LoginResult::LoginBadSettings;
+        case PortStatus::BadPort:
+            return LoginResult::LoginBadPort;
+        case PortStatus::Failed:
+            throw Error(err::PathAccess, QStringLiteral("The port %1 could not be opened").arg(port));
+        }
+        transport_.setSoftwareFlowControl(true);
+        transport_.discardInput();
+        pause(pauses.afterOpen);
+        const LoginResult line = modemLink ? modem.dial(dialNumber) : LoginResult::LoginModemConnected;
+        return line == LoginResult::LoginModemConnected ? loginDialogue(lineEnd, password) : line;
+    } catch (...) {
+        s.log.logError(core::currentError(std::current_exception()), QStringLiteral("LoginMorvalex"), true);
+        return LoginResult::LoginError;
+    }
+}
+
+LoginResult Link::loginDialogue(const QString& end, const QString& password) {
+    QByteArray banner;
+    transport_.discardInput();
+    sendText(end);
+    if (!collectUntil(banner, deadlineAfter(TextLimitMs), [](const QByteArray& b) { return b.size() >= GreetingBytes; }))
+        return LoginResult::LoginNoReply;
+    sendText(password + end);
+    if (!collectUntil(banner, deadlineAfter(TextLimitMs), [](const QByteArray& b) { return b.size() >= BannerBytes; }))
+        return LoginResult::LoginNoReply;
+    banner += transport_.readAll();
+
+    const BannerReading reading = readBanner(QString::fromLatin1(banner), modemLink);
+    if (reading.result == LoginResult::LoginNoReply) return reading.result;
+    framing = reading.framing;
+    if (reading.result != LoginResult::LoginOK) return reading.result;
+
+    pause(pauses.afterBanner);
+    systemToken = reading.systemToken;
+    QByteArray answer;
+    sendText(QStringLiteral("PRG") + end);
+    if (!collectUntil(answer, deadlineAfter(TextLimitMs), [](const QByteArray& b) { return holds(b, "OK"); }))
+        return LoginResult::LoginNoProgramMode;
+    transport_.setSoftwareFlowControl(false);
+    pause(pauses.beforeBinary);
+    if (!identifyMasterSlave()) return LoginResult::LoginNoReply;
+    getDBType();
+    return LoginResult::LoginOK;
+}
+
+bool Link::identifyMasterSlave() {
+    if (!systemToken.isEmpty()) return true;
+    QString identification;
+    const UnitAnswer master = systemId(0, identification);
+    if (master == UnitAnswer::Failed) return false;
+    if (master == UnitAnswer::Answered) systemToken = QStringLiteral("7741M");
+    const UnitAnswer slave = systemId(1, identification);
+    if (slave == UnitAnswer::Failed) return false;
+    if (slave == UnitAnswer::Answered) systemToken = systemToken.isEmpty() ? QStringLiteral("7741S") : QStringLiteral("7741MS");
+    return true;
+}
+
+bool Link::logOff() {
+    if (!transport_.isOpen() && (portNumber_ == 0 || reopen() != PortStatus::Opened))
+        throw Error(err::PathAccess, QStringLiteral("The port %1 could not be opened").arg(portNumber_));
+    connectStatus = session_.text(text::LoggingOff);
+    endSession();
+    if (modemLink) {
+        pause(pauses.modemHangUp);
+        transport_.discardInput();
+        transport_.write("+++");
+        pause(pauses.modemHangUp);
+        transport_.write("ATH0\r");
+        pause(pauses.modemHangUp);
+    } else {
+        pause(pauses.beforeClose);
+    }
+    connectStatus = session_.text(text::Disconnected);
+    transport_.setModemLines(false, false);
+    transport_.close();
+    return true;
+}
+
+bool Link::endSession() {
+    send(buildFrame(framing, cmd::EndSession, {}));
+    pause(pauses.afterEndSession);
+    QByteArray answer;
+    transport_.discardInput();
+    sendText(QStringLiteral("BYE") + lineEnd);
+    collectUntil(answer, deadlineAfter(ByeLimitMs), [](const QByteArray& b) { return holds(b, "OK"); });
+    return true;
+}
+
+bool initiateLogOff(core::Session& session, Link& link) {
+    session.prompts.setPointer(Pointer::Busy);
+    const bool done = core::handled(session.log, QStringLiteral("InitiateLogOff"), [&] {
+        session.onLine = false;
+        link.logOff();
+    });
+    session.prompts.setPointer(Pointer::Default);
+    return done;
+}
+
+}  // namespace wxa::link

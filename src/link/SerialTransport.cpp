@@ -1,0 +1,112 @@
+#include "SerialTransport.h"
+
+#include "platform/Clock.h"
+#include "platform/Settings.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace wxa::link {
+
+namespace {
+QSerialPort::Parity parityOf(char letter) {
+    switch (letter) {
+    case 'E': return QSerialPort::EvenParity;
+    case 'O': return QSerialPort::OddParity;
+    case 'M': return QSerialPort::MarkParity;
+    case 'S': return QSerialPort::SpaceParity;
+    default: return QSerialPort::NoParity;
+    }
+}
+}  // namespace
+
+SerialTransport::SerialTransport(const Settings& settings, const Clock& clock) : settings_(settings), clock_(clock) {}
+
+QString SerialTransport::devicePath(const Settings& settings, int portNumber) {
+    return settings.get(QStringLiteral("Communication"), QStringLiteral("PortDevice%1").arg(portNumber),
+                        QStringLiteral("/dev/ttyS%1").arg(portNumber - 1));
+}
+
+PortStatus SerialTransport::open(int portNumber, const PortSettings& s) {
+    const QString path = devicePath(settings_, portNumber);
+    if (!QFileInfo::exists(path)) return PortStatus::BadPort;
+    port_.setPortName(path);
+    if (!port_.open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError e = port_.error();
+        port_.clearError();
+        if (e == QSerialPort::DeviceNotFoundError) return PortStatus::BadPort;
+        if (e == QSerialPort::PermissionError || e == QSerialPort::OpenError) return PortStatus::InUse;
+        return PortStatus::Failed;
+    }
+    const bool accepted = port_.setBaudRate(s.speed) && port_.setParity(parityOf(s.parity)) &&
+                          port_.setDataBits(s.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8) &&
+                          port_.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+    if (!accepted) {
+        port_.close();
+        port_.clearError();
+        return PortStatus::BadSettings;
+    }
+    return PortStatus::Opened;
+}
+
+void SerialTransport::close() {
+    if (port_.isOpen()) port_.close();
+    port_.clearError();
+}
+
+bool SerialTransport::isOpen() const { return port_.isOpen(); }
+
+void SerialTransport::setSoftwareFlowControl(bool on) {
+    port_.setFlowControl(on ? QSerialPort::SoftwareControl : QSerialPort::NoFlowControl);
+    port_.clearError();
+}
+
+bool SerialTransport::setModemLines(bool rts, bool dtr) {
+    if (!port_.isOpen()) return false;
+    const bool set = port_.setRequestToSend(rts) && port_.setDataTerminalReady(dtr);
+    port_.clearError();
+    return set;
+}
+
+std::optional<bool> SerialTransport::dsr() const {
+    if (!port_.isOpen()) return std::nullopt;
+    const QSerialPort::PinoutSignals lines = port_.pinoutSignals();
+    if (port_.error() != QSerialPort::NoError) {
+        port_.clearError();
+        return std::nullopt;
+    }
+    return lines.testFlag(QSerialPort::DataSetReadySignal);
+}
+
+void SerialTransport::discardInput() {
+    if (!port_.isOpen()) return;
+    port_.clear(QSerialPort::Input);
+    port_.readAll();
+}
+
+QByteArray SerialTransport::readAll() { return port_.isOpen() ? port_.readAll() : QByteArray(); }
+
+bool SerialTransport::write(const QByteArray& bytes) {
+    if (!port_.isOpen() || port_.write(bytes) != bytes.size()) return false;
+    port_.flush();
+    return true;
+}
+
+void SerialTransport::waitForInput(qint64 deadlineUs) {
+    const qint64 remainingUs = deadlineUs - clock_.monotonicUs();
+    if (remainingUs <= 0) {
+        QEventLoop().processEvents();
+        return;
+    }
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&port_, &QSerialPort::readyRead, &loop, &QEventLoop::quit);
+    timer.start(static_cast<int>((remainingUs + 999) / 1000));
+    loop.exec();
+}
+
+}  // namespace wxa::link

@@ -1,0 +1,109 @@
+// The simulated PBX itself: its memory from the block plan, and the running
+// clock that the link's clock commands talk to.
+#include "LinkRig.h"
+
+#include <QTest>
+
+using namespace wxa;
+using pbxsim::Model;
+
+namespace {
+
+QByteArray exchange(pbxsim::Simulator& pbx, const QByteArray& frame) {
+    QByteArray reply;
+    for (const auto& out : pbx.receive(frame)) reply += out.bytes;
+    return reply;
+}
+
+// A PBX in its binary phase with normal framing.
+std::unique_ptr<pbxsim::Simulator> programmingPbx(const Clock& clock, bool twelveHour) {
+    pbxsim::PbxConfig c = test::pbxConfig(Model::Master, false);
+    c.twelveHourClock = twelveHour;
+    auto pbx = std::make_unique<pbxsim::Simulator>(c, pbxsim::PbxImage(), clock);
+    exchange(*pbx, "\r\n");
+    exchange(*pbx, test::Password + "\r\n");
+    exchange(*pbx, "PRG\r\n");
+    return pbx;
+}
+
+}  // namespace
+
+class TestPbxsim : public QObject {
+    Q_OBJECT
+
+private slots:
+    void memoryFromTheBlockPlan_data() {
+        QTest::addColumn<int>("system");
+        QTest::addColumn<int>("blockNo");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("rowWords");
+        QTest::newRow("large model: station keys and portable-station keys") << 2 << 76 << 160 << 24;
+        QTest::newRow("small model: the same block") << 1 << 76 << 64 << 24;
+        QTest::newRow("class of service options by their own number") << 2 << 199 << 1 << 8;
+        QTest::newRow("identification pseudo block") << 4 << 192 << 1 << 2;
+    }
+    void memoryFromTheBlockPlan() {
+        QFETCH(int, system);
+        QFETCH(int, blockNo);
+        QFETCH(int, rows);
+        QFETCH(int, rowWords);
+        const core::Identity id{0, system, 4};
+        const pbxsim::PbxImage image =
+            pbxsim::PbxImage::fromMetadata(QDir(test::TestEnv::builtProgramDir()).filePath(files::Metadata), id);
+        QVERIFY(image.block(blockNo));
+        QCOMPARE(image.block(blockNo)->rows, rows);
+        QCOMPARE(image.block(blockNo)->rowWords, rowWords);
+        QCOMPARE(image.block(blockNo)->bytes.size(), rows * rowWords * 2);
+    }
+
+    // A block each cabinet holds: the slave's items follow the master's.
+    void cabinetBlocks() {
+        core::BlockDefs defs;
+        core::BlockDefEntry& e = defs.at(40);
+        e.blockNo = 40;
+        e.storedLocal = true;
+        e.dataItemNo = 3;
+        e.totalItems = 10;
+        e.itemDataSize = 2;
+        QCOMPARE(pbxsim::PbxImage::fromBlockDefs(defs, 3).block(40)->rows, 23);
+        QCOMPARE(pbxsim::PbxImage::fromBlockDefs(defs, 2).block(40)->rows, 13);
+    }
+
+    void selectorInBlock192() {
+        TestClock clock;
+        pbxsim::PbxConfig c = test::pbxConfig(Model::Master, true, QStringLiteral("741DB"), 3);
+        pbxsim::Simulator pbx(c, pbxsim::PbxImage(), clock);
+        QCOMPARE(pbx.image().bytes(192, 0, 0, 2), QByteArray::fromHex("0003fff0"));
+    }
+
+    // The clock runs on from what it was set to, and codes its hour as the
+    // market does.
+    void runningClock_data() {
+        QTest::addColumn<bool>("twelveHour");
+        QTest::addColumn<QByteArray>("setFrame");
+        QTest::addColumn<QByteArray>("afterMinute");  // the record read 61 s later
+        QTest::newRow("Sunday 2 January 2000, midnight") << true << QByteArray::fromHex("0a02020100000c0000001b")
+                                                         << QByteArray::fromHex("020100000c010100");
+        QTest::newRow("half past one pm, 12-hour market") << true << QByteArray::fromHex("0a020f060a02011e00014d")
+                                                          << QByteArray::fromHex("0f060a02011f0101");
+        QTest::newRow("half past one pm, 24-hour market") << false << QByteArray::fromHex("0a020f060a020d1e000159")
+                                                          << QByteArray::fromHex("0f060a020d1f0101");
+    }
+    void runningClock() {
+        QFETCH(bool, twelveHour);
+        QFETCH(QByteArray, setFrame);
+        QFETCH(QByteArray, afterMinute);
+        TestClock clock;
+        auto pbx = programmingPbx(clock, twelveHour);
+
+        QCOMPARE(exchange(*pbx, setFrame), QByteArray::fromHex("03020005"));
+        clock.advanceMs(61000);
+        const QByteArray reply = exchange(*pbx, QByteArray::fromHex("020305"));
+
+        QCOMPARE(reply.mid(3, 8), afterMinute);
+        QCOMPARE(pbx->badRequests(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPbxsim)
+#include "tst_pbxsim.moc"

@@ -1,0 +1,118 @@
+// The link on the program's serial port against the pbxsim program on a
+// pseudo-terminal: real bytes through the terminal, real (short) waits.
+#include "LinkRig.h"
+#include "link/SerialTransport.h"
+
+#include <QProcess>
+#include <QTest>
+
+using namespace wxa;
+using link::LoginResult;
+
+namespace {
+
+const QString Pbxsim = QStringLiteral(PBXSIM_PATH);
+
+// A pbxsim process and the program's side of its terminal.
+struct PtyRig {
+    explicit PtyRig(const QStringList& arguments) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PBXSIM_PASSWORD"), QString::fromLatin1(test::Password));
+        pbxsim.setProcessEnvironment(environment);
+        pbxsim.start(Pbxsim, arguments);
+        if (!pbxsim.waitForStarted() || !pbxsim.waitForReadyRead(10000)) qFatal("pbxsim did not start");
+        path = QString::fromLocal8Bit(pbxsim.readLine()).trimmed();
+
+        session.metaDB = Database::open(session.paths.metadataPath(), Database::Mode::ReadOnly);
+        session.lang.loadResources(*session.metaDB, session.log);
+        session.settings.save(QStringLiteral("Communication"), QStringLiteral("PortDevice1"), path);
+        session.settings.save(QStringLiteral("Communication"), QStringLiteral("ComPort"), QStringLiteral("1"));
+        link.codec = test::fakeDetectionCodec();
+        link.pauses = {0, 0, 0, 0, 0, 0, 0};
+    }
+    ~PtyRig() {
+        pbxsim.kill();
+        pbxsim.waitForFinished();
+    }
+
+    test::TestEnv env;
+    SystemClock clock;
+    core::Session session{env.paths(), env.prompts, clock};
+    link::SerialTransport port{session.settings, clock};
+    link::Link link{session, port};
+    QProcess pbxsim;
+    QString path;
+};
+
+}  // namespace
+
+class TestPbxsimPty : public QObject {
+    Q_OBJECT
+
+private slots:
+    void helpSaysHowToStart() {
+        QProcess help;
+        help.start(Pbxsim, {QStringLiteral("--help")});
+        QVERIFY(help.waitForFinished(10000));
+        QCOMPARE(help.exitCode(), 0);
+        const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
+        for (const char* word : {"PBXSIM_PASSWORD", "PortDevice1", "ComPort", "--model", "--framing", "--rom"})
+            QVERIFY2(text.contains(QLatin1String(word)), word);
+    }
+
+    // Port numbers name devices by the settings; a device that is not there
+    // is no port, one another program holds is in use.
+    void portsByNumber() {
+        PtyRig rig({});
+        QCOMPARE(link::SerialTransport::devicePath(rig.session.settings, 3), QStringLiteral("/dev/ttyS2"));
+        QCOMPARE(link::SerialTransport::devicePath(rig.session.settings, 1), rig.path);
+        QCOMPARE(rig.port.open(1, {}), link::PortStatus::Opened);
+        link::SerialTransport other(rig.session.settings, rig.clock);
+        QCOMPARE(other.open(1, {}), link::PortStatus::InUse);
+        rig.port.close();
+
+        rig.session.settings.save(QStringLiteral("Communication"), QStringLiteral("PortDevice1"), QStringLiteral("/dev/no-such-tty"));
+        QCOMPARE(rig.link.loginMorvalex(QString::fromLatin1(test::Password), {}), LoginResult::LoginBadPort);
+    }
+
+    void logInTransferLogOff_data() {
+        QTest::addColumn<QString>("framing");
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("system");
+        QTest::newRow("extended framing, master and slave") << "extended" << "7741MS" << 4;
+        QTest::newRow("normal framing, master") << "normal" << "7741M" << 2;
+    }
+    void logInTransferLogOff() {
+        QFETCH(QString, framing);
+        QFETCH(QString, model);
+        QFETCH(int, system);
+        PtyRig rig({QStringLiteral("--framing"), framing, QStringLiteral("--model"), model});
+        QVERIFY(rig.path.startsWith(QLatin1String("/dev/")));
+
+        QCOMPARE(rig.link.loginMorvalex(QString::fromLatin1(test::Password), {}), LoginResult::LoginOK);
+        QCOMPARE(rig.link.framing.extFraming, framing == QLatin1String("extended"));
+        QCOMPARE(rig.session.pbx, (core::Identity{0, system, 4}));
+        QVERIFY(rig.link.pbxIdentified);
+        QVERIFY(!rig.port.dsr().has_value());  // no modem lines on a terminal
+        rig.session.blockDefs.loadBlockDef(*rig.session.metaDB, rig.session.pbx);
+        rig.session.onLine = true;
+
+        const pbxsim::PbxImage expected = pbxsim::PbxImage::fromMetadata(rig.session.paths.metadataPath(), rig.session.pbx);
+        QByteArray image;
+        QVERIFY(rig.link.getBlockDATA(5, image));
+        QCOMPARE(image, expected.bytes(5, 0, 0, 256 * 5));
+        const QByteArray written(16, '\x13');  // XOFF: flow control is off in the binary phase
+        QVERIFY(rig.link.setBlockDATA(13, written));
+        QVERIFY(rig.link.getBlockDATA(13, image));
+        QCOMPARE(image, written);
+
+        QVERIFY(link::initiateLogOff(rig.session, rig.link));
+        QVERIFY(rig.env.prompts.shown.isEmpty());
+        // The PBX takes the next program after the log-off; a wrong password
+        // is refused.
+        QCOMPARE(rig.link.loginMorvalex(QStringLiteral("wrong"), {}), LoginResult::LoginBadPassword);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPbxsimPty)
+#include "tst_pbxsimpty.moc"

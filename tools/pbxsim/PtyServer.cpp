@@ -1,0 +1,88 @@
+#include "PtyServer.h"
+
+#include "Simulator.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace pbxsim {
+
+namespace {
+constexpr int LineWatchMs = 20;
+}
+
+PtyServer::PtyServer(Simulator& pbx) : pbx_(pbx) {
+    lineWatch_.setInterval(LineWatchMs);
+    QObject::connect(&lineWatch_, &QTimer::timeout, [this] { watchForProgram(); });
+}
+
+PtyServer::~PtyServer() {
+    delete notifier_;
+    if (master_ >= 0) ::close(master_);
+}
+
+QString PtyServer::open(QString& error) {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
+        return {};
+    }
+    // Raw from the start: no echo, no line editing, no translation of CR.
+    termios t{};
+    if (::tcgetattr(master_, &t) == 0) {
+        ::cfmakeraw(&t);
+        ::tcsetattr(master_, TCSANOW, &t);
+    }
+    const QString path = QString::fromLocal8Bit(::ptsname(master_));
+    notifier_ = new QSocketNotifier(master_, QSocketNotifier::Read);
+    QObject::connect(notifier_, &QSocketNotifier::activated, [this] { readLine(); });
+    // Until a program opens the terminal, its master side reads as hung up.
+    notifier_->setEnabled(false);
+    lineWatch_.start();
+    return path;
+}
+
+void PtyServer::watchForProgram() {
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP)) {
+        lineWatch_.stop();
+        notifier_->setEnabled(true);
+    }
+}
+
+void PtyServer::readLine() {
+    char buffer[4096];
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) {
+        if (n < 0 && errno == EAGAIN) return;
+        // The program closed the port.
+        pbx_.hangUp();
+        notifier_->setEnabled(false);
+        lineWatch_.start();
+        return;
+    }
+    for (const Simulator::Output& out : pbx_.receive(QByteArray(buffer, n))) {
+        if (out.delayUs <= 0)
+            send(out.bytes);
+        else
+            QTimer::singleShot(static_cast<int>(out.delayUs / 1000), [this, bytes = out.bytes] { send(bytes); });
+    }
+}
+
+void PtyServer::send(const QByteArray& bytes) {
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(master_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;  // nobody on the line: the bytes are lost
+        done += n;
+    }
+}
+
+}  // namespace pbxsim

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTimer>
+
+class QSocketNotifier;
+
+namespace pbxsim {
+
+class Simulator;
+
+// Serves a simulator on a pseudo-terminal: a program opens the terminal's
+// path as its serial port. When the program lets go of the port the PBX
+// hangs up, and waits for the next one.
+class PtyServer {
+public:
+    explicit PtyServer(Simulator& pbx);
+    ~PtyServer();
+    PtyServer(const PtyServer&) = delete;
+    PtyServer& operator=(const PtyServer&) = delete;
+
+    // Opens the terminal; its path, or empty with the reason in error.
+    QString open(QString& error);
+
+private:
+    void readLine();
+    void watchForProgram();
+    void send(const QByteArray& bytes);
+
+    Simulator& pbx_;
+    int master_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
+    QTimer lineWatch_;
+};
+
+}  // namespace pbxsim

@@ -1,0 +1,121 @@
+// pbxsim: a simulated KELB on a pseudo-terminal, for connecting the program
+// to a PBX without one. Prints the terminal's path and serves until stopped.
+#include "PtyServer.h"
+#include "Simulator.h"
+#include "core/Identity.h"
+#include "platform/Clock.h"
+#include "platform/Error.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+#include <QTimer>
+
+using namespace pbxsim;
+
+namespace {
+
+const char* const Description =
+    "Simulates the programming port of a KELB PBX on a pseudo-terminal.\n"
+    "\n"
+    "pbxsim prints the path of its terminal (such as /dev/pts/4) on the first line\n"
+    "of its output and serves until it is stopped (Ctrl+C). Point a port of the\n"
+    "program at that path: in wxa.ini, section [Communication], set PortDevice1 to\n"
+    "the path and ComPort to 1, then connect with the PBX's password.\n"
+    "\n"
+    "The password is taken from the environment variable PBXSIM_PASSWORD or from\n"
+    "the first line of the file that --password-file names; it is never shown.\n"
+    "\n"
+    "The memory of the PBX is built from the block plan of the metadata database\n"
+    "for the model, country and version given; its contents are a fixed pattern.";
+
+std::optional<Model> modelOf(const QString& name) {
+    if (name == QLatin1String("593")) return Model::Small593;
+    if (name == QLatin1String("7741M")) return Model::Master;
+    if (name == QLatin1String("7741MS")) return Model::MasterSlave;
+    if (name == QLatin1String("7741S")) return Model::SlaveAlone;
+    return std::nullopt;
+}
+
+QByteArray passwordFrom(const QString& file) {
+    if (file.isEmpty()) return qgetenv("PBXSIM_PASSWORD");
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readLine().trimmed();
+}
+
+int fail(const QString& message) {
+    QTextStream(stderr) << "pbxsim: " << message << '\n';
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pbxsim"));
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QString::fromLatin1(Description));
+    cli.addHelpOption();
+    const QCommandLineOption model({"m", "model"}, "The model: 593, 7741M (default), 7741MS or 7741S.", "model", "7741M");
+    const QCommandLineOption framing("framing", "The framing it announces: extended (default) or normal.", "framing", "extended");
+    const QCommandLineOption country("country", "The country 0-5 of its block plan (default 0).", "country", "0");
+    const QCommandLineOption version("version", "The software version 0-4 of its block plan (default 4).", "version", "4");
+    const QCommandLineOption rom("rom", "The five-character ROM version code it reports (default 593AD or 741AD).", "code");
+    const QCommandLineOption selector("selector", "The country selector 0-255 of its block 192 (default 0).", "number", "0");
+    const QCommandLineOption metadata("metadata", "The metadata database with the block plan.", "path",
+                                      QStringLiteral(WXA_PROGRAM_DIR "/WXA_Data.dat"));
+    const QCommandLineOption passwordFile("password-file", "A file whose first line is the password.", "path");
+    const QCommandLineOption verbose({"v", "verbose"}, "Print every frame the PBX takes on the error output.");
+    cli.addOptions({model, framing, country, version, rom, selector, metadata, passwordFile, verbose});
+    cli.process(app);
+
+    const std::optional<Model> m = modelOf(cli.value(model));
+    if (!m) return fail(QStringLiteral("unknown model %1").arg(cli.value(model)));
+    bool ok1 = false, ok2 = false, ok3 = false;
+    const wxa::core::Identity identity{cli.value(country).toInt(&ok1), systemOf(*m), cli.value(version).toInt(&ok2)};
+    const int countrySelector = cli.value(selector).toInt(&ok3);
+    if (!ok1 || !ok2 || !ok3 || identity.country < 0 || identity.country > 5 || identity.version < 0 ||
+        identity.version > 4 || countrySelector < 0 || countrySelector > 255)
+        return fail(QStringLiteral("country, version or selector out of range"));
+    const QString code = cli.isSet(rom) ? cli.value(rom) : (*m == Model::Small593 ? "593AD" : "741AD");
+    if (code.size() != 5) return fail(QStringLiteral("a ROM version code has five characters"));
+
+    PbxConfig config;
+    config.model = *m;
+    config.extendedFraming = cli.value(framing) != QLatin1String("normal");
+    config.password = passwordFrom(cli.value(passwordFile));
+    config.identification = QStringLiteral("KELB %1 V1.00").arg(code);
+    config.countrySelector = countrySelector;
+    config.twelveHourClock = identity.country <= 1;
+    if (config.password.isEmpty()) return fail(QStringLiteral("no password: set PBXSIM_PASSWORD or --password-file"));
+
+    wxa::SystemClock clock;
+    std::unique_ptr<Simulator> pbx;
+    try {
+        pbx = std::make_unique<Simulator>(config, PbxImage::fromMetadata(cli.value(metadata), identity), clock);
+    } catch (const wxa::Error& e) {
+        return fail(e.description());
+    }
+    PtyServer server(*pbx);
+    QString error;
+    const QString path = server.open(error);
+    if (path.isEmpty()) return fail(QStringLiteral("no pseudo-terminal: %1").arg(error));
+
+    QTextStream out(stdout);
+    out << path << Qt::endl;
+    QTextStream(stderr) << "pbxsim: " << cli.value(model) << " (country " << identity.country << ", version "
+                        << identity.version << ", ROM " << code << ") on " << path << Qt::endl;
+    if (cli.isSet(verbose)) {
+        auto* watch = new QTimer(&app);
+        QObject::connect(watch, &QTimer::timeout, [&pbx, seen = qsizetype(0)]() mutable {
+            for (; seen < pbx->requests().size(); ++seen) {
+                const Request& r = pbx->requests().at(seen);
+                QTextStream(stderr) << "frame " << r.command << ' ' << r.body.toHex(' ') << Qt::endl;
+            }
+        });
+        watch->start(100);
+    }
+    return app.exec();
+}
