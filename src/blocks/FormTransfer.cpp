@@ -152,10 +152,12 @@ bool FormTransfer::writeDataToMorv(const QString& table, const QStringList& fiel
     return core::logged(s_.log, QStringLiteral("WriteDataToMorv"), [&] {
         core::BlockDefs& b = s_.blockDefs;
         resetVolatileBlockFlags(b);
-        // What the encoders compare with, and what the users change at their sets.
-        for (const QString& name : fields) {
-            const int id = blockOf(name);
-            if (id <= 0) continue;
+        // What the encoders compare with, and what the users change at their
+        // sets: each block once.
+        std::vector<int> preRead;
+        for (const QString& name : fields)
+            if (const int id = blockOf(name); id > 0) addOnce(preRead, id);
+        for (int id : preRead) {
             const qint32 n = b.at(id).blockNo;
             if (isKeyBlock(n)) {
                 if (!readIfNeeded(id)) return false;
