@@ -14,8 +14,6 @@ namespace wxa::blocks {
 namespace {
 
 // Entries the routines name by their place in the block table.
-constexpr int LineRinging = 45;
-constexpr int SerialPorts = 65;
 constexpr int VoiceMailJacks = 22;
 constexpr int VoiceMailPorts = 53;
 constexpr int IsdnPortStatus = 193;
@@ -24,68 +22,15 @@ constexpr int HandsetVersions = 168;
 constexpr int ClipColpFlags = 125;
 constexpr int ClipColpFlagsOther = 275;
 
-bool isLcrTimes(qint32 blockNo) { return blockNo >= 222 && blockNo <= 229; }
-
 }  // namespace
 
-BlockReadWrite::BlockReadWrite(core::Session& session, BlockTransport& link)
-    : s_(session), link_(link), ports_(session.pbx, session.sysModel.maps), codec_(ports_) {}
-
-std::vector<int> BlockReadWrite::oneTouchStoresOf(int id) const {
-    const core::BlockDefEntry& keys = s_.blockDefs.at(id);
-    std::vector<int> stores;
-    for (int item = 0; item < keys.totalItems; ++item) {
-        const int store = getOTBlockAndLOC(keys.blockNo, keys.dataItemNo, item, s_.pbx.system).store;
-        if (std::find(stores.begin(), stores.end(), store) == stores.end()) stores.push_back(store);
-    }
-    return stores;
-}
-
-void BlockReadWrite::decodeImage(int id, QByteArrayView image) {
-    core::BlockDefEntry& b = s_.blockDefs.at(id);
-    const qint32 n = b.blockNo;
-    if (n == 9) return rawDataToTime(b, image);
-    if (n == 17) return rawDataToARSPr(b, image);
-    if (n == 69) return rawDataToCOS(b, image);
-    if (isLcrTimes(n)) return rawDataToLCRTime(b, image);
-    if (isKeyBlock(n)) {
-        b.values = rawDataToButton(id, b, image, s_.blockDefs, s_.pbx.system, false);
-        s_.codec.buttonRawCopy.insert(id, rawDataToButton(id, b, image, s_.blockDefs, s_.pbx.system, true));
-        return;
-    }
-    codec_.readRawDataToDB(s_.blockDefs, id, image, s_.log);
-    if (n == 45) rawDataToLineRinger(s_.blockDefs.at(LineRinging));
-    if (n == 65) readRS232Info(s_.blockDefs.at(SerialPorts));
-}
-
-QByteArray BlockReadWrite::encodeImage(int id, WriteJob job) {
-    core::BlockDefEntry& b = s_.blockDefs.at(id);
-    const qint32 n = b.blockNo;
-    if (n == 9) return timeToRawData(b);
-    if (n == 17) return arsPrToRawData(b);
-    if (n == 69) return cosToRawData(b);
-    if (isLcrTimes(n)) return lcrTimeToRawData(b);
-    if (isKeyBlock(n)) {
-        KeyWriteContext context{s_.pbx.system, s_.pbx.version, nullptr};
-        if (job == WriteJob::Form) {
-            const auto copy = s_.codec.buttonRawCopy.constFind(id);
-            if (copy == s_.codec.buttonRawCopy.cend())
-                throw Error(err::InvalidArgument, QStringLiteral("Invalid procedure call or argument (the key block %1 is "
-                                                                 "written before it was read)").arg(id));
-            context.preRead = &*copy;
-        }
-        return buttonToRawData(id, b, s_.blockDefs, context);
-    }
-    if (n == 45) lineRingerToRawData(s_.blockDefs.at(LineRinging));
-    if (n == 65) writeRS232Info(s_.blockDefs.at(SerialPorts));
-    return codec_.writeDBDataToRaw(s_.blockDefs, id, s_.log);
-}
+BlockReadWrite::BlockReadWrite(core::Session& session, BlockTransport& link) : s_(session), link_(link), images_(session) {}
 
 // A block read with another: read and decoded every time, not marked done.
 bool BlockReadWrite::readCompanion(int id) {
     QByteArray image;
     if (!link_.getBlockDATA(id, image)) return false;
-    codec_.readRawDataToDB(s_.blockDefs, id, image, s_.log);
+    images_.codec().readRawDataToDB(s_.blockDefs, id, image, s_.log);
     return true;
 }
 
@@ -94,14 +39,14 @@ bool BlockReadWrite::rawDataToDB(int id) {
         const qint32 n = s_.blockDefs.at(id).blockNo;
         // The key decoder turns one-touch keys into the numbers of the stores.
         if (isKeyBlock(n))
-            for (int store : oneTouchStoresOf(id)) {
+            for (int store : images_.oneTouchStoresOf(id)) {
                 if (s_.blockDefs.at(store).transferred) continue;
                 if (!readCompanion(store)) return false;
                 s_.blockDefs.at(store).transferred = true;
             }
         QByteArray image;
         if (!link_.getBlockDATA(id, image)) return false;
-        decodeImage(id, image);
+        images_.decode(id, image);
         core::BlockDefs& b = s_.blockDefs;
         if (n == 83) {
             if (!readCompanion(IsdnPortStatus)) return false;
@@ -130,7 +75,7 @@ bool BlockReadWrite::setVMPort(QByteArray& image, int& id) {
     id = VoiceMailJacks;
     if (!rawDataToDB(VoiceMailJacks)) return false;
     forceVoiceMailPorts(b.at(VoiceMailPorts), b.at(VoiceMailJacks));
-    image = encodeImage(VoiceMailJacks, WriteJob::Form);
+    image = images_.encode(VoiceMailJacks, WriteJob::Form);
     return true;
 }
 
@@ -151,33 +96,33 @@ bool BlockReadWrite::dbDataToRaw(int& id, WriteJob job) {
         if (n == 22) {
             // The voice-mail jacks must stay set, whatever the rows say.
             if (rawDataToDB(VoiceMailPorts)) forceVoiceMailPorts(b.at(VoiceMailPorts), b.at(id));
-            image = encodeImage(id, job);
+            image = images_.encode(id, job);
         } else if (n == 52) {
-            image = encodeImage(id, job);
+            image = images_.encode(id, job);
             if (!link_.setBlockDATA(id, image) || !setVMPort(image, id)) return false;
         } else if (isKeyBlock(n)) {
-            image = encodeImage(id, job);
+            image = images_.encode(id, job);
             if (job == WriteJob::Form) {
                 if (!link_.setBlockDATA(id, image)) return false;
                 // What the PBX now holds is the copy the next write compares with.
                 s_.codec.buttonRawCopy.insert(id, rawDataToButton(id, b.at(id), image, b, s_.pbx.system, true));
-                for (int store : oneTouchStoresOf(given)) {
+                for (int store : images_.oneTouchStoresOf(given)) {
                     id = store;
-                    if (!link_.setBlockDATA(store, encodeImage(store, job))) return false;
+                    if (!link_.setBlockDATA(store, images_.encode(store, job))) return false;
                 }
                 id = given;
                 followUp(given);
                 return true;
             }
         } else if (n == 126 && s_.pbx.version > 0) {
-            image = encodeImage(id, job);
+            image = images_.encode(id, job);
             if (!link_.setBlockDATA(id, image)) return false;
             const int flags = id == 126 ? ClipColpFlags : ClipColpFlagsOther;
             setCLIPCOLP(b.at(id), b.at(flags));
             id = flags;
-            image = encodeImage(flags, job);
+            image = images_.encode(flags, job);
         } else {
-            image = encodeImage(id, job);
+            image = images_.encode(id, job);
         }
         if (!link_.setBlockDATA(id, image)) return false;
         id = given;

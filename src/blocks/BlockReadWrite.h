@@ -1,11 +1,6 @@
 #pragma once
 
-#include "BlockCodec.h"
-#include "PortCodes.h"
-
-#include <QByteArray>
-#include <QByteArrayView>
-#include <vector>
+#include "BlockImages.h"
 
 namespace wxa::core {
 class Session;
@@ -15,15 +10,8 @@ namespace wxa::blocks {
 
 class BlockTransport;
 
-// Who writes: a form writes a block with the one-touch stores its keys
-// changed; the whole-site write sends every store by itself.
-enum class WriteJob { Form, WholeSite };
-
 // Moves one block between the PBX and its entry in the session's block
-// table. Most blocks go through the record-format codec; the time table,
-// ARS priorities, classes of service, key blocks and LCR times have
-// converters of their own, chosen by the block number, and a few blocks
-// bring others with them:
+// table, converted by BlockImages. A few blocks bring others with them:
 //
 //   read   key blocks (76-80)   the one-touch stores their records use, each
 //                               once per form transfer (marked done), first
@@ -54,18 +42,7 @@ public:
     // failed; on true it is the block given.
     bool dbDataToRaw(int& blockArrayId, WriteJob job = WriteJob::Form);
 
-    // The conversions alone, without the link and the companions: the
-    // block's bytes into its values (a key block also keeps the copy the
-    // next form write compares with), and its values into bytes (with the
-    // turns of line ringing and the serial ports, and the one-touch numbers
-    // of a key block filed in their stores).
-    void decodeImage(int blockArrayId, QByteArrayView image);
-    QByteArray encodeImage(int blockArrayId, WriteJob job);
-
-    // The one-touch stores (195, 207) the records of a key block use.
-    std::vector<int> oneTouchStoresOf(int keyBlockArrayId) const;
-
-    BlockCodec& codec() { return codec_; }
+    BlockImages& images() { return images_; }
     BlockTransport& link() { return link_; }
 
 private:
@@ -75,11 +52,7 @@ private:
 
     core::Session& s_;
     BlockTransport& link_;
-    SitePortCodes ports_;
-    BlockCodec codec_;
+    BlockImages images_;
 };
-
-// The blocks whose keys are key words: BlockNo 76 to 80.
-inline bool isKeyBlock(qint32 blockNo) { return blockNo >= 76 && blockNo <= 80; }
 
 }  // namespace wxa::blocks

@@ -70,7 +70,7 @@ struct Connected {
         for (int k = 1; k < core::BlockDefCount; ++k) {
             core::BlockDefEntry& b = s.blockDefs.at(k);
             if (b.blockNo <= 0) continue;
-            if (k != 254 && k != 255) pbx.memory[k] = io.encodeImage(k, WriteJob::WholeSite);
+            if (k != 254 && k != 255) pbx.memory[k] = io.images().encode(k, WriteJob::WholeSite);
             b.values.fill(QString());
         }
         blocks::resetBlockFlags(s.blockDefs);
@@ -82,9 +82,9 @@ struct Connected {
     // Changes value k of a block in the PBX.
     void pbxValue(int id, int k, const QString& v) {
         core::BlockDefEntry b = s.blockDefs.at(id);
-        io.decodeImage(id, pbx.memory[id]);
+        io.images().decode(id, pbx.memory[id]);
         s.blockDefs.at(id).values[k] = v;
-        pbx.memory[id] = io.encodeImage(id, WriteJob::WholeSite);
+        pbx.memory[id] = io.images().encode(id, WriteJob::WholeSite);
         s.blockDefs.at(id) = b;
     }
 };

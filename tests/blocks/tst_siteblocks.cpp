@@ -2,8 +2,7 @@
 // encodes back to the same bytes, and its values go into the table rows and
 // back unchanged, on both models.
 #include "SiteFixture.h"
-#include "blocks/BlockReadWrite.h"
-#include "blocks/BlockTransport.h"
+#include "blocks/BlockImages.h"
 #include "blocks/FormTransfer.h"
 
 #include <QTest>
@@ -13,17 +12,6 @@ using Identity = core::Identity;
 Q_DECLARE_METATYPE(Identity)
 
 namespace {
-
-// A link that is never asked: the conversions alone run here.
-class NoLink : public blocks::BlockTransport {
-public:
-    bool getBlockDATA(int, QByteArray&) override { return false; }
-    bool setBlockDATA(int, const QByteArray&) override { return false; }
-    bool readSystemIDBlock(int, int) override { return false; }
-    bool sendCommand10() override { return false; }
-    bool sendCommand18() override { return false; }
-    bool sendCommand19() override { return false; }
-};
 
 // The entries of the PBX's block table, but the identification, which has no bytes.
 std::vector<int> pbxBlocks(const core::BlockDefs& b) {
@@ -53,16 +41,15 @@ private slots:
     void everyBlockDecodesAndEncodesBack() {
         QFETCH(Identity, id);
         test::Site site(templates, id);
-        NoLink link;
-        blocks::BlockReadWrite io(*site.s, link);
+        blocks::BlockImages io(*site.s);
         site.pass(blocks::RowMode::RowsToBlocks);
         for (int id : pbxBlocks(site.s->blockDefs)) {
-            const QByteArray bytes = io.encodeImage(id, blocks::WriteJob::WholeSite);
+            const QByteArray bytes = io.encode(id, blocks::WriteJob::WholeSite);
             const core::BlockDefEntry& b = site.s->blockDefs.at(id);
             if (!blocks::isKeyBlock(b.blockNo))  // key blocks size their words, the others their items
                 QCOMPARE(bytes.size(), qsizetype(b.totalItems) * b.itemDataSize * 2);
-            io.decodeImage(id, bytes);
-            QVERIFY2(io.encodeImage(id, blocks::WriteJob::Form) == bytes, qPrintable(QString("BlockArrayID %1").arg(id)));
+            io.decode(id, bytes);
+            QVERIFY2(io.encode(id, blocks::WriteJob::Form) == bytes, qPrintable(QString("BlockArrayID %1").arg(id)));
         }
     }
 
@@ -72,10 +59,9 @@ private slots:
     void blockValuesGoThroughTheRows() {
         QFETCH(Identity, id);
         test::Site site(templates, id);
-        NoLink link;
-        blocks::BlockReadWrite io(*site.s, link);
+        blocks::BlockImages io(*site.s);
         site.pass(blocks::RowMode::RowsToBlocks);
-        for (int id : pbxBlocks(site.s->blockDefs)) io.decodeImage(id, io.encodeImage(id, blocks::WriteJob::WholeSite));
+        for (int id : pbxBlocks(site.s->blockDefs)) io.decode(id, io.encode(id, blocks::WriteJob::WholeSite));
         std::map<int, QVector<QString>> before;
         for (int id : pbxBlocks(site.s->blockDefs)) before[id] = site.s->blockDefs.at(id).values;
 
