@@ -1,5 +1,6 @@
 #include "BlockImages.h"
 
+#include "BlockEntries.h"
 #include "Converters.h"
 #include "KeyWords.h"
 #include "core/Session.h"
@@ -9,10 +10,6 @@
 namespace wxa::blocks {
 
 namespace {
-
-// Entries the turns of line ringing and the serial ports work on.
-constexpr int LineRinging = 45;
-constexpr int SerialPorts = 65;
 
 bool isLcrTimes(qint32 blockNo) { return blockNo >= 222 && blockNo <= 229; }
 
@@ -43,8 +40,8 @@ void BlockImages::decode(int id, QByteArrayView image) {
         return;
     }
     codec_.readRawDataToDB(s_.blockDefs, id, image, s_.log);
-    if (n == 45) rawDataToLineRinger(s_.blockDefs.at(LineRinging));
-    if (n == 65) readRS232Info(s_.blockDefs.at(SerialPorts));
+    if (n == 45) rawDataToLineRinger(s_.blockDefs.at(entry::LineRinging));
+    if (n == 65) readRS232Info(s_.blockDefs.at(entry::SerialPorts));
 }
 
 QByteArray BlockImages::encode(int id, WriteJob job) {
@@ -65,8 +62,8 @@ QByteArray BlockImages::encode(int id, WriteJob job) {
         }
         return buttonToRawData(id, b, s_.blockDefs, context);
     }
-    if (n == 45) lineRingerToRawData(s_.blockDefs.at(LineRinging));
-    if (n == 65) writeRS232Info(s_.blockDefs.at(SerialPorts));
+    if (n == 45) lineRingerToRawData(s_.blockDefs.at(entry::LineRinging));
+    if (n == 65) writeRS232Info(s_.blockDefs.at(entry::SerialPorts));
     return codec_.writeDBDataToRaw(s_.blockDefs, id, s_.log);
 }
 

@@ -1,5 +1,6 @@
 #include "BlockReadWrite.h"
 
+#include "BlockEntries.h"
 #include "BlockTransport.h"
 #include "CodecText.h"
 #include "Converters.h"
@@ -11,18 +12,7 @@
 
 namespace wxa::blocks {
 
-namespace {
-
-// Entries the routines name by their place in the block table.
-constexpr int VoiceMailJacks = 22;
-constexpr int VoiceMailPorts = 53;
-constexpr int IsdnPortStatus = 193;
-constexpr int CellStationMaster = 107;
-constexpr int HandsetVersions = 168;
-constexpr int ClipColpFlags = 125;
-constexpr int ClipColpFlagsOther = 275;
-
-}  // namespace
+using namespace entry;
 
 BlockReadWrite::BlockReadWrite(core::Session& session, BlockTransport& link) : s_(session), link_(link), images_(session) {}
 
@@ -69,13 +59,13 @@ bool BlockReadWrite::rawDataToDB(int id) {
 // caller then writes 22 from image.
 bool BlockReadWrite::setVMPort(QByteArray& image, int& id) {
     core::BlockDefs& b = s_.blockDefs;
-    setVoiceMailPortFlags(b.at(52), b.at(VoiceMailPorts));
-    id = VoiceMailPorts;
-    if (!dbDataToRaw(id)) return false;
+    setVoiceMailPortFlags(b.at(VoiceMailPorts), b.at(VoiceMailJacks));
     id = VoiceMailJacks;
-    if (!rawDataToDB(VoiceMailJacks)) return false;
-    forceVoiceMailPorts(b.at(VoiceMailPorts), b.at(VoiceMailJacks));
-    image = images_.encode(VoiceMailJacks, WriteJob::Form);
+    if (!dbDataToRaw(id)) return false;
+    id = JackUse;
+    if (!rawDataToDB(JackUse)) return false;
+    forceVoiceMailPorts(b.at(VoiceMailJacks), b.at(JackUse));
+    image = images_.encode(JackUse, WriteJob::Form);
     return true;
 }
 
@@ -95,7 +85,7 @@ bool BlockReadWrite::dbDataToRaw(int& id, WriteJob job) {
         QByteArray image;
         if (n == 22) {
             // The voice-mail jacks must stay set, whatever the rows say.
-            if (rawDataToDB(VoiceMailPorts)) forceVoiceMailPorts(b.at(VoiceMailPorts), b.at(id));
+            if (rawDataToDB(VoiceMailJacks)) forceVoiceMailPorts(b.at(VoiceMailJacks), b.at(id));
             image = images_.encode(id, job);
         } else if (n == 52) {
             image = images_.encode(id, job);

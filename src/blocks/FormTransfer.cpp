@@ -1,6 +1,7 @@
 #include "FormTransfer.h"
 
 #include "BlockReadWrite.h"
+#include "BlockEntries.h"
 #include "BlockRows.h"
 #include "BlockTransport.h"
 #include "core/ErrorLog.h"
@@ -12,6 +13,8 @@
 
 namespace wxa::blocks {
 
+using namespace entry;
+
 namespace {
 
 constexpr std::array<int, 19> VolatileBlockNos{32, 76, 77, 78, 79, 80, 83, 101, 107, 112, 155, 160, 163, 168, 192, 193, 194, 195, 207};
@@ -22,20 +25,6 @@ template <size_t N>
 bool among(const std::array<int, N>& set, int n) {
     return std::find(set.begin(), set.end(), n) != set.end();
 }
-
-// Entries with a fixed part in a form transfer.
-constexpr int FlexibleNumbering = 8;
-constexpr int QuickDialDigits = 94;
-constexpr int StationNames = 5;
-constexpr int LineNames = 49;
-constexpr int OperatorJacks = 6;
-constexpr int VoiceMailPorts = 52;
-constexpr int DssJacks = 73;
-constexpr int StatusAlias = 11;  // read as 163 and 170, written as 163
-constexpr int StatusFirst = 163;
-constexpr int StatusSecond = 170;
-constexpr int Identification = 255;       // of the master
-constexpr int IdentificationSlave = 254;
 
 // Field kinds that hold numbers of the number plan.
 bool isNumberField(int blockArrayId, int keyType) {

@@ -43,13 +43,13 @@ private slots:
         test::Site site(templates, id);
         blocks::BlockImages io(*site.s);
         site.pass(blocks::RowMode::RowsToBlocks);
-        for (int id : pbxBlocks(site.s->blockDefs)) {
-            const QByteArray bytes = io.encode(id, blocks::WriteJob::WholeSite);
-            const core::BlockDefEntry& b = site.s->blockDefs.at(id);
+        for (int entry : pbxBlocks(site.s->blockDefs)) {
+            const QByteArray bytes = io.encode(entry, blocks::WriteJob::WholeSite);
+            const core::BlockDefEntry& b = site.s->blockDefs.at(entry);
             if (!blocks::isKeyBlock(b.blockNo))  // key blocks size their words, the others their items
                 QCOMPARE(bytes.size(), qsizetype(b.totalItems) * b.itemDataSize * 2);
-            io.decode(id, bytes);
-            QVERIFY2(io.encode(id, blocks::WriteJob::Form) == bytes, qPrintable(QString("BlockArrayID %1").arg(id)));
+            io.decode(entry, bytes);
+            QVERIFY2(io.encode(entry, blocks::WriteJob::Form) == bytes, qPrintable(QString("BlockArrayID %1").arg(entry)));
         }
     }
 
@@ -61,25 +61,27 @@ private slots:
         test::Site site(templates, id);
         blocks::BlockImages io(*site.s);
         site.pass(blocks::RowMode::RowsToBlocks);
-        for (int id : pbxBlocks(site.s->blockDefs)) io.decode(id, io.encode(id, blocks::WriteJob::WholeSite));
         std::map<int, QVector<QString>> before;
-        for (int id : pbxBlocks(site.s->blockDefs)) before[id] = site.s->blockDefs.at(id).values;
+        for (int entry : pbxBlocks(site.s->blockDefs)) {
+            io.decode(entry, io.encode(entry, blocks::WriteJob::WholeSite));
+            before[entry] = site.s->blockDefs.at(entry).values;
+        }
 
         for (const QString& t : blocks::blockTables(*site.s->siteDB))
             for (const QString& c : site.columnsOf(t).mid(1))
                 if (site.s->fieldDefs.at(site.s->lookups.parId(c)).blockArrayId > 0)
                     site.s->siteDB->exec(QString("UPDATE %1 SET %2 = NULL").arg(Database::quoted(t), Database::quoted(c)));
         site.pass(blocks::RowMode::BlocksToRows);
-        for (int id : pbxBlocks(site.s->blockDefs)) site.s->blockDefs.at(id).values.fill(QStringLiteral("~"));
+        for (int entry : pbxBlocks(site.s->blockDefs)) site.s->blockDefs.at(entry).values.fill(QStringLiteral("~"));
         site.pass(blocks::RowMode::RowsToBlocks);
 
         QStringList differ;
-        for (const auto& [id, values] : before) {
-            if (blocks::isNeverWrittenByForm(id)) continue;
-            const QVector<QString>& after = site.s->blockDefs.at(id).values;
+        for (const auto& [entry, values] : before) {
+            if (blocks::isNeverWrittenByForm(entry)) continue;
+            const QVector<QString>& after = site.s->blockDefs.at(entry).values;
             for (qsizetype k = 0; k < values.size(); ++k)
                 if (after[k] != values[k] && after[k] != QLatin1String("~"))
-                    differ << QString("%1[%2]: %3 -> %4").arg(id).arg(k).arg(values[k], after[k]);
+                    differ << QString("%1[%2]: %3 -> %4").arg(entry).arg(k).arg(values[k], after[k]);
         }
         QVERIFY2(differ.isEmpty(), qPrintable(differ.mid(0, 20).join("\n")));
     }
