@@ -21,6 +21,9 @@ struct CodecState {
     QVector<QString> isdnPortStatus = QVector<QString>(8);
     // The master cell station (value 1 of entry 107) as last read.
     int ccsmcsValue = 0;
+    // The slot the grids show beside the firmware of a CS interface card: no
+    // block carries it, so it stays 0.
+    int csiSlotValue = 0;
     // Each key block as the PBX held it before a form write, by BlockArrayID,
     // with one-touch keys as their locations: the encoder keeps a location
     // that stays in use and frees one that does not.
