@@ -347,10 +347,14 @@ bool readWriteBlock(core::Session& s, RowMode mode, const QString& table, const 
     return core::logged(s.log, QStringLiteral("ReadWriteBlock"), [&] { return runPass(s, mode, table, fields); });
 }
 
-bool readWriteBlock(core::Session& s, RowMode mode, const Recordset& rs) {
+QStringList fieldNamesOf(const Recordset& rs) {
     QStringList fields;
     for (int i = 0; i < rs.fieldCount(); ++i) fields << rs.fieldName(i);
-    return readWriteBlock(s, mode, rs.table(), fields);
+    return fields;
+}
+
+bool readWriteBlock(core::Session& s, RowMode mode, const Recordset& rs) {
+    return readWriteBlock(s, mode, rs.table(), fieldNamesOf(rs));
 }
 
 }  // namespace wxa::blocks

@@ -77,6 +77,9 @@ enum class RowMode { BlocksToRows = 0, RowsToBlocks = 1 };
 bool readWriteBlock(core::Session& session, RowMode mode, const Recordset& recordset);
 bool readWriteBlock(core::Session& session, RowMode mode, const QString& table, const QStringList& fields);
 
+// The names of a recordset's fields, in order.
+QStringList fieldNamesOf(const Recordset& recordset);
+
 // The site tables a whole-site transfer passes through readWriteBlock:
 // every table but the site's identity (RZInfo), the reference numbering
 // plans (FNPTable1, FNPTable2) and the block texts (AABlockData), in name

@@ -1,7 +1,7 @@
 #include "FormTransfer.h"
 
-#include "BlockReadWrite.h"
 #include "BlockEntries.h"
+#include "BlockReadWrite.h"
 #include "BlockRows.h"
 #include "BlockTransport.h"
 #include "core/ErrorLog.h"
@@ -34,12 +34,6 @@ bool isNumberField(int blockArrayId, int keyType) {
 
 void addOnce(std::vector<int>& plan, int id) {
     if (std::find(plan.begin(), plan.end(), id) == plan.end()) plan.push_back(id);
-}
-
-QStringList fieldsOf(const Recordset& rs) {
-    QStringList fields;
-    for (int i = 0; i < rs.fieldCount(); ++i) fields << rs.fieldName(i);
-    return fields;
 }
 
 }  // namespace
@@ -135,7 +129,7 @@ bool FormTransfer::readDataFromMorv(const QString& table, const QStringList& fie
     });
 }
 
-bool FormTransfer::readDataFromMorv(const Recordset& rs) { return readDataFromMorv(rs.table(), fieldsOf(rs)); }
+bool FormTransfer::readDataFromMorv(const Recordset& rs) { return readDataFromMorv(rs.table(), fieldNamesOf(rs)); }
 
 bool FormTransfer::writeDataToMorv(const QString& table, const QStringList& fields) {
     return core::logged(s_.log, QStringLiteral("WriteDataToMorv"), [&] {
@@ -170,6 +164,6 @@ bool FormTransfer::writeDataToMorv(const QString& table, const QStringList& fiel
     });
 }
 
-bool FormTransfer::writeDataToMorv(const Recordset& rs) { return writeDataToMorv(rs.table(), fieldsOf(rs)); }
+bool FormTransfer::writeDataToMorv(const Recordset& rs) { return writeDataToMorv(rs.table(), fieldNamesOf(rs)); }
 
 }  // namespace wxa::blocks
