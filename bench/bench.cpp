@@ -4,10 +4,11 @@
 //   the reference of 270 ms per 450 rows; a new site from the template, and
 //   the Open and plain Save of a full site file; a full build of the numbering
 //   maps from the shipped (large-model) template; decoding and encoding the
-//   blocks of a full large-model site, per KiB, beside the time the same
-//   bytes take on a 9600-baud line.
-#include "blocks/BlockCodec.h"
-#include "blocks/PortCodes.h"
+//   blocks of a full large-model site (the shipped template in the blocks of
+//   a PBX of its identity), per KiB, beside the time the same bytes take on
+//   a 9600-baud line.
+#include "blocks/BlockImages.h"
+#include "blocks/BlockRows.h"
 #include "core/BlockDefs.h"
 #include "core/FieldDefs.h"
 #include "core/Session.h"
@@ -28,7 +29,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
-#include <functional>
 #include <vector>
 
 using namespace wxa;
@@ -164,74 +164,54 @@ double initialisePhysicalMs(int runs) {
     return median(ms);
 }
 
-// The blocks of a full large-model site, by kind: numbers and names of the
-// stations, option bits, dial numbers, port references, texts, counters and
-// the one-touch store, each item filled with typical values.
-struct BenchBlock {
-    const char* format;
-    int items;
-    std::function<QString(int item, int value)> value;
-};
-
-std::vector<BenchBlock> fullSiteBlocks() {
-    auto digits = [](int n) { return QStringLiteral("0123456789*#0123456789012345678").left(n); };
-    return {
-        {"T03T04x12", 256, [](int i, int v) { return v == 0 ? QStringLiteral("%1%2").arg(i % 16, 2, 10, QLatin1Char('0')).arg(i % 100, 2, 10, QLatin1Char('0')) : QStringLiteral("Station %1").arg(i); }},
-        {"D001D001D001D001D002D002D004D004D004D008D008S4S8", 256, [](int i, int v) { return QString::number((i + v) % (v < 4 ? 2 : v < 6 ? 4 : v < 9 ? 16 : 256)); }},
-        {"T08x28", 1000, [digits](int i, int) { return digits(i % 24 + 1); }},
-        {"T07T07T17T20", 256, [](int i, int v) {
-             switch (v) {
-             case 0: return QStringLiteral("E%1").arg(i % 64);
-             case 1: return QStringLiteral("F%1").arg(8 + i % 32);
-             case 2: return QStringLiteral("E%1M12").arg(i % 64);
-             default: return QString::number(i % 64 + 1);
-             }
-         }},
-        {"T02x16", 256, [](int i, int) { return QStringLiteral("Name of %1").arg(i); }},
-        {"T11T21F5T06T22", 256, [](int i, int v) { return QString::number(v == 0 ? i * 100003 : v == 1 ? i * 5 : i % 250 + 1); }},
-        {"T08x28", 1600, [digits](int i, int) { return i % 3 ? digits(i % 20 + 4) : QString(); }},
-    };
-}
-
 struct CodecFigures {
     double kib = 0, decodeUsPerKib = -1, encodeUsPerKib = -1;
+    int blocks = 0;
 };
 
+// The blocks of a full large-model site: the shipped template's rows in the
+// blocks of a PBX of the template's identity, as a whole-site write sends
+// them; each block decoded and encoded by its own conversion.
 CodecFigures codecFigures(int runs) {
-    blocks::PortLayouts ports(2);
-    blocks::BlockCodec codec(ports);
-    std::vector<core::BlockDefEntry> site;
-    std::vector<QByteArray> bytes;
-    qint64 total = 0;
-    for (const BenchBlock& def : fullSiteBlocks()) {
-        core::BlockDefEntry b;
-        b.blockNo = 1;
-        b.recordFormatDfn = QString::fromLatin1(def.format);
-        const blocks::RecordFormat& f = codec.formatOf(b);
-        b.totalItems = def.items;
-        b.itemDataSize = f.bitsPerItem() / 16;
-        b.subItemNo = f.valuesPerItem();
-        b.values.resize(qsizetype(b.totalItems) * b.subItemNo);
-        for (int i = 0; i < b.totalItems; ++i)
-            for (int v = 0; v < b.subItemNo; ++v) b.values[qsizetype(i) * b.subItemNo + v] = def.value(i, v);
-        bytes.push_back(codec.encode(1, b));
-        total += bytes.back().size();
-        site.push_back(std::move(b));
+    QTemporaryDir data;
+    ScriptedPrompts prompts;
+    SystemClock clock;
+    core::Session s(pathsIn(data.path()), prompts, clock);
+    s.metaDB = Database::open(s.paths.program(files::Metadata), Database::Mode::ReadOnly);
+    s.siteDB = Database::open(s.paths.program(files::Template), Database::Mode::ReadOnly);
+    s.lang.loadResources(*s.metaDB, s.log);
+    s.site = s.pbx = shell::readSiteIdentity(*s.siteDB);
+    s.fieldDefs.initialise(*s.metaDB, s.site, s.valueLists, s.lang, s.log, clock);
+    s.lookups.loadParLayFormTag(*s.metaDB);
+    s.blockDefs.loadBlockDef(*s.metaDB, s.pbx);
+    for (const QString& table : blocks::blockTables(*s.siteDB)) {
+        QStringList columns;
+        for (const ColumnInfo& c : s.siteDB->columns(table)) columns << c.name;
+        blocks::readWriteBlock(s, blocks::RowMode::RowsToBlocks, table, columns);
     }
-    auto timed = [&](auto&& pass) {
-        std::vector<double> us;
-        for (int r = 0; r < runs; ++r) {
-            QElapsedTimer t;
-            t.start();
-            for (size_t k = 0; k < site.size(); ++k) pass(k);
-            us.push_back(t.nsecsElapsed() / 1e3);
-        }
-        return median(us);
-    };
+    blocks::BlockImages images(s);
+    std::vector<std::pair<int, QByteArray>> site;
+    qint64 total = 0;
+    for (int id = 1; id < core::BlockDefCount; ++id) {
+        if (s.blockDefs.at(id).blockNo <= 0 || id == 254 || id == 255) continue;  // the identification has no bytes
+        site.emplace_back(id, images.encode(id, blocks::WriteJob::WholeSite));
+        total += site.back().second.size();
+    }
+    std::vector<double> decodeUs, encodeUs;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        for (const auto& [id, bytes] : site) images.decode(id, bytes);
+        decodeUs.push_back(t.nsecsElapsed() / 1e3);
+        t.restart();
+        for (const auto& [id, bytes] : site) images.encode(id, blocks::WriteJob::WholeSite);
+        encodeUs.push_back(t.nsecsElapsed() / 1e3);
+    }
     CodecFigures f;
+    f.blocks = int(site.size());
     f.kib = total / 1024.0;
-    f.decodeUsPerKib = timed([&](size_t k) { codec.decode(1, site[k], bytes[k]); }) / f.kib;
-    f.encodeUsPerKib = timed([&](size_t k) { codec.encode(1, site[k]); }) / f.kib;
+    f.decodeUsPerKib = median(decodeUs) / f.kib;
+    f.encodeUsPerKib = median(encodeUs) / f.kib;
     return f;
 }
 
@@ -294,7 +274,8 @@ int main(int argc, char* argv[]) {
     // Ten bits a byte at 9600 baud: 1024 x 10 / 9600 s for one KiB.
     const double lineUsPerKib = 1024.0 * 10.0 / 9600.0 * 1e6;
     const CodecFigures codec = codecFigures(runs);
-    figure(QStringLiteral("codec_full_site_blocks"), codec.kib, "KiB");
+    figure(QStringLiteral("codec_full_site_blocks"), codec.blocks, "blocks");
+    figure(QStringLiteral("codec_full_site_bytes"), codec.kib, "KiB");
     figure(QStringLiteral("decode_per_kib"), codec.decodeUsPerKib, "us");
     figure(QStringLiteral("encode_per_kib"), codec.encodeUsPerKib, "us");
     figure(QStringLiteral("line_9600_baud_per_kib"), lineUsPerKib, "us");

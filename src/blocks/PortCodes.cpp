@@ -1,6 +1,8 @@
 #include "PortCodes.h"
 
 #include "CodecText.h"
+#include "core/Identity.h"
+#include "sysmodel/NumberMaps.h"
 
 namespace wxa::blocks {
 
@@ -73,6 +75,18 @@ PortCode PortLayouts::extNoToPhyNo(const QString& text, PortLayout layout) const
     }
     if (letter == QLatin1Char('P')) return {0x40, byte(inRange(n, 0, 255, "phantom port"))};
     return none;
+}
+
+QString SitePortCodes::phyNoToExtnNo(PortCode code, PortLayout layout) const {
+    return PortLayouts(pbx_.system).phyNoToExtnNo(code, layout);
+}
+
+PortCode SitePortCodes::extNoToPhyNo(const QString& text, PortLayout layout) const {
+    const PortLayouts layouts(pbx_.system);
+    if (!text.startsWith(QLatin1Char('V'), Qt::CaseInsensitive)) return layouts.extNoToPhyNo(text, layout);
+    const QString* number = maps_.pnToNumCol.find(text);
+    const QString* jackPort = number ? maps_.vmNumToPNCol.find(*number) : nullptr;
+    return jackPort ? layouts.extNoToPhyNo(*jackPort, layout) : PortCode{};
 }
 
 OneTouchPlace getOTBlockAndLOC(qint32 blockNo, qint32 dataItemNo, int item, int pbxSystem) {

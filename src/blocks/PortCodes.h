@@ -3,6 +3,13 @@
 #include <QString>
 #include <QtGlobal>
 
+namespace wxa::core {
+struct Identity;
+}
+namespace wxa::sysmodel {
+class NumberMaps;
+}
+
 namespace wxa::blocks {
 
 // A physical port code as the PBX stores it: two bytes, byte 0 the high
@@ -42,6 +49,24 @@ public:
 
 private:
     int pbxSystem_;
+};
+
+// The port codes of the connected PBX as the site tables use them: the
+// PBX's own layout for its system model, with the numbering maps in front
+// for the keys that have no code of their own. A voice-mail port ("V" key)
+// has none: it goes to the PBX as the jack port it is wired to, and a port
+// that is wired to no jack goes as no port. Both follow the session as it
+// changes (a new connection, rebuilt maps).
+class SitePortCodes final : public PortCodeConversion {
+public:
+    SitePortCodes(const core::Identity& pbx, const sysmodel::NumberMaps& maps) : pbx_(pbx), maps_(maps) {}
+
+    QString phyNoToExtnNo(PortCode code, PortLayout layout) const override;
+    PortCode extNoToPhyNo(const QString& text, PortLayout layout) const override;
+
+private:
+    const core::Identity& pbx_;
+    const sysmodel::NumberMaps& maps_;
 };
 
 // The one-touch store of the key records of a key block and where in it

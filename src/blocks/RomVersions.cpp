@@ -4,63 +4,92 @@
 #include "core/BlockDefs.h"
 #include "core/Identity.h"
 #include "core/Session.h"
+#include "platform/Error.h"
 
-#include <algorithm>
-#include <optional>
+#include <QFile>
+#include <QTextStream>
+#include <utility>
+
+static void initRomResources() { Q_INIT_RESOURCE(rom); }
 
 namespace wxa::blocks {
 
 namespace {
 
-constexpr std::array<int, 4> NoSelector{-1, -1, -1, -1};
-constexpr std::array<int, 4> SelectorMap{2, 4, 5, 3};
+// rom.tsv: "Pair, Release, Line, Code, PbxVersion, PbxCountry, ShownFor,
+// Suffix, Later", tab-separated, "#" comment lines, one header line.
+// PbxCountry is a number or "sel a=b ..." (selector a gives country b).
+constexpr int RomColumns = 9;
 
-// The firmware line names of the pairs, small model first.
-QString lineOf(char pair, bool small) { return (small ? QStringLiteral("593") : QStringLiteral("741")) + QLatin1Char(pair); }
-
-RomRelease release(char pair, int n, bool small, int version, int country, std::array<int, 4> bySelector = NoSelector) {
-    return {lineOf(pair, small) + QLatin1Char(char('A' + n - 1)), pair, n, small, version, country, bySelector};
+[[noreturn]] void badLine(const QString& line, const QString& what) {
+    throw Error(err::InvalidArgument, QStringLiteral("Bad ROM version line (%1): %2").arg(what, line));
 }
 
-std::vector<RomRelease> buildReleases() {
-    std::vector<RomRelease> r;
-    auto both = [&](char pair, int n, int version, int country, std::array<int, 4> bySelector = NoSelector) {
-        r.push_back(release(pair, n, true, version, country, bySelector));
-        r.push_back(release(pair, n, false, version, country, bySelector));
-    };
-    r.push_back(release('A', 1, true, 0, 0));
-    r.push_back(release('A', 2, false, 0, 0));
-    both('A', 3, 3, 0);
-    both('A', 4, 4, 0);
-    r.push_back(release('B', 1, true, 1, 1));
-    r.push_back(release('B', 2, false, 1, 1));
-    both('B', 3, 2, 1);
-    both('B', 4, 3, 1);
-    both('C', 1, 1, -1, {2, -1, 5, -1});
-    both('C', 2, 1, 5);
-    both('C', 3, 1, -1, {-1, 4, -1, 3});
-    both('D', 1, 1, 5);
-    both('D', 2, 2, -1, SelectorMap);
-    both('D', 3, 3, -1, SelectorMap);
+int wholeNumber(const QString& text, int lo, int hi, const QString& line) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < lo || n > hi) badLine(line, QStringLiteral("\"%1\" is no number %2 to %3").arg(text).arg(lo).arg(hi));
+    return n;
+}
+
+RomRelease releaseOfLine(const QString& line) {
+    const QStringList c = line.split(QLatin1Char('\t'));
+    if (c.size() != RomColumns) badLine(line, QStringLiteral("%1 cells").arg(c.size()));
+    RomRelease r;
+    if (c[0].size() != 1 || c[0][0] < QLatin1Char('A') || c[0][0] > QLatin1Char('D')) badLine(line, QStringLiteral("pair"));
+    r.pair = c[0][0].toLatin1();
+    if (c[1].size() != 2 || c[1][0].toUpper() != c[0][0]) badLine(line, QStringLiteral("release"));
+    r.release = wholeNumber(c[1].mid(1), 1, 4, line);
+    if (c[2] != QLatin1String("small") && c[2] != QLatin1String("large")) badLine(line, QStringLiteral("line"));
+    r.smallLine = c[2] == QLatin1String("small");
+    if (c[3].size() != 5) badLine(line, QStringLiteral("code"));
+    r.code = c[3];
+    r.version = wholeNumber(c[4], 0, 4, line);
+    r.countryBySelector = {-1, -1, -1, -1};
+    if (c[5].startsWith(QLatin1String("sel "))) {
+        r.country = -1;
+        for (const QString& pair : c[5].mid(4).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QStringList ab = pair.split(QLatin1Char('='));
+            if (ab.size() != 2) badLine(line, QStringLiteral("selector"));
+            r.countryBySelector[size_t(wholeNumber(ab[0], 0, 3, line))] = wholeNumber(ab[1], 0, 5, line);
+        }
+    } else {
+        r.country = wholeNumber(c[5], 0, 5, line);
+    }
+    for (const QString& country : c[6].split(QLatin1Char(','), Qt::SkipEmptyParts)) r.shownFor << wholeNumber(country, 0, 5, line);
+    r.suffix = c[7];
+    r.later = c[8] == QLatin1String("1");
     return r;
 }
 
-int countryOf(int country, const std::array<int, 4>& bySelector, int selector, int previous) {
-    if (country >= 0) return country;
-    const int chosen = selector >= 0 && selector <= 3 ? bySelector[selector] : -1;
-    return chosen >= 0 ? chosen : previous;
+std::vector<RomRelease> loadReleases() {
+    initRomResources();
+    QFile f(QStringLiteral(":/wxa/rom.tsv"));
+    if (!f.open(QIODevice::ReadOnly)) throw Error(err::FileNotFound, QStringLiteral("The ROM version table is missing"));
+    std::vector<RomRelease> releases;
+    QTextStream in(&f);
+    bool header = true;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+        if (std::exchange(header, false)) continue;
+        releases.push_back(releaseOfLine(line));
+    }
+    return releases;
 }
 
-const RomRelease* find(char pair, int n, bool small) {
-    for (const RomRelease& r : romReleases())
-        if (r.pair == pair && r.release == n && r.smallLine == small) return &r;
-    return nullptr;
+QString lineOf(const QString& code) { return code.left(4); }
+
+int countryOf(const RomRelease& r, int selector, int previous) {
+    if (r.country >= 0) return r.country;
+    const int chosen = selector >= 0 && selector <= 3 ? r.countryBySelector[size_t(selector)] : -1;
+    return chosen >= 0 ? chosen : previous;
 }
 
 }  // namespace
 
 const std::vector<RomRelease>& romReleases() {
-    static const std::vector<RomRelease> releases = buildReleases();
+    static const std::vector<RomRelease> releases = loadReleases();
     return releases;
 }
 
@@ -75,48 +104,20 @@ QString romCodeOf(const QString& identification) { return identification.mid(5, 
 
 PbxRelease pbxReleaseOf(const QString& romCode, int countrySelector, PbxRelease previous) {
     for (const RomRelease& r : romReleases())
-        if (r.code == romCode)
-            return {r.version, countryOf(r.country, r.countryBySelector, countrySelector, previous.country)};
-    // A later release of a line of pair A, B or D counts as the pair's newest.
-    struct Newest {
-        char pair;
-        QChar letter;
-        PbxRelease release;
-        bool bySelector;
-    };
-    for (const Newest& n : {Newest{'A', QLatin1Char('D'), {4, 0}, false}, Newest{'B', QLatin1Char('D'), {3, 1}, false},
-                            Newest{'D', QLatin1Char('C'), {3, previous.country}, true}}) {
-        const QString line = romCode.left(4);
-        if (romCode.size() == 5 && (line == lineOf(n.pair, true) || line == lineOf(n.pair, false)) && romCode[4] > n.letter)
-            return n.bySelector ? PbxRelease{3, countryOf(-1, SelectorMap, countrySelector, previous.country)} : n.release;
-    }
+        if (r.code == romCode) return {r.version, countryOf(r, countrySelector, previous.country)};
+    if (romCode.size() == 5)
+        for (const RomRelease& r : romReleases())
+            if (r.later && lineOf(r.code) == lineOf(romCode) && romCode[4] > r.code[4])
+                return {r.version, countryOf(r, countrySelector, previous.country)};
     return previous;
 }
 
 QString getROMNumber(int country, int version, int system) {
-    struct Cell {
-        char pair;
-        int small, large;  // the release on each line
-    };
-    std::optional<Cell> cell;
-    if (country == 0) {
-        if (version == 0) cell = Cell{'A', 1, 2};
-        else if (version == 3) cell = Cell{'A', 3, 3};
-        else if (version == 4) cell = Cell{'A', 4, 4};
-    } else if (country == 1) {
-        if (version == 1) cell = Cell{'B', 1, 2};
-        else if (version == 2) cell = Cell{'B', 3, 3};
-        else if (version == 3) cell = Cell{'B', 4, 4};
-    } else if (country >= 2 && country <= 5) {
-        if (version == 1) cell = country == 2 ? Cell{'C', 1, 1} : country == 5 ? Cell{'D', 1, 1} : Cell{'C', 3, 3};
-        else if (version == 2) cell = Cell{'D', 2, 2};
-        else if (version == 3) cell = Cell{'D', 3, 3};
-    }
-    if (!cell) return {};
     const bool small = system <= 1;
-    const RomRelease* r = find(cell->pair, small ? cell->small : cell->large, small);
-    if (!r) return {};
-    return country >= 2 && version == 3 ? r->code + QStringLiteral(" and above") : r->code;
+    for (const RomRelease& r : romReleases())
+        if (r.smallLine == small && r.version == version && r.shownFor.contains(country))
+            return r.suffix.isEmpty() ? r.code : r.code + QLatin1Char(' ') + r.suffix;
+    return {};
 }
 
 QString getROMNumber(const core::Session& session, const core::Identity& id, bool fromPbx) {

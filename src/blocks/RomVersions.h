@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <array>
 #include <vector>
@@ -15,7 +16,8 @@ namespace wxa::blocks {
 // The ROM version codes of the PBX's identification text: five characters,
 // a four-character firmware line and a release letter. The lines come in
 // four pairs (A to D), each with a line for the small model and one for the
-// large model; within a pair one letter means one software level.
+// large model; within a pair one letter means one software level. The table
+// is data/rom.tsv, built into the program.
 struct RomRelease {
     QString code;    // "741DC"
     char pair;       // 'A' to 'D'
@@ -24,9 +26,13 @@ struct RomRelease {
     int version;
     int country;     // the country, or -1: chosen by the country selector
     std::array<int, 4> countryBySelector;  // selector 0..3 -> country; -1 keeps the country
+    QList<int> shownFor;  // the countries whose version shows this code
+    QString suffix;       // shown after the code and a blank ("and above")
+    bool later;           // a later letter of this line counts as this release
 };
 
-// The 24 recognised codes.
+// The 24 recognised codes. A table that cannot be read raises the error
+// naming its line.
 const std::vector<RomRelease>& romReleases();
 
 // The system model of the log-in's model token (compared exactly): "593"
@@ -44,10 +50,10 @@ struct PbxRelease {
 };
 
 // The version and country a ROM code stands for, with the country selector
-// of the identification pseudo block. A code not in the table whose line is
-// one of pair A, B or D and whose letter comes after the pair's newest
-// counts as that newest release; any other code keeps what the previous
-// connection found.
+// of the identification pseudo block. A code not in the table whose line
+// has a release marked for later letters (pairs A, B and D) and whose letter
+// comes after that release's counts as that release; any other code keeps
+// what the previous connection found.
 PbxRelease pbxReleaseOf(const QString& romCode, int countrySelector, PbxRelease previous);
 
 // The ROM version text of a country, version and system (the small model's

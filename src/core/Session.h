@@ -11,6 +11,7 @@
 #include "LangTable.h"
 #include "NameLookups.h"
 #include "ValueLists.h"
+#include "blocks/CodecState.h"
 #include "platform/Database.h"
 #include "platform/KeyedCollection.h"
 #include "platform/Paths.h"
@@ -60,6 +61,9 @@ public:
     // defaults, telephone types and DIL codes (filled by the sysmodel
     // library's operations).
     sysmodel::SystemModel sysModel;
+
+    // What the block transfers keep between calls (the codec's state).
+    blocks::CodecState codec;
 
     // The function codes above 10 that the station-key editor leaves out and
     // that the portable-station key editor offers (key and item alike).

@@ -1,6 +1,8 @@
 #include "BlockFixtures.h"
 #include "TestEnv.h"
 #include "blocks/PortCodes.h"
+#include "core/Identity.h"
+#include "sysmodel/NumberMaps.h"
 
 #include <QTest>
 
@@ -98,6 +100,26 @@ private slots:
         const OneTouchPlace p = getOTBlockAndLOC(blockNo, dataItemNo, item, system);
         QTEST(p.store, "store");
         QTEST(p.offset, "offset");
+    }
+
+    // The site's port codes: a voice-mail port goes as the jack port it is
+    // wired to, or as no port; the layout follows the connected PBX.
+    void sitePortCodes() {
+        sysmodel::NumberMaps maps;
+        maps.updatePNNumber("0050", "V3");
+        maps.vmNumToPNCol.add("0050", "E12");
+        maps.updatePNNumber("0051", "V4");  // a port wired to no jack
+        core::Identity pbx{0, 4, 4};
+        const SitePortCodes site(pbx, maps);
+        const PortLayouts layouts(4);
+        QCOMPARE(site.extNoToPhyNo("V3", PortLayout::Port), layouts.extNoToPhyNo("E12", PortLayout::Port));
+        QCOMPARE(site.extNoToPhyNo("v3", PortLayout::Jack), layouts.extNoToPhyNo("E12", PortLayout::Jack));
+        QCOMPARE(site.extNoToPhyNo("V4", PortLayout::Port), PortCode{});
+        QCOMPARE(site.extNoToPhyNo("V9", PortLayout::Port), PortCode{});
+        QCOMPARE(hexOf(site.extNoToPhyNo("E100", PortLayout::Port)), QString("09 10"));
+        pbx.system = 1;
+        QCOMPARE(hexOf(site.extNoToPhyNo("E100", PortLayout::Port)), QString("C0 04"));
+        QCOMPARE(site.phyNoToExtnNo({0xC0, 0x04}, PortLayout::Port), QString("E100"));
     }
 };
 

@@ -1,6 +1,9 @@
 // Invariants of the authored metadata and of the templates generated from it.
 #include "Generate.h"
 #include "TestEnv.h"
+#include "blocks/BlockRows.h"
+#include "blocks/RecordFormat.h"
+#include "core/BlockDefs.h"
 #include "core/FieldDefs.h"
 #include "core/LangTable.h"
 #include "core/ValueLists.h"
@@ -17,6 +20,7 @@ class TestData : public QObject {
 
     std::unique_ptr<Database> meta;
     QSet<int> texts;  // RESIDs with a non-empty base-language text
+    QTemporaryDir templates;  // the template of every reachable identity
 
     QString metaPath() const { return test::TestEnv::builtProgramDir() + "/" + files::Metadata; }
 
@@ -24,6 +28,7 @@ private slots:
     void initTestCase() {
         meta = Database::open(metaPath(), Database::Mode::ReadOnly);
         for (const auto& r : meta->query("SELECT RESID FROM Resource WHERE Language0 <> ''").rows) texts.insert(r[0].toInt());
+        for (const core::Identity& id : reachableIdentities()) wxagen::buildTemplate(metaPath(), WXA_DATA_SOURCE_DIR, id, templateOf(id));
     }
 
     void formatVersionIs108() {
@@ -89,6 +94,11 @@ private slots:
         return ids;
     }
 
+    static QString nameOf(const core::Identity& id) { return QString("%1/%2/%3").arg(id.country).arg(id.system).arg(id.version); }
+    QString templateOf(const core::Identity& id) const {
+        return QDir(templates.path()).filePath(QString(nameOf(id)).replace('/', '-') + ".Dat");
+    }
+
     bool hasFieldDef(const QString& column, const core::Identity& id) const {
         const QVariant par = meta->scalar("SELECT ParID FROM ParLayCol WHERE FieldName = ?", {column});
         return par.isValid() &&
@@ -100,13 +110,10 @@ private slots:
     // a field definition; every form's query runs on it and every column of
     // the query has a field definition.
     void templatesAndFormsAgreeForEveryIdentity() {
-        QTemporaryDir dir;
         QStringList faults;
         for (const core::Identity& id : reachableIdentities()) {
-            const QString name = QString("%1/%2/%3").arg(id.country).arg(id.system).arg(id.version);
-            const QString path = QDir(dir.path()).filePath(QString(name).replace('/', '-') + ".Dat");
-            wxagen::buildTemplate(metaPath(), WXA_DATA_SOURCE_DIR, id, path);
-            auto tpl = Database::open(path, Database::Mode::ReadOnly);
+            const QString name = nameOf(id);
+            auto tpl = Database::open(templateOf(id), Database::Mode::ReadOnly);
             for (const QString& table : tpl->tables()) {
                 if (tpl->scalar(QString("SELECT count(*) FROM %1").arg(Database::quoted(table))).toInt() == 0)
                     faults << name + ": " + table + " has no rows";
@@ -200,6 +207,57 @@ private slots:
         for (const auto& r : meta->query("SELECT BlockArrayID FROM BlockDef WHERE BlockNo > 255 OR DataOffset > 255 OR "
                                          "(ItemDataSize > 0 AND DataOffset >= ItemDataSize) OR TotalItems < 0 OR SubItemNo < 0").rows)
             faults << "entry " + r[0].toString() + " does not fit a frame";
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 30).join("\n")));
+    }
+
+    // Every authored block definition lays out its items as its record
+    // format (or its converter) says: values and words per item, byte fields
+    // on byte boundaries, bit fields within their bytes.
+    void everyBlockDefinitionFitsItsFormat() {
+        QStringList faults;
+        for (const auto& r : meta->query("SELECT BlockArrayID, BlockNo, TotalItems, ItemDataSize, SubItemNo, RecordFormatDfn, "
+                                         "RightToLeft FROM BlockDef").rows) {
+            core::BlockDefEntry b;
+            b.blockNo = r[1].toInt();
+            b.totalItems = r[2].toInt();
+            b.itemDataSize = r[3].toInt();
+            b.subItemNo = r[4].toInt();
+            b.recordFormatDfn = r[5].toString();
+            b.rightToLeft = r[6].toBool();
+            for (const QString& fault : blocks::checkBlockLayout(b)) faults << QString("entry %1: %2").arg(r[0].toInt()).arg(fault);
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 30).join("\n")));
+    }
+
+    // For every identity: the entries of one block number agree on the size
+    // of an item, and every row of every table addresses values inside the
+    // blocks its columns point at (the rows go into the blocks as a
+    // whole-site write sends them).
+    void everyRowAddressesItsBlocks() {
+        QStringList faults;
+        test::TestEnv env;
+        for (const core::Identity& id : reachableIdentities()) {
+            for (const auto& r : meta->query(QString("SELECT BlockNo FROM BlockDef WHERE BlockNo > 0 AND %1 GROUP BY BlockNo "
+                                                     "HAVING count(DISTINCT ItemDataSize) > 1").arg(core::identityFilter(id))).rows)
+                faults << nameOf(id) + QString(": the entries of block %1 differ in ItemDataSize").arg(r[0].toInt());
+            auto s = env.session();
+            s->metaDB = Database::open(metaPath(), Database::Mode::ReadOnly);
+            s->site = s->pbx = id;
+            s->fieldDefs.initialise(*s->metaDB, id, s->valueLists, s->lang, s->log, s->clock);
+            s->lookups.loadParLayFormTag(*s->metaDB);
+            s->blockDefs.loadBlockDef(*s->metaDB, id);
+            s->siteDB = Database::open(templateOf(id), Database::Mode::ReadOnly);
+            for (const QString& table : blocks::blockTables(*s->siteDB)) {
+                QStringList columns;
+                for (const auto& c : s->siteDB->columns(table)) columns << c.name;
+                try {
+                    blocks::readWriteBlock(*s, blocks::RowMode::RowsToBlocks, table, columns);
+                } catch (const Error& e) {
+                    faults << nameOf(id) + ": " + e.description();
+                }
+            }
+            if (faults.size() > 30) break;
+        }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 30).join("\n")));
     }
 
