@@ -21,7 +21,8 @@ bool TemplateGrid::isShaded(int row, int column) const {
 
 bool TemplateGrid::isEditable(int row, int column) const {
     const ColumnLook& look = looks.at(column);
-    if (column == 0 || shadedCells.contains(cellKey(row, column))) return false;
+    if (column == 0 || shadedCells.contains(cellKey(row, column)) || blankedCells.contains(cellKey(row, column)))
+        return false;
     if (look.style == 2) return !look.shaded;
     return look.dataEdit != 2;
 }
@@ -64,6 +65,12 @@ void setHeadings(ColumnLook& look, const QString& field, QString c) {
     } else {
         look.heading = c;
     }
+}
+
+// The fields of the ISDN card table that the large model shows on every port.
+bool isdAlwaysShown(const QString& n) {
+    static const QStringList names{"ISDL1AM", "ISDCONF", "ISDDLM", "ISDTEIMOD", "ISDPORT_PKF"};
+    return names.contains(n);
 }
 
 // The conversions of one load: what the numbering plan and the settings
@@ -179,8 +186,6 @@ private:
     bool stageB(const ColumnLook& look, const QString& n, int c, const QVariantList& record, int p, QString& v) {
         static const QStringList perJack{QStringLiteral("VMPJCK"), QStringLiteral("EXTXDP"), QStringLiteral("EXTLCSR"),
                                          QStringLiteral("EXTCVA"), QStringLiteral("EXTICD"), QStringLiteral("EXTCDE")};
-        static const QStringList isdKept{QStringLiteral("ISDL1AM"), QStringLiteral("ISDCONF"), QStringLiteral("ISDDLM"),
-                                         QStringLiteral("ISDTEIMOD"), QStringLiteral("ISDPORT_PKF")};
         const auto previousIsOne = [&] { return c > 0 && record.at(c - 1).toDouble() == 1; };
         if (perJack.contains(n)) {
             if (p % 2 == 1) v.clear();
@@ -188,8 +193,9 @@ private:
             if (s_.site.system < 2) return true;
             if (n == QLatin1String("ISDTEIFIX")) {
                 if (previousIsOne()) v.clear();
-            } else if (!isdKept.contains(n) && (p == 0 || p == 1 || p == 6 || p == 7)) {
+            } else if (!isdAlwaysShown(n) && (p == 0 || p == 1 || p == 6 || p == 7)) {
                 v = look.dataType == 135 ? QString() : QStringLiteral("0");
+                g_.blankedCells.insert(TemplateGrid::cellKey(g_.rowCount(), c));
             }
         } else if (n == QLatin1String("FLTLOC_PKF")) {
             const int x = v.toInt();
@@ -398,10 +404,13 @@ struct SaveStop {
     int column;
 };
 
+// The list columns that the grid shows blank on some rows: a blank there
+// keeps the stored value. Every forwarding list that depends on its FWDS
+// field counts, whatever its table.
 bool exemptList(const QString& n) {
-    static const QStringList names{"EXTXDP", "EXTLCSR", "EXTCVA",  "EXTICD",  "EXTFWDT", "EXTFWDC",
-                                   "EXTFWDB", "EXTCDE", "ISNPT", "TLNFWDT", "PSTFWDT"};
-    return names.contains(n) || n.startsWith(QLatin1String("ISD"));
+    static const QStringList names{"EXTXDP", "EXTLCSR", "EXTCVA", "EXTICD", "EXTCDE", "ISNPT"};
+    return names.contains(n) || n.startsWith(QLatin1String("ISD")) || n.contains(QLatin1String("FWDT")) ||
+           n.contains(QLatin1String("FWDC")) || n.contains(QLatin1String("FWDB"));
 }
 
 // The stored form of a shown value; nothing when the field is not written.
@@ -409,6 +418,7 @@ std::optional<QVariant> storedForm(core::Session& s, sysmodel::NumberPlan& plan,
                                    int c, const QString& tag) {
     const ColumnLook& look = g.looks.at(c);
     const QString& n = g.cells.columns.at(c).name;
+    if (g.blankedCells.contains(TemplateGrid::cellKey(row, c))) return std::nullopt;  // shown blank, kept as stored
     QString v = g.text(row, c);
     const QString k = g.text(row, 0);
     switch (look.style) {
@@ -508,8 +518,11 @@ bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table
             QVariantList params;
             for (int c = 1; c < grid.columnCount(); ++c) {
                 if (!grid.isChanged(row, c)) continue;
-                const std::optional<QVariant> v = storedForm(s, plan, grid, row, c, tag);
+                std::optional<QVariant> v = storedForm(s, plan, grid, row, c, tag);
                 if (!v) continue;
+                // An empty text leaves an empty field empty the way it was stored (NULL or "").
+                if (v->toString().isEmpty())
+                    v = grid.stored.at(row).at(c).toString().isEmpty() ? grid.stored.at(row).at(c) : QVariant(QString(""));
                 sets << quoted(grid.cells.columns.at(c).name) + QStringLiteral(" = ?");
                 params << *v;
                 changedColumns.insert(c);

@@ -98,6 +98,11 @@ private slots:
             const QByteArray before = test::tableDigest(*s->siteDB, table);
             w->click(TemplateAWindow::Apply);
             QVERIFY2(test::tableDigest(*s->siteDB, table) == before, qPrintable(form));
+            // Every cell written back through its stored form changes nothing either.
+            forms::TemplateGrid& g = w->grid();
+            for (QStringList& texts : g.loaded) texts.fill(QString("\x01"));
+            QVERIFY2(forms::saveTemplateRows(*s, g, table, form), qPrintable(form));
+            QVERIFY2(test::tableDigest(*s->siteDB, table) == before, qPrintable(form + " rewritten"));
         }
         QCOMPARE(test::logText(*s), QByteArray());
     }
