@@ -84,6 +84,7 @@ void TemplateAWindow::reload() {
     buttons_[Apply]->setEnabled(userChangeMade_);
     buttons_[Paste]->setEnabled(false);
     buttons_[PasteAll]->setEnabled(false);
+    copiedRow_ = -1;  // a Copy of an earlier grid names no row of this one
     if (grid_.rowCount() > 0 && grid_.columnCount() > 1) view_->setCurrentIndex(model_->index(0, 1));
 }
 
@@ -128,8 +129,31 @@ void TemplateAWindow::click(Button b) {
     case Cancel:
         close();
         break;
-    default:
+    case Copy:
+        copiedRow_ = view_->currentIndex().isValid() ? view_->currentIndex().row() : -1;
+        if (copiedRow_ < 0) {
+            s_.prompts.message(core::Msg(s_.lang).warning().text(2375).title(2376).build());
+            break;
+        }
+        view_->selectRow(copiedRow_);
+        buttons_[Paste]->setEnabled(true);
+        buttons_[PasteAll]->setEnabled(true);
         break;
+    case Paste:
+    case PasteAll: {
+        const int to = b == Paste ? view_->currentIndex().row() : -1;
+        if (copiedRow_ < 0 || (b == Paste && to < 0)) break;
+        if (pasteRow(s_, grid_, copiedRow_, to, firstPasteColumn(grid_), tag_) > 0) {
+            userChangeMade_ = true;
+            buttons_[Apply]->setEnabled(true);
+        }
+        if (b == PasteAll) {
+            buttons_[Paste]->setEnabled(false);
+            buttons_[PasteAll]->setEnabled(false);
+        }
+        model_->reload();
+        break;
+    }
     }
 }
 

@@ -62,6 +62,7 @@ private:
     std::array<QPushButton*, 6> buttons_{};
     bool userChangeMade_ = false;
     bool extnDataExist_ = false;
+    int copiedRow_ = -1;
 };
 
 // The form class "frmTemplateA".

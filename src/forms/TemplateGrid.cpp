@@ -188,7 +188,10 @@ private:
                                          QStringLiteral("EXTCVA"), QStringLiteral("EXTICD"), QStringLiteral("EXTCDE")};
         const auto previousIsOne = [&] { return c > 0 && record.at(c - 1).toDouble() == 1; };
         if (perJack.contains(n)) {
-            if (p % 2 == 1) v.clear();
+            if (p % 2 == 1) {  // the second port of a jack shares these with the first
+                v.clear();
+                g_.blankedCells.insert(TemplateGrid::cellKey(g_.rowCount(), c));
+            }
         } else if (n.left(3) == QLatin1String("ISD")) {
             if (s_.site.system < 2) return true;
             if (n == QLatin1String("ISDTEIFIX")) {
@@ -556,6 +559,30 @@ bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table
 void commitFormData(core::Session& s, bool silent) {
     s.markSiteEdited();
     if (!silent) s.prompts.message(core::Msg(s.lang).information().text(2630).title(2396).build());
+}
+
+}  // namespace wxa::forms
+
+namespace wxa::forms {
+
+int pasteRow(core::Session& s, TemplateGrid& grid, int from, int to, int first, const QString& tag) {
+    if (from < 0 || from >= grid.rowCount()) return 0;
+    int changed = 0;
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        if (row == from || (to >= 0 && row != to)) continue;
+        for (int c = qMax(first, 1); c < grid.columnCount(); ++c) {
+            if (grid.looks.at(c).keyType == 11 || !grid.isEditable(from, c)) continue;
+            const QString text = grid.text(from, c);
+            if (text == grid.text(row, c)) continue;
+            // A refused paste has shown its message; the cell keeps its value.
+            if (editCell(s, grid, row, c, text, tag)) ++changed;
+        }
+    }
+    return changed;
+}
+
+int firstPasteColumn(const TemplateGrid& grid) {
+    return grid.columnCount() > 2 && grid.cells.columns.at(2).name.contains(QLatin1String("NAM")) ? 3 : 2;
 }
 
 }  // namespace wxa::forms

@@ -113,3 +113,18 @@ bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table
 void commitFormData(core::Session& s, bool silent);
 
 }  // namespace wxa::forms
+
+namespace wxa::forms {
+
+// Pastes the cells of row from into row to (every row but from when to is
+// -1), from column first on. A pasted cell is an edit like a typed one: a
+// cell the user could not edit is skipped, and so are the own-number columns
+// (each port keeps its number); every pasted value passes the cell
+// validation, and a refused one leaves its cell as it was. Returns the
+// number of cells changed.
+int pasteRow(core::Session& s, TemplateGrid& grid, int from, int to, int first, const QString& tag);
+
+// The first column that Copy pastes: 3 when column 2 holds a name, else 2.
+int firstPasteColumn(const TemplateGrid& grid);
+
+}  // namespace wxa::forms

@@ -148,6 +148,32 @@ private slots:
         QVERIFY(w->userChangeMade());
     }
 
+    void pasteSkipsNumbersNamesAndReadOnlyCells() {
+        openSite(Large);
+        auto w = open("Extn1Primary");
+        forms::TemplateGrid& g = w->grid();
+        const QList<QStringList> before = g.cells.rows;
+        // Nothing is copied yet: F11 pastes nothing.
+        QTest::keyClick(w.get(), Qt::Key_F11);
+        QCOMPARE(g.cells.rows, before);
+        const int rev = g.columnOf("EXTLCSR");
+        const QStringList& revTexts = g.looks.at(rev).listTexts;
+        QVERIFY(w->edit(0, rev, revTexts.at(revTexts.indexOf(g.text(0, rev)) == 0 ? 1 : 0)));
+        w->view()->setCurrentIndex(w->view()->model()->index(0, 1));
+        w->click(TemplateAWindow::Copy);
+        QVERIFY(w->button(TemplateAWindow::PasteAll)->isEnabled());
+        w->click(TemplateAWindow::PasteAll);
+        QVERIFY(!w->button(TemplateAWindow::PasteAll)->isEnabled());
+        for (int r = 1; r < g.rowCount(); ++r) {
+            QCOMPARE(g.text(r, 1), before.at(r).at(1));  // own numbers stay
+            QCOMPARE(g.text(r, 2), before.at(r).at(2));  // names are not pasted
+            // The second port of a jack keeps its blank per-jack cells.
+            QCOMPARE(g.text(r, rev), r % 2 ? QString() : g.text(0, rev));
+        }
+        w->click(TemplateAWindow::Apply);
+        QVERIFY(!w->userChangeMade());
+    }
+
     void functionKeysRunOnlyUsableButtons() {
         openSite(Large);
         auto w = open("Extn1Primary");
