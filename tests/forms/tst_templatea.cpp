@@ -73,6 +73,21 @@ private slots:
         QVERIFY(w->button(TemplateAWindow::Copy)->isVisibleTo(w.get()));
     }
 
+    void headingsFollowTheCaptionMarks() {
+        openSite(Large);
+        auto extensions = open("Extn1Primary");
+        const forms::ColumnLook& jackUse = extensions->grid().looks.at(extensions->grid().columnOf("EXTXDP"));
+        QCOMPARE(jackUse.heading, QString("Jack\nUse"));
+        QCOMPARE(jackUse.group, QString());
+        // A repeated field: the group before "^", the index on a line of its own.
+        auto deny = open("TRSDeny");
+        const forms::ColumnLook& code3 = deny->grid().looks.at(deny->grid().columnOf("TRDCOD03_"));
+        QCOMPARE(code3.group, QString("Deny Codes"));
+        QCOMPARE(code3.heading, QString("Level \n03"));
+        QCOMPARE(deny->view()->model()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QString("Deny Codes\nLevel \n03"));
+    }
+
     void secondaryExtensionsShadeTheNumbers() {
         openSite(Large);
         auto w = open("Extn2Secondary");
