@@ -6,12 +6,15 @@
 //   maps from the shipped (large-model) template; decoding and encoding the
 //   blocks of a full large-model site (the shipped template in the blocks of
 //   a PBX of its identity), per KiB, beside the time the same bytes take on
-//   a 9600-baud line.
+//   a 9600-baud line; opening and saving the largest many-row form of the
+//   template (every cell written back).
 #include "blocks/BlockImages.h"
 #include "blocks/BlockRows.h"
 #include "core/BlockDefs.h"
 #include "core/FieldDefs.h"
 #include "core/Session.h"
+#include "forms/TemplateGrid.h"
+#include "platform/Recordset.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Prompts.h"
@@ -164,6 +167,65 @@ double initialisePhysicalMs(int runs) {
     return median(ms);
 }
 
+// The largest many-row form of the shipped template (rows x columns), the
+// build of its grid from the working copy and a save that writes every cell.
+struct TemplateAFigures {
+    QString form;
+    int rows = 0;
+    int columns = 0;
+    double openMs = -1;
+    double saveMs = -1;
+};
+
+TemplateAFigures templateAFigures(int runs) {
+    QTemporaryDir data;
+    ScriptedPrompts prompts;
+    SystemClock clock;
+    core::Session s(pathsIn(data.path()), prompts, clock);
+    s.metaDB = Database::open(s.paths.program(files::Metadata), Database::Mode::ReadOnly);
+    s.lang.loadResources(*s.metaDB, s.log);
+    s.lookups.loadParLayFormTag(*s.metaDB);
+    const QString copy = QDir(data.path()).filePath(QStringLiteral("site.dat"));
+    QFile::copy(s.paths.program(files::Template), copy);
+    QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    s.siteDB = Database::open(copy, Database::Mode::ReadWrite);
+    s.site = shell::readSiteIdentity(*s.siteDB);
+    s.fieldDefs.initialise(*s.metaDB, s.site, s.valueLists, s.lang, s.log, s.clock);
+    s.sysModel.country.initialiseForCountry(s);
+    sysmodel::NumberPlan(s).initialisePhysical();
+    sysmodel::NumberPlan(s).initialiseJacks();
+
+    TemplateAFigures f;
+    QString source;
+    const Rows forms = s.metaDB->query(QStringLiteral("SELECT FormName, FormSQL FROM FormDef WHERE FormType = 'TemplateA' AND %1")
+                                           .arg(core::identityFilter(s.site)));
+    for (const QVariantList& r : forms.rows) {
+        Recordset rs(*s.siteDB, r.at(1).toString());
+        forms::TemplateGrid g;
+        forms::loadFormTempA(s, rs, g, r.at(0).toString());
+        if (g.rowCount() * g.columnCount() > f.rows * f.columns) {
+            f = {r.at(0).toString(), g.rowCount(), g.columnCount()};
+            source = r.at(1).toString();
+        }
+    }
+    std::vector<double> open, save;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        Recordset rs(*s.siteDB, source);
+        forms::TemplateGrid g;
+        forms::loadFormTempA(s, rs, g, f.form);
+        open.push_back(t.nsecsElapsed() / 1e6);
+        for (QStringList& texts : g.loaded) texts.fill(QStringLiteral("\x01"));
+        t.restart();
+        if (!forms::saveTemplateRows(s, g, rs.table(), f.form)) return f;
+        save.push_back(t.nsecsElapsed() / 1e6);
+    }
+    f.openMs = median(open);
+    f.saveMs = median(save);
+    return f;
+}
+
 struct CodecFigures {
     double kib = 0, decodeUsPerKib = -1, encodeUsPerKib = -1;
     int blocks = 0;
@@ -270,6 +332,10 @@ int main(int argc, char* argv[]) {
     figure(QStringLiteral("open_full_site"), site.openMs, "ms");
     figure(QStringLiteral("save_full_site"), site.saveMs, "ms");
     figure(QStringLiteral("initialise_physical_large_template"), initialisePhysicalMs(runs), "ms");
+    const TemplateAFigures grid = templateAFigures(runs);
+    QTextStream(stdout) << "template_a_largest_form " << grid.form << ' ' << grid.rows << " x " << grid.columns << '\n';
+    figure(QStringLiteral("template_a_open_largest"), grid.openMs, "ms");
+    figure(QStringLiteral("template_a_save_largest_every_cell"), grid.saveMs, "ms");
 
     // Ten bits a byte at 9600 baud: 1024 x 10 / 9600 s for one KiB.
     const double lineUsPerKib = 1024.0 * 10.0 / 9600.0 * 1e6;

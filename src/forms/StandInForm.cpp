@@ -1,10 +1,14 @@
 #include "StandInForm.h"
 
+#include "TemplateAForm.h"
+
 namespace wxa::forms {
+
+QWidget* StandInForm::createWindow(QWidget* parent, const core::FormLoadContext&) { return new QWidget(parent); }
 
 QWidget* StandInForm::window(QWidget* parent, const core::FormLoadContext& context) {
     if (!window_) {
-        window_ = new QWidget(parent);
+        window_ = createWindow(parent, context);
         window_->setObjectName(className_);
         window_->setAttribute(Qt::WA_DeleteOnClose);
         window_->setWindowTitle(context.caption);
@@ -19,8 +23,9 @@ void addStandInClasses(core::FormClassRegistry& registry, const QStringList& cla
         registry.add(name, [name] { return std::make_shared<StandInForm>(name); });
 }
 
-void addFormClasses(core::FormClassRegistry& registry) {
-    addStandInClasses(registry, {QStringLiteral("frmTemplateA"), QStringLiteral("frmTemplateB")});
+void addFormClasses(core::FormClassRegistry& registry, core::Session& s) {
+    registry.add(QStringLiteral("frmTemplateA"), [&s] { return std::make_shared<TemplateAForm>(s); });
+    addStandInClasses(registry, {QStringLiteral("frmTemplateB")});
 }
 
 }  // namespace wxa::forms

@@ -6,6 +6,10 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace wxa::core {
+class Session;
+}
+
 namespace wxa::forms {
 
 // A form class whose window is an empty child window for now: its load takes
@@ -20,13 +24,17 @@ public:
     QWidget* window(QWidget* parent, const core::FormLoadContext& context);
     bool isLoaded() const { return !window_.isNull(); }
 
+protected:
+    // The window of a form class of its own; the stand-in is an empty window.
+    virtual QWidget* createWindow(QWidget* parent, const core::FormLoadContext& context);
+
 private:
     QString className_;
     QPointer<QWidget> window_;
 };
 
 // Adds the form engine's classes (frmTemplateA, frmTemplateB).
-void addFormClasses(core::FormClassRegistry& registry);
+void addFormClasses(core::FormClassRegistry& registry, core::Session& s);
 // Adds classes by name as stand-ins.
 void addStandInClasses(core::FormClassRegistry& registry, const QStringList& classNames);
 

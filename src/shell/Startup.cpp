@@ -12,7 +12,7 @@
 namespace wxa::shell {
 
 App::App(Paths paths, Prompts& prompts, Clock& clock) : session(std::move(paths), prompts, clock) {
-    forms::addFormClasses(formClasses);
+    forms::addFormClasses(formClasses, session);
     features::addFormClasses(formClasses);
     keys::addFormClasses(formClasses);
 }

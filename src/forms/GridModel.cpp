@@ -1,0 +1,88 @@
+#include "GridModel.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPalette>
+
+namespace wxa::forms {
+
+namespace {
+QColor readOnlyColour() { return QPalette().color(QPalette::Midlight); }
+}  // namespace
+
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid()) return {};
+    const int r = index.row(), c = index.column();
+    const bool box = grid_.looks.at(c).style == 1;
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return box ? QVariant() : QVariant(grid_.text(r, c));
+    case Qt::CheckStateRole:
+        return box ? QVariant(grid_.text(r, c) == QLatin1String("1") ? Qt::Checked : Qt::Unchecked) : QVariant();
+    case Qt::BackgroundRole:
+        return grid_.isShaded(r, c) ? QVariant(QBrush(readOnlyColour())) : QVariant();
+    case Qt::ForegroundRole:
+        return grid_.dimmedText.contains(TemplateGrid::cellKey(r, c)) ? QVariant(QBrush(readOnlyColour())) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= grid_.columnCount()) return {};
+    const ColumnLook& look = grid_.looks.at(section);
+    return look.group.isEmpty() ? look.heading : look.group + QLatin1Char('\n') + look.heading;
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!grid_.isEditable(index.row(), index.column())) return f;
+    return f | (grid_.looks.at(index.column()).style == 1 ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid()) return false;
+    QString text;
+    if (role == Qt::CheckStateRole)
+        text = value.toInt() == Qt::Checked ? QStringLiteral("1") : QStringLiteral("0");
+    else if (role == Qt::EditRole)
+        text = value.toString();
+    else
+        return false;
+    if (!editor_(index.row(), index.column(), text)) return false;
+    emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
+    return true;
+}
+
+QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    const ColumnLook& look = grid_.looks.at(index.column());
+    if (look.style == 2) {
+        auto* box = new QComboBox(parent);
+        box->addItems(look.listTexts);
+        box->setMaxVisibleItems(4);
+        return box;
+    }
+    QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
+    if (auto* line = qobject_cast<QLineEdit*>(w); line && look.dataLen > 0) line->setMaxLength(look.dataLen);
+    return w;
+}
+
+void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    if (auto* box = qobject_cast<QComboBox*>(editor))
+        box->setCurrentText(index.data(Qt::EditRole).toString());
+    else
+        QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    if (auto* box = qobject_cast<QComboBox*>(editor))
+        model->setData(index, box->currentText(), Qt::EditRole);
+    else
+        QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+}  // namespace wxa::forms

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "TemplateGrid.h"
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <functional>
+
+namespace wxa::forms {
+
+// The model a grid view shows a TemplateGrid through. Every edit goes to
+// the editor function (the form's cell handling), which answers whether it
+// was accepted; the model then shows the grid anew, as an accepted edit may
+// have filled other cells.
+class GridModel final : public QAbstractTableModel {
+public:
+    using Editor = std::function<bool(int row, int column, const QString& text)>;
+
+    GridModel(TemplateGrid& grid, Editor editor, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), grid_(grid), editor_(std::move(editor)) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : grid_.rowCount(); }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : grid_.columnCount();
+    }
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    // Shows a grid that was rebuilt or changed outside the model.
+    void reload() { beginResetModel(); endResetModel(); }
+    TemplateGrid& grid() { return grid_; }
+
+private:
+    TemplateGrid& grid_;
+    Editor editor_;
+};
+
+// The cell editors: a drop-down list for list columns, a line limited to the
+// column's length for the others.
+class GridDelegate final : public QStyledItemDelegate {
+public:
+    explicit GridDelegate(TemplateGrid& grid, QObject* parent = nullptr) : QStyledItemDelegate(parent), grid_(grid) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+private:
+    TemplateGrid& grid_;
+};
+
+}  // namespace wxa::forms

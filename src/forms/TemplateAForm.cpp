@@ -1,0 +1,190 @@
+#include "TemplateAForm.h"
+
+#include "GridModel.h"
+#include "core/ErrorLog.h"
+#include "core/FieldWords.h"
+#include "core/Messages.h"
+#include "core/Session.h"
+#include "platform/Recordset.h"
+#include "sysmodel/NumberPlan.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace wxa::forms {
+
+namespace {
+bool isStatusForm(const QString& tag) {
+    return tag == QLatin1String("ISDNStatus") || tag == QLatin1String("CSStatus") || tag == QLatin1String("CSCardInfo");
+}
+}  // namespace
+
+TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& context, QWidget* parent)
+    : QWidget(parent), s_(s), tag_(context.tag) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    // Copy, Paste, Paste All, OK, Apply, Cancel from the left.
+    static const std::array<std::pair<int, int>, 6> texts{
+        {{2962, 2963}, {2964, 2965}, {2595, 2596}, {2982, 2983}, {2980, 2981}, {2978, 2979}}};
+    for (int i = 0; i < 6; ++i) {
+        buttons_[i] = new QPushButton(s.text(texts[i].first), this);
+        buttons_[i]->setToolTip(s.text(texts[i].second));
+        buttons_[i]->setObjectName(QStringLiteral("cmdButtons(%1)").arg(i));
+        connect(buttons_[i], &QPushButton::clicked, this, [this, i] { click(Button(i)); });
+    }
+    for (int i : {3, 4, 5, 0, 1, 2}) row->addWidget(buttons_[i]);
+    layout->addLayout(row);
+    view_ = new QTableView(this);
+    view_->setObjectName(QStringLiteral("DataTable1"));
+    view_->setSortingEnabled(false);
+    view_->verticalHeader()->hide();
+    model_ = new GridModel(grid_, [this](int r, int c, const QString& t) { return edit(r, c, t); }, this);
+    view_->setModel(model_);
+    view_->setItemDelegate(new GridDelegate(grid_, view_));
+    layout->addWidget(view_);
+
+    setProperty("Tag", tag_);
+    setWindowTitle(context.caption);
+    setProperty("GridRS", context.sql);  // the record source as the form table gives it
+    // Without a working copy (no site open) the form shows an empty grid.
+    if (s.siteDB) {
+        rs_ = std::make_unique<Recordset>(*s.siteDB, templateASource(s, tag_, context.sql));
+        reload();
+        setWindowTitle(templateACaption(s, context.caption, rs_->recordCount()));
+    }
+    const bool jackForm = rs_ && rs_->fieldCount() > 0 && rs_->fieldName(0).contains(QLatin1String("EXTJCK"));
+    for (int i : {3, 4, 5}) buttons_[i]->setVisible(jackForm);
+    if (isStatusForm(tag_)) {
+        buttons_[OK]->hide();
+        buttons_[Apply]->hide();
+        buttons_[Cancel]->setText(s.text(2593));
+        buttons_[Cancel]->setToolTip(s.text(2594));
+    }
+}
+
+TemplateAWindow::~TemplateAWindow() = default;
+
+void TemplateAWindow::reload() {
+    model_->reload();  // the view lets go of the old grid before it is rebuilt
+    const LoadOutcome out = loadFormTempA(s_, *rs_, grid_, tag_);
+    extnDataExist_ = out.extnDataExist;
+    userChangeMade_ = out.userChangeMade;
+    model_->reload();
+    for (int c = 0; c < grid_.columnCount(); ++c) {
+        view_->setColumnHidden(c, grid_.looks.at(c).hidden);
+        view_->setColumnWidth(c, grid_.looks.at(c).width / 15);
+    }
+    buttons_[Apply]->setEnabled(userChangeMade_);
+    buttons_[Paste]->setEnabled(false);
+    buttons_[PasteAll]->setEnabled(false);
+    copiedRow_ = -1;  // a Copy of an earlier grid names no row of this one
+    if (grid_.rowCount() > 0 && grid_.columnCount() > 1) view_->setCurrentIndex(model_->index(0, 1));
+}
+
+bool TemplateAWindow::edit(int row, int column, const QString& text) {
+    const QString before = grid_.text(row, column);
+    if (!editCell(s_, grid_, row, column, text, tag_)) return false;
+    if (grid_.text(row, column) != before) {
+        userChangeMade_ = true;
+        buttons_[Apply]->setEnabled(true);
+    }
+    return true;
+}
+
+bool TemplateAWindow::save(bool silent) {
+    bool saved = false;
+    if (!rs_) return false;
+    core::handled(s_.log, tag_ + QStringLiteral(" - cmdButtons_Click"), [&] {
+        saved = saveTemplateRows(s_, grid_, rs_->table(), tag_);
+        model_->reload();
+        if (!saved) {
+            view_->setCurrentIndex(model_->index(grid_.cells.currentRow, grid_.cells.currentColumn));
+            return;
+        }
+        commitFormData(s_, silent);
+        userChangeMade_ = false;
+        buttons_[Apply]->setEnabled(false);
+    });
+    return saved;
+}
+
+void TemplateAWindow::click(Button b) {
+    switch (b) {
+    case OK:
+        if (!userChangeMade_ || save(true)) {
+            userChangeMade_ = false;
+            close();
+        }
+        break;
+    case Apply:
+        save(false);
+        break;
+    case Cancel:
+        close();
+        break;
+    case Copy:
+        copiedRow_ = view_->currentIndex().isValid() ? view_->currentIndex().row() : -1;
+        if (copiedRow_ < 0) {
+            s_.prompts.message(core::Msg(s_.lang).warning().text(2375).title(2376).build());
+            break;
+        }
+        view_->selectRow(copiedRow_);
+        buttons_[Paste]->setEnabled(true);
+        buttons_[PasteAll]->setEnabled(true);
+        break;
+    case Paste:
+    case PasteAll: {
+        const int to = b == Paste ? view_->currentIndex().row() : -1;
+        if (copiedRow_ < 0 || (b == Paste && to < 0)) break;
+        if (pasteRow(s_, grid_, copiedRow_, to, firstPasteColumn(grid_), tag_) > 0) {
+            userChangeMade_ = true;
+            buttons_[Apply]->setEnabled(true);
+        }
+        if (b == PasteAll) {
+            buttons_[Paste]->setEnabled(false);
+            buttons_[PasteAll]->setEnabled(false);
+        }
+        model_->reload();
+        break;
+    }
+    }
+}
+
+void TemplateAWindow::keyPressEvent(QKeyEvent* e) {
+    static const QHash<int, Button> keys{{Qt::Key_F5, OK},   {Qt::Key_F6, Apply},  {Qt::Key_F7, Cancel},
+                                         {Qt::Key_F9, Copy}, {Qt::Key_F11, Paste}, {Qt::Key_F12, PasteAll}};
+    const auto it = keys.constFind(e->key());
+    if (it == keys.cend()) return QWidget::keyPressEvent(e);
+    // Only a button the user could click acts.
+    if (QPushButton* b = buttons_.at(*it); b->isVisibleTo(this) && b->isEnabled()) click(*it);
+}
+
+void TemplateAWindow::closeEvent(QCloseEvent* e) {
+    if (!core::confirmDiscardChanges(s_, userChangeMade_, windowTitle())) {
+        e->ignore();
+        return;
+    }
+    if (userChangeMade_) {
+        // The numbers the discarded edits put into the maps come back from the working copy.
+        sysmodel::NumberPlan plan(s_);
+        for (const cells::TableGrid::Column& col : grid_.cells.columns)
+            if (col.changeMark == 1) {
+                plan.initialisePhysical(col.name, false);
+                plan.initialiseJacks(col.name, false);
+            }
+    }
+    e->accept();
+}
+
+QWidget* TemplateAForm::createWindow(QWidget* parent, const core::FormLoadContext& context) {
+    return new TemplateAWindow(s_, context, parent);
+}
+
+}  // namespace wxa::forms

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "StandInForm.h"
+#include "TemplateGrid.h"
+
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace wxa {
+class Recordset;
+}
+namespace wxa::core {
+class Session;
+}
+
+namespace wxa::forms {
+
+class GridModel;
+
+// frmTemplateA: the many-row programming form. It opens its record source on
+// the working copy, shows it as a grid (TemplateGrid), lets the user edit it
+// cell by cell and saves it with OK or Apply. The logic lives in
+// TemplateGrid; this window only wires it to the view and the buttons.
+class TemplateAWindow final : public QWidget {
+public:
+    enum Button { OK, Apply, Cancel, Copy, Paste, PasteAll };
+
+    TemplateAWindow(core::Session& s, const core::FormLoadContext& context, QWidget* parent = nullptr);
+    ~TemplateAWindow() override;
+
+    TemplateGrid& grid() { return grid_; }
+    QTableView* view() const { return view_; }
+    QPushButton* button(Button b) const { return buttons_.at(b); }
+    bool userChangeMade() const { return userChangeMade_; }
+    bool extnDataExist() const { return extnDataExist_; }
+
+    // A cell edit as the view makes it.
+    bool edit(int row, int column, const QString& text);
+    // OK (saves silently, then closes), Apply (saves and says so), Cancel.
+    void click(Button b);
+    // The grid, built anew from the working copy.
+    void reload();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    bool save(bool silent);
+
+    core::Session& s_;
+    QString tag_;
+    std::unique_ptr<Recordset> rs_;
+    TemplateGrid grid_;
+    GridModel* model_ = nullptr;
+    QTableView* view_ = nullptr;
+    std::array<QPushButton*, 6> buttons_{};
+    bool userChangeMade_ = false;
+    bool extnDataExist_ = false;
+    int copiedRow_ = -1;
+};
+
+// The form class "frmTemplateA".
+class TemplateAForm final : public StandInForm {
+public:
+    explicit TemplateAForm(core::Session& s) : StandInForm(QStringLiteral("frmTemplateA")), s_(s) {}
+
+protected:
+    QWidget* createWindow(QWidget* parent, const core::FormLoadContext& context) override;
+
+private:
+    core::Session& s_;
+};
+
+}  // namespace wxa::forms

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "core/cells/GridTables.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace wxa {
+class Recordset;
+}
+namespace wxa::core {
+class Session;
+}
+
+namespace wxa::forms {
+
+// How one grid column looks and may be edited, taken from its field's
+// definition when the grid is built.
+struct ColumnLook {
+    QString heading;   // may hold a line break
+    QString group;     // the heading above it; "" none
+    bool hidden = false;
+    bool shaded = false;  // the read-only colour of a Locked 2 field
+    int dataType = 135;   // 135 text, 131 number, 153 check box
+    int dataEdit = 0;     // 1 free text, 2 list or not editable
+    int dataLen = 0;
+    int alignment = 0;
+    int width = 0;        // twips
+    int parId = 0;
+    int style = 0;        // 0 text, 1 check box, 2 list, 3 one-character toggle
+    int keyType = 0;
+    int listItem = 0;
+    QStringList listTexts;  // the drop-down entries of a list column
+};
+
+// The grid of a many-row programming form, without any window: the cells
+// (one column per field of the record source, the row key in column 0, as
+// the cell validation sees them), how each column looks, which cells are
+// shaded, and what every cell held when it was loaded, so that a save
+// writes back exactly the cells whose text changed.
+class TemplateGrid {
+public:
+    cells::TableGrid cells;
+    QList<ColumnLook> looks;   // one per column of cells
+    QSet<quint64> shadedCells;  // row << 32 | column
+    QSet<quint64> dimmedText;   // cells whose text shows in the read-only colour
+    QSet<quint64> blankedCells;  // cells a port of the card does not use: shown blank, never written
+    QList<QVariant> rowKeys;    // the stored key of each row's record
+    QList<QVariantList> stored;  // each row's stored values, one per column
+    QList<QStringList> loaded;   // each row's texts as loaded
+
+    int rowCount() const { return static_cast<int>(cells.rows.size()); }
+    int columnCount() const { return static_cast<int>(cells.columns.size()); }
+    int columnOf(const QString& field) const { return cells.columnOf(field); }
+    const QString& text(int row, int column) const { return cells.rows.at(row).at(column); }
+    bool isShaded(int row, int column) const;
+    // Whether the user may type into the cell (list columns open their list).
+    bool isEditable(int row, int column) const;
+    // The cells whose text is no longer the text they were loaded with.
+    bool isChanged(int row, int column) const;
+
+    static quint64 cellKey(int row, int column) { return (quint64(quint32(row)) << 32) | quint32(column); }
+};
+
+// What building a grid found out besides the cells.
+struct LoadOutcome {
+    bool extnDataExist = false;   // the grid shows numbers of the numbering plan
+    bool userChangeMade = false;  // a stored list value had to be replaced by its default
+};
+
+// LoadFormTempA: builds the grid of a many-row form from its recordset and
+// the field definitions. Every field with a definition becomes a column
+// (hidden when not Visible); each record becomes a row with its values
+// converted for display. An empty record source gives the headings and no
+// rows. Failures are logged under "<tag> - LoadFormTempA" and raised; the
+// grid is then empty.
+LoadOutcome loadFormTempA(core::Session& s, Recordset& rs, TemplateGrid& grid, const QString& tag);
+
+// The record source of a form tag on the open site: on the large model with
+// the master unit only, some tags see only the master's rows.
+QString templateASource(const core::Session& s, const QString& tag, const QString& sql);
+
+// The caption of a loaded form: the form's name, " ; ", the record count and
+// the word after it (text 2404).
+QString templateACaption(const core::Session& s, QString caption, qsizetype records);
+
+}  // namespace wxa::forms
+
+namespace wxa::forms {
+
+// An edit of one cell by the user (typed, picked from a list, a box ticked):
+// refused for read-only cells; typed text passes the field's character
+// class, then the cell validation, which may change the final text and fill
+// other cells. On acceptance the cell holds the final text. A failure in a
+// rule refuses the edit (nothing changes) and is logged under
+// "<tag> - DataTable1_UpdateCell".
+bool editCell(core::Session& s, TemplateGrid& grid, int row, int column, QString text, const QString& tag);
+
+// SaveDataTempA, the part that reaches the working copy: every cell whose
+// text changed since the load goes back to its stored form and is written to
+// its record (found by its stored key, bound) in table, all in one
+// transaction. A record that is gone (2541/2542), a list text that is not
+// in its list (2598/2599) or a number that has no stored form (its field's
+// message) rolls the whole save back, and the failing cell becomes the
+// current cell. On success the changed columns' numbering and jack maps are
+// rebuilt and the grid's cells count as loaded.
+bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table, const QString& tag);
+
+// WriteFormDataToKELB off line (Batch mode): the working copy now differs
+// from the site file; the message 2630 says so unless silent.
+void commitFormData(core::Session& s, bool silent);
+
+}  // namespace wxa::forms
+
+namespace wxa::forms {
+
+// Pastes the cells of row from into row to (every row but from when to is
+// -1), from column first on. A pasted cell is an edit like a typed one: a
+// cell the user could not edit is skipped, and so are the own-number columns
+// (each port keeps its number); every pasted value passes the cell
+// validation, and a refused one leaves its cell as it was. Returns the
+// number of cells changed.
+int pasteRow(core::Session& s, TemplateGrid& grid, int from, int to, int first, const QString& tag);
+
+// The first column that Copy pastes: 3 when column 2 holds a name, else 2.
+int firstPasteColumn(const TemplateGrid& grid);
+
+}  // namespace wxa::forms

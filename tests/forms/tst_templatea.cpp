@@ -1,0 +1,207 @@
+// The many-row programming form: its grid built from the field definitions,
+// cell edits with their rules, and saving to the working copy.
+#include "FormFixtures.h"
+#include "Generate.h"
+#include "forms/TemplateAForm.h"
+#include "forms/TemplateGrid.h"
+
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace wxa;
+using core::Identity;
+using forms::TemplateAWindow;
+
+Q_DECLARE_METATYPE(Identity)
+
+class TestTemplateA : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir templates;
+    std::unique_ptr<test::TestEnv> env;
+    std::unique_ptr<core::Session> s;
+
+    static inline const Identity Small{0, 1, 3};
+    static inline const Identity Large{0, 2, 4};
+
+    void openSite(const Identity& id) {
+        env = std::make_unique<test::TestEnv>();
+        s = test::siteOnTemplate(*env, id, QDir(templates.path()).filePath(test::identityName(id) + ".Dat"));
+    }
+    std::unique_ptr<TemplateAWindow> open(const QString& form) {
+        return std::make_unique<TemplateAWindow>(*s, test::formContext(*s, form));
+    }
+
+private slots:
+    void initTestCase() {
+        const QString meta = test::TestEnv::builtProgramDir() + "/" + files::Metadata;
+        for (const Identity& id : {Small, Large})
+            wxagen::buildTemplate(meta, WXA_DATA_SOURCE_DIR, id,
+                                  QDir(templates.path()).filePath(test::identityName(id) + ".Dat"));
+    }
+    void cleanup() {
+        s.reset();
+        env.reset();
+    }
+
+    void primaryExtensionsOpenWithJacksNumbersAndLists() {
+        openSite(Large);
+        auto w = open("Extn1Primary");
+        forms::TemplateGrid& g = w->grid();
+        const qsizetype records = s->siteDB->scalar("SELECT COUNT(*) FROM Extensions").toLongLong();
+        QCOMPARE(g.rowCount(), records);
+        QVERIFY(w->windowTitle().endsWith(QString(" ; %1 records").arg(records)));
+        QCOMPARE(g.text(0, 0), QString("01-1"));
+        QCOMPARE(g.text(1, 0), QString("01-2"));
+        // The numbers are the display numbers of the slots.
+        const int num = g.columnOf("EXTNUM");
+        QVERIFY(num == 1);
+        QCOMPARE(g.text(0, num), s->sysModel.maps.pnToExtnCol.item("E0"));
+        // A list column offers its list and shows texts of it; the per-jack lists are blank on a jack's second port.
+        const int xdp = g.columnOf("EXTXDP");
+        QVERIFY(!g.looks.at(xdp).listTexts.isEmpty());
+        QVERIFY(g.looks.at(xdp).listTexts.contains(g.text(0, xdp)));
+        QCOMPARE(g.text(1, xdp), QString());
+        // The key column is shaded; on a Primary form the number and the name may be edited.
+        QVERIFY(g.isShaded(0, 0) && !g.isEditable(0, 0));
+        QVERIFY(g.isEditable(0, 1) && g.isEditable(0, 2));
+        QVERIFY(w->extnDataExist());
+        QVERIFY(!w->userChangeMade() && !w->button(TemplateAWindow::Apply)->isEnabled());
+        QCOMPARE(w->view()->model()->rowCount(), g.rowCount());
+        // Jack forms offer Copy and Paste.
+        QVERIFY(w->button(TemplateAWindow::Copy)->isVisibleTo(w.get()));
+    }
+
+    void headingsFollowTheCaptionMarks() {
+        openSite(Large);
+        auto extensions = open("Extn1Primary");
+        const forms::ColumnLook& jackUse = extensions->grid().looks.at(extensions->grid().columnOf("EXTXDP"));
+        QCOMPARE(jackUse.heading, QString("Jack\nUse"));
+        QCOMPARE(jackUse.group, QString());
+        // A repeated field: the group before "^", the index on a line of its own.
+        auto deny = open("TRSDeny");
+        const forms::ColumnLook& code3 = deny->grid().looks.at(deny->grid().columnOf("TRDCOD03_"));
+        QCOMPARE(code3.group, QString("Deny Codes"));
+        QCOMPARE(code3.heading, QString("Level \n03"));
+        QCOMPARE(deny->view()->model()->headerData(3, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 QString("Deny Codes\nLevel \n03"));
+    }
+
+    void secondaryExtensionsShadeTheNumbers() {
+        openSite(Large);
+        auto w = open("Extn2Secondary");
+        QVERIFY(w->grid().rowCount() > 0);
+        QVERIFY(w->grid().isShaded(0, 1) && !w->grid().isEditable(0, 1));
+        // The master unit alone shows only its own jacks.
+        for (int r = 0; r < w->grid().rowCount(); ++r) QVERIFY(w->grid().text(r, 0).left(2) < "33");
+    }
+
+    void applyWithoutEditLeavesEveryTableUnchanged_data() {
+        QTest::addColumn<Identity>("site");
+        QTest::newRow("small") << Small;
+        QTest::newRow("large") << Large;
+    }
+    void applyWithoutEditLeavesEveryTableUnchanged() {
+        QFETCH(Identity, site);
+        openSite(site);
+        const QStringList forms = test::templateAForms(*s);
+        QVERIFY(forms.size() > 10);
+        for (const QString& form : forms) {
+            auto w = open(form);
+            const QString table = tableOfSource(w->property("GridRS").toString());
+            const QByteArray before = test::tableDigest(*s->siteDB, table);
+            w->click(TemplateAWindow::Apply);
+            QVERIFY2(test::tableDigest(*s->siteDB, table) == before, qPrintable(form));
+            // Every cell written back through its stored form changes nothing either.
+            forms::TemplateGrid& g = w->grid();
+            for (QStringList& texts : g.loaded) texts.fill(QString("\x01"));
+            QVERIFY2(forms::saveTemplateRows(*s, g, table, form), qPrintable(form));
+            QVERIFY2(test::tableDigest(*s->siteDB, table) == before, qPrintable(form + " rewritten"));
+        }
+        QCOMPARE(test::logText(*s), QByteArray());
+    }
+
+    void clashingNumberIsRefusedAndAcceptedOneIsSaved() {
+        openSite(Large);
+        auto w = open("Extn1Primary");
+        forms::TemplateGrid& g = w->grid();
+        const QString other = g.text(2, 1);
+        const QString own = g.text(0, 1);
+        QVERIFY(!w->edit(0, 1, other));
+        QCOMPARE(g.text(0, 1), own);
+        QVERIFY(env->prompts.shown.last().message.textIds.contains(2891) ||
+                env->prompts.shown.last().message.textIds.contains(2892));
+        QVERIFY(!w->userChangeMade());
+        // A free number is taken, and Apply in Batch mode stores it and marks the site edited.
+        QString fresh;
+        for (int n = 100; n < 1000 && fresh.isEmpty(); ++n) {
+            const QString candidate = QString::number(n).left(own.size());
+            if (candidate.size() == own.size() && w->edit(0, 1, candidate)) fresh = candidate;
+        }
+        QVERIFY(!fresh.isEmpty());
+        QVERIFY(w->userChangeMade() && w->button(TemplateAWindow::Apply)->isEnabled());
+        w->click(TemplateAWindow::Apply);
+        QCOMPARE(env->prompts.shown.last().message.textIds, QList<int>{2630});
+        QCOMPARE(s->settings.get("General", "DBDataEdited"), QString("True"));
+        QVERIFY(!w->userChangeMade());
+        auto again = open("Extn1Primary");
+        QCOMPARE(again->grid().text(0, 1), fresh);
+    }
+
+    void aRecordThatIsGoneRollsTheSaveBack() {
+        openSite(Large);
+        auto w = open("Extn1Primary");
+        const int name = w->grid().columnOf("EXTNAM");
+        QVERIFY(w->edit(0, name, "ALPHA"));
+        s->siteDB->exec("DELETE FROM Extensions WHERE EXTJCK_PKF = ?", {w->grid().rowKeys.at(3)});
+        const QByteArray before = test::tableDigest(*s->siteDB, "Extensions");
+        w->click(TemplateAWindow::Apply);
+        QCOMPARE(env->prompts.shown.last().message.textIds, (QList<int>{2541, 2542}));
+        QCOMPARE(test::tableDigest(*s->siteDB, "Extensions"), before);
+        QCOMPARE(w->grid().cells.currentRow, 3);
+        QVERIFY(w->userChangeMade());
+    }
+
+    void pasteSkipsNumbersNamesAndReadOnlyCells() {
+        openSite(Large);
+        auto w = open("Extn1Primary");
+        forms::TemplateGrid& g = w->grid();
+        const QList<QStringList> before = g.cells.rows;
+        // Nothing is copied yet: F11 pastes nothing.
+        QTest::keyClick(w.get(), Qt::Key_F11);
+        QCOMPARE(g.cells.rows, before);
+        const int rev = g.columnOf("EXTLCSR");
+        const QStringList& revTexts = g.looks.at(rev).listTexts;
+        QVERIFY(w->edit(0, rev, revTexts.at(revTexts.indexOf(g.text(0, rev)) == 0 ? 1 : 0)));
+        w->view()->setCurrentIndex(w->view()->model()->index(0, 1));
+        w->click(TemplateAWindow::Copy);
+        QVERIFY(w->button(TemplateAWindow::PasteAll)->isEnabled());
+        w->click(TemplateAWindow::PasteAll);
+        QVERIFY(!w->button(TemplateAWindow::PasteAll)->isEnabled());
+        for (int r = 1; r < g.rowCount(); ++r) {
+            QCOMPARE(g.text(r, 1), before.at(r).at(1));  // own numbers stay
+            QCOMPARE(g.text(r, 2), before.at(r).at(2));  // names are not pasted
+            // The second port of a jack keeps its blank per-jack cells.
+            QCOMPARE(g.text(r, rev), r % 2 ? QString() : g.text(0, rev));
+        }
+        w->click(TemplateAWindow::Apply);
+        QVERIFY(!w->userChangeMade());
+    }
+
+    void functionKeysRunOnlyUsableButtons() {
+        openSite(Large);
+        auto w = open("Extn1Primary");
+        QVERIFY(w->edit(0, w->grid().columnOf("EXTNAM"), "BETA"));
+        const QByteArray before = test::tableDigest(*s->siteDB, "Extensions");
+        w->button(TemplateAWindow::Apply)->setEnabled(false);
+        QTest::keyClick(w.get(), Qt::Key_F6);
+        QCOMPARE(test::tableDigest(*s->siteDB, "Extensions"), before);
+        w->button(TemplateAWindow::Apply)->setEnabled(true);
+        QTest::keyClick(w.get(), Qt::Key_F6);
+        QVERIFY(test::tableDigest(*s->siteDB, "Extensions") != before);
+    }
+};
+
+QTEST_MAIN(TestTemplateA)
+#include "tst_templatea.moc"
