@@ -2,7 +2,6 @@
 
 #include "Frames.h"
 #include "Login.h"
-#include "SystemDetection.h"
 #include "Transport.h"
 
 #include <QByteArray>
@@ -81,8 +80,6 @@ public:
         std::function<PortSettings()> portSettings;              // of the chosen modem interface
         std::function<LoginResult(const QString& number)> dial;  // LoginModemConnected or the failure
     } modem;
-    // What system detection needs of the block codec.
-    DetectionCodec codec;
 
     // The time limit of a reply: 10 s, 20 s on a modem link, 300 s while a
     // portable-station command runs.
