@@ -21,24 +21,7 @@
 
 using namespace wxa;
 
-namespace {
-
 using bench::figure;
-
-// Stands in for the block codec's part in system detection: the PBX is
-// the one configured below.
-link::DetectionCodec knownPbx() {
-    link::DetectionCodec c;
-    c.decodeBlock = [](core::BlockDefEntry& e, const QByteArray& image) {
-        if (image.size() != 4 || e.values.size() != 5) return false;
-        e.values[1] = QString::number(static_cast<quint8>(image.at(1)));
-        return true;
-    };
-    c.releaseOf = [](const QString&, int) { return link::PbxRelease{4, 0}; };
-    return c;
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
@@ -61,7 +44,6 @@ int main(int argc, char* argv[]) {
     pbxsim::Simulator pbx(config, pbxsim::PbxImage::fromMetadata(paths.metadataPath(), pbxIdentity), clock);
     pbxsim::SimTransport line(pbx, clock, speed);
     link::Link link(session, line);
-    link.codec = knownPbx();
     if (link.loginMorvalex(QString::fromLatin1(password), {}) != link::LoginResult::LoginOK) {
         QTextStream(stderr) << "the simulated PBX refused the log-in\n";
         return 1;

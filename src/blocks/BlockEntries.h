@@ -21,6 +21,7 @@ inline constexpr int ClipColpFlags = 125;       // set after the CLIP numbers of
 inline constexpr int StatusFirst = 163;
 inline constexpr int HandsetVersions = 168;     // read with the telephone types
 inline constexpr int StatusSecond = 170;        // from software version 1
+inline constexpr int CountrySelection = 192;    // the identification pseudo block: the country selector
 inline constexpr int IsdnPortStatus = 193;      // read with the ISDN port configuration
 inline constexpr int IdentificationSlave = 254; // the identification text of the slave
 inline constexpr int Identification = 255;      // of the master

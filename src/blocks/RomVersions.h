@@ -46,6 +46,8 @@ QString romCodeOf(const QString& identification);
 struct PbxRelease {
     int version = 0;
     int country = 0;
+    // A version and country the program has tables for.
+    bool known() const { return version >= 0 && version <= 4 && country >= 0 && country <= 5; }
     friend bool operator==(const PbxRelease&, const PbxRelease&) = default;
 };
 
@@ -55,6 +57,8 @@ struct PbxRelease {
 // comes after that release's counts as that release; any other code keeps
 // what the previous connection found.
 PbxRelease pbxReleaseOf(const QString& romCode, int countrySelector, PbxRelease previous);
+// The previous value that leaves what the code does not tell unknown.
+inline constexpr PbxRelease UnknownRelease{-1, -1};
 
 // The ROM version text of a country, version and system (the small model's
 // line for system 1, the large one's from 2); version 3 of countries 2 to 5

@@ -2,8 +2,8 @@
 
 #include "Frames.h"
 #include "Login.h"
-#include "SystemDetection.h"
 #include "Transport.h"
+#include "blocks/BlockTransport.h"
 
 #include <QByteArray>
 #include <QString>
@@ -53,8 +53,8 @@ struct LinkPauses {
 // The link to the PBX: the frame protocol, chunked block transfer, the PBX's
 // commands, log-in and log-off and system detection, over one transport.
 // One object for the program's run; it holds the link state that the log-in
-// sets and every exchange reads.
-class Link {
+// sets and every exchange reads. The block transfers go through it.
+class Link final : public blocks::BlockTransport {
 public:
     Link(core::Session& session, Transport& transport);
 
@@ -81,8 +81,6 @@ public:
         std::function<PortSettings()> portSettings;              // of the chosen modem interface
         std::function<LoginResult(const QString& number)> dial;  // LoginModemConnected or the failure
     } modem;
-    // What system detection needs of the block codec.
-    DetectionCodec codec;
 
     // The time limit of a reply: 10 s, 20 s on a modem link, 300 s while a
     // portable-station command runs.
@@ -110,9 +108,9 @@ public:
     bool registerPS(int station);
     bool terminatePS(int station);
     bool forceTerminatePS(int station);
-    bool sendCommand10();
-    bool sendCommand18();
-    bool sendCommand19();
+    bool sendCommand10() override;
+    bool sendCommand18() override;
+    bool sendCommand19() override;
     bool clearPSData();
 
     // The 16-character identification text of a unit (0 master, 1 slave).
@@ -122,14 +120,14 @@ public:
     UnitAnswer systemId(int unit, QString& identification);
     bool getSystemID(int unit, QString& identification) { return systemId(unit, identification) == UnitAnswer::Answered; }
     // Reads the identification of a unit into value 0 of a block entry.
-    bool readSystemIDBlock(int blockArrayId, int unit);
+    bool readSystemIDBlock(int blockArrayId, int unit) override;
 
     // A whole block by its BlockArrayID, in as few frames as the framing
     // allows; a master-plus-slave block in two halves, master first.
     // getBlockDATA leaves the image untouched on failure. setBlockDATA takes
     // exactly the block's bytes and refuses while the PBX is not identified.
-    bool getBlockDATA(int blockArrayId, QByteArray& image);
-    bool setBlockDATA(int blockArrayId, const QByteArray& image);
+    bool getBlockDATA(int blockArrayId, QByteArray& image) override;
+    bool setBlockDATA(int blockArrayId, const QByteArray& image) override;
 
     // Log-in: port reset, open, optional dialling and the text dialogue, with
     // one retry when the PBX does not answer.

@@ -1,40 +1,23 @@
-#include "SystemDetection.h"
-
 #include "Link.h"
+#include "blocks/BlockCodec.h"
+#include "blocks/BlockEntries.h"
+#include "blocks/PortCodes.h"
+#include "blocks/RomVersions.h"
 #include "core/BlockDefs.h"
 #include "core/Messages.h"
 #include "core/Session.h"
 
 namespace wxa::link {
 
-void definePseudoBlock(core::BlockDefEntry& e) {
-    e.blockNo = PseudoBlockId;
-    e.dataSize = 2;
-    e.totalItems = 1;
-    e.itemDataSize = 2;
-    e.subItemNo = 5;
-    e.recordFormatDfn = PseudoBlockFormat;
-    e.values = QVector<QString>(5);
-}
-
-int pbxSystemOfToken(const QString& token) {
-    if (token == QLatin1String("593")) return 1;
-    if (token == QLatin1String("7741S")) return 3;
-    if (token == QLatin1String("7741MS")) return 4;
-    return 2;
-}
-
-QString romCodeOf(const QString& identification) { return identification.mid(5, 5); }
-
 bool Link::readPseudoBlock(int& countrySelector) {
-    core::BlockDefEntry& e = session_.blockDefs.at(PseudoBlockId);
-    definePseudoBlock(e);
+    const int id = blocks::entry::CountrySelection;
+    core::BlockDefEntry& e = session_.blockDefs.at(id);
+    blocks::definePseudoBlock192(e);
     QByteArray image;
-    if (!getBlockDATA(PseudoBlockId, image) || !codec.decodeBlock || !codec.decodeBlock(e, image)) return false;
-    bool numeric = false;
-    const int selector = e.values.value(1).toInt(&numeric);
-    if (!numeric || selector < 0 || selector > 255) return false;
-    countrySelector = selector;
+    if (!getBlockDATA(id, image)) return false;
+    const blocks::PortLayouts ports(session_.pbx.system);
+    blocks::BlockCodec(ports).decode(id, e, image);
+    countrySelector = blocks::countrySelectorOf(e);
     return true;
 }
 
@@ -50,7 +33,7 @@ void Link::tellIdentity() { stop(session_, text::PbxUnknown, text::PbxUnknown2, 
 void Link::getDBType() {
     core::logged(session_.log, QStringLiteral("GetDBType"), [&] {
         core::Identity& pbx = session_.pbx;
-        pbx.system = pbxSystemOfToken(systemToken);
+        pbx.system = blocks::pbxSystemOfToken(systemToken);
         session_.romVersion.clear();
         pbxIdentified = false;
         // A slave that answers alone is asked as the slave.
@@ -58,8 +41,9 @@ void Link::getDBType() {
         int selector = 0;
         QString identification;
         if (readPseudoBlock(selector) && getSystemID(unit, identification)) {
-            session_.romVersion = romCodeOf(identification);
-            const PbxRelease release = codec.releaseOf ? codec.releaseOf(session_.romVersion, selector) : PbxRelease{};
+            session_.romVersion = blocks::romCodeOf(identification);
+            const blocks::PbxRelease release =
+                blocks::pbxReleaseOf(session_.romVersion, selector, blocks::UnknownRelease);
             if (release.known()) {
                 pbx.version = release.version;
                 pbx.country = release.country;

@@ -11,33 +11,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <QMap>
 
 namespace wxa::test {
-
-// A stand-in for the block codec in system detection, which knows only what
-// these tests need: the identification pseudo block's one format, and a few
-// ROM version codes.
-inline link::DetectionCodec fakeDetectionCodec() {
-    link::DetectionCodec c;
-    c.decodeBlock = [](core::BlockDefEntry& e, const QByteArray& image) {
-        if (e.recordFormatDfn != link::PseudoBlockFormat || image.size() != 4 || e.values.size() != 5) return false;
-        const auto b = [&image](int i) { return static_cast<quint8>(image.at(i)); };
-        // T06 T06: two bytes; S8 S4: twelve bits skipped; D002 D001 D001.
-        e.values = {QString::number(b(0)), QString::number(b(1)), QString::number((b(3) >> 2) & 3),
-                    QString::number((b(3) >> 1) & 1), QString::number(b(3) & 1)};
-        return true;
-    };
-    c.releaseOf = [](const QString& code, int selector) {
-        static const QMap<QString, link::PbxRelease> fixed{
-            {"741AD", {4, 0}}, {"593AD", {4, 0}}, {"741AC", {3, 0}}, {"741BC", {2, 1}}};
-        if (fixed.contains(code)) return fixed.value(code);
-        static const int bySelector[] = {2, 4, 5, 3};
-        if (code == QLatin1String("741DB")) return link::PbxRelease{2, selector <= 3 ? bySelector[selector] : -1};
-        return link::PbxRelease{};
-    };
-    return c;
-}
 
 inline const QByteArray Password = "kelb-4711";
 
@@ -65,7 +40,6 @@ struct LinkRig {
           link(*session, line) {
         session->metaDB = Database::open(session->paths.metadataPath(), Database::Mode::ReadOnly);
         session->lang.loadResources(*session->metaDB, session->log);
-        link.codec = fakeDetectionCodec();
     }
 
     static pbxsim::PbxImage imageOf(core::Identity id, pbxsim::Model model) {

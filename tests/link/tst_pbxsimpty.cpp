@@ -27,7 +27,6 @@ struct PtyRig {
         session.lang.loadResources(*session.metaDB, session.log);
         session.settings.save(QStringLiteral("Communication"), QStringLiteral("PortDevice1"), path);
         session.settings.save(QStringLiteral("Communication"), QStringLiteral("ComPort"), QStringLiteral("1"));
-        link.codec = test::fakeDetectionCodec();
         link.pauses = {0, 0, 0, 0, 0, 0, 0};
     }
     ~PtyRig() {
