@@ -355,9 +355,92 @@ QString templateACaption(const core::Session& s, QString caption, qsizetype reco
 
 namespace wxa::forms {
 
+namespace {
+
+// The stored value of a list cell of the row, by the companion's field name;
+// "" when the grid has no such column or the text is not in its list.
+QString listValue(const core::Session& s, const TemplateGrid& g, int row, const QString& field) {
+    const int c = g.columnOf(field);
+    if (c < 0) return {};
+    const auto v = s.valueLists.list(g.looks.at(c).listItem).valueOfText(g.text(row, c));
+    return v ? QString::number(*v) : QString();
+}
+
+// The leading number of a text ("01-1" gives 1, "" gives 0).
+int leadingNumber(const QString& t) {
+    qsizetype i = 0;
+    while (i < t.size() && t.at(i).isDigit()) ++i;
+    return t.left(i).toInt();
+}
+
+bool lockedByRule(const core::Session& s, const TemplateGrid& g, int row, const QString& n) {
+    const QString k = g.text(row, 0);
+    const QString prefix = n.left(3);
+    if (n.startsWith(QLatin1String("ISD")) && s.site.system >= 2) {
+        if (n == QLatin1String("ISDTEIFIX")) return listValue(s, g, row, QStringLiteral("ISDTEIMOD")) == QLatin1String("1");
+        if (isdAlwaysShown(n)) return false;
+        const int port = leadingNumber(k);
+        return port == 1 || port == 2 || port == 7 || port == 8;
+    }
+    if (n == QLatin1String("VMPJCK")) return leadingNumber(k) % 2 == 0;
+    if (n == QLatin1String("EXTLCSR") || n == QLatin1String("EXTCVA") || n == QLatin1String("EXTICD") ||
+        n == QLatin1String("EXTCDE") || n == QLatin1String("EXTXDP"))
+        return k.endsWith(QLatin1Char('2'));
+    const QString mode = listValue(s, g, row, prefix + QLatin1String("FWDS"));
+    const bool modeOff = mode == QLatin1String("0") || mode == QLatin1String("1");
+    if (n.contains(QLatin1String("FWDB"))) return mode != QLatin1String("1");
+    if (n.contains(QLatin1String("FWDT")) || n.contains(QLatin1String("FWDC"))) return modeOff;
+    if (n.contains(QLatin1String("FWDE"))) {
+        if (mode == QLatin1String("0")) return true;
+        if (mode == QLatin1String("1")) {
+            // The field shown before it: the busy target where the table has one after the type.
+            const QString before = g.columnOf(prefix + QLatin1String("FWDC")) >= 0 ? prefix + QLatin1String("FWDC")
+                                                                                   : prefix + QLatin1String("FWDB");
+            return listValue(s, g, row, before) == QLatin1String("1");
+        }
+        return listValue(s, g, row, prefix + QLatin1String("FWDT")) == QLatin1String("4");
+    }
+    if (n.contains(QLatin1String("FWDN")))
+        return modeOff || listValue(s, g, row, prefix + QLatin1String("FWDT")) != QLatin1String("4");
+    if (n == QLatin1String("EXTFWDF")) return mode == QLatin1String("2");
+    if (n == QLatin1String("EXTFWDD")) return mode == QLatin1String("1");
+    if (n == QLatin1String("PRLCON") || n == QLatin1String("COLCON")) {
+        const int config = s.sysModel.priConfigNo;
+        if (config < 0 || config > 15) throw Error(err::SubscriptOutOfRange, QStringLiteral("PRI configuration %1").arg(config));
+        const QString line = QStringLiteral("%1").arg(leadingNumber(k), 2, 10, QLatin1Char('0'));
+        return !s.sysModel.country.priLineLists.at(config).split(QLatin1Char(',')).contains(line);
+    }
+    if (n.startsWith(QLatin1String("MWL"))) return false;
+    if (n.mid(3) == QLatin1String("TEIFIX")) return listValue(s, g, row, prefix + QLatin1String("TEIMOD")) == QLatin1String("1");
+    if (n == QLatin1String("FLXFEAT")) return s.flexNumSets.inFlexNumCollection(core::FlexSetLocked, k.toLongLong());
+    if (n.endsWith(QLatin1String("COLPN"))) return listValue(s, g, row, prefix + QLatin1String("CLI")) == QLatin1String("0");
+    if (n == QLatin1String("FLTDDI")) return k.toInt() == 8;
+    if (n == QLatin1String("TLNT12A") || n == QLatin1String("TLNCONUM")) return leadingNumber(k) == 48;
+    return false;
+}
+
+}  // namespace
+
+bool isLockedCell(core::Session& s, const TemplateGrid& grid, int row, int column, const QString& tag) {
+    try {
+        return lockedByRule(s, grid, row, grid.cells.columns.at(column).name);
+    } catch (...) {
+        s.log.logError(core::currentError(std::current_exception()), tag + QStringLiteral(" - LockCellCheck"), true);
+        return true;
+    }
+}
+
+int typedLimit(const core::Session& s, const TemplateGrid& grid, int row, int column) {
+    const QString& n = grid.cells.columns.at(column).name;
+    if (n == QLatin1String("ISDNUM") || n == QLatin1String("IS2NUM") || n == QLatin1String("ISNNUM")) return 3;
+    if (n == QLatin1String("FLXFEAT") && s.flexNumSets.inFlexNumCollection(core::FlexSetTwoDigit, grid.text(row, 0).toLongLong()))
+        return 2;
+    return 0;
+}
+
 bool editCell(core::Session& s, TemplateGrid& grid, int row, int column, QString text, const QString& tag) {
     if (row < 0 || row >= grid.rowCount() || column < 0 || column >= grid.columnCount()) return false;
-    if (!grid.isEditable(row, column)) return false;
+    if (!grid.isEditable(row, column) || isLockedCell(s, grid, row, column, tag)) return false;
     const ColumnLook& look = grid.looks.at(column);
     const QString field = grid.cells.columns.at(column).name;
     try {
@@ -375,7 +458,15 @@ bool editCell(core::Session& s, TemplateGrid& grid, int row, int column, QString
             break;
         default:
             if (look.dataLen > 0 && text.size() > look.dataLen) text.truncate(look.dataLen);
-            if (!cells::filterCellText(s, text, look.keyType, false)) return false;
+            if (const int limit = typedLimit(s, grid, row, column); limit > 0 && text.size() > limit) return false;
+            if (!cells::filterCellText(s, text,
+                                       field == QLatin1String("FLXFEAT") &&
+                                               s.flexNumSets.inFlexNumCollection(core::FlexSetDigitsOnly,
+                                                                                 grid.text(row, 0).toLongLong())
+                                           ? 1
+                                           : look.keyType,
+                                       false))
+                return false;
             break;
         }
         if (text == grid.text(row, column)) return true;

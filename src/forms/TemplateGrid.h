@@ -98,6 +98,17 @@ namespace wxa::forms {
 // "<tag> - DataTable1_UpdateCell".
 bool editCell(core::Session& s, TemplateGrid& grid, int row, int column, QString text, const QString& tag);
 
+// Whether a cell is read-only because of what the other cells of its row
+// (as shown) or the system model say: the forwarding fields follow their
+// row's forwarding settings, a fixed TEI its TEI mode, a line's own number
+// its number sending, a flexible-number feature its row. Companions are
+// found by field name. A failure in a rule answers read-only and is logged.
+bool isLockedCell(core::Session& s, const TemplateGrid& grid, int row, int column, const QString& tag);
+
+// The most characters a typed text of a cell may hold; 0 for no limit
+// besides the field's length.
+int typedLimit(const core::Session& s, const TemplateGrid& grid, int row, int column);
+
 // SaveDataTempA, the part that reaches the working copy: every cell whose
 // text changed since the load goes back to its stored form and is written to
 // its record (found by its stored key, bound) in table, all in one

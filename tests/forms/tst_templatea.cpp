@@ -189,6 +189,65 @@ private slots:
         QVERIFY(!w->userChangeMade());
     }
 
+    void lockRulesFollowTheRow_data() {
+        QTest::addColumn<Identity>("site");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("companion");  // a list field of the row, "" none
+        QTest::addColumn<int>("value");          // the stored value it is set to
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("no forwarding: type") << Large << "Extn8CallFwd" << "EXTFWDS" << 0 << "EXTFWDT" << true;
+        QTest::newRow("forwarding 2: type") << Large << "Extn8CallFwd" << "EXTFWDS" << 2 << "EXTFWDT" << false;
+        QTest::newRow("forwarding 2: busy") << Large << "Extn8CallFwd" << "EXTFWDS" << 2 << "EXTFWDB" << true;
+        QTest::newRow("forwarding 1: busy") << Large << "Extn8CallFwd" << "EXTFWDS" << 1 << "EXTFWDB" << false;
+        QTest::newRow("no forwarding: no answer") << Large << "Extn8CallFwd" << "EXTFWDS" << 0 << "EXTFWDN" << true;
+        QTest::newRow("no forwarding: external") << Large << "Extn8CallFwd" << "EXTFWDS" << 0 << "EXTFWDE" << true;
+        QTest::newRow("TEI mode 1: fixed TEI") << Small << "RZ4623Line" << "ISDTEIMOD" << 1 << "ISDTEIFIX" << true;
+        QTest::newRow("TEI mode 0: fixed TEI") << Small << "RZ4623Line" << "ISDTEIMOD" << 0 << "ISDTEIFIX" << false;
+        QTest::newRow("no number sending: own number") << Large << "COLines" << "COLCLI" << 0 << "COLPN" << true;
+        QTest::newRow("number sending: own number") << Large << "COLines" << "COLCLI" << 1 << "COLPN" << false;
+    }
+    void lockRulesFollowTheRow() {
+        QFETCH(Identity, site);
+        QFETCH(QString, form);
+        QFETCH(QString, companion);
+        QFETCH(int, value);
+        QFETCH(QString, field);
+        QFETCH(bool, locked);
+        openSite(site);
+        auto w = open(form);
+        forms::TemplateGrid& g = w->grid();
+        const int mode = g.columnOf(companion);
+        const int target = g.columnOf(field);
+        QVERIFY(mode > 0 && target > 0 && g.rowCount() > 2);
+        const auto text = s->valueLists.list(g.looks.at(mode).listItem).textOfValue(value);
+        QVERIFY(text);
+        const int row = 2;
+        g.cells.rows[row][mode] = *text;
+        QCOMPARE(forms::isLockedCell(*s, g, row, target, form), locked);
+        if (locked) QVERIFY(!w->edit(row, target, g.text(row, target) + "1"));
+        QCOMPARE(test::logText(*s), QByteArray());
+    }
+
+    void typedTextsKeepTheirLimits() {
+        openSite(Large);
+        auto isdn = open("RZ4621Primary");
+        const int num = isdn->grid().columnOf("ISDNUM");
+        const int row = 2;
+        QCOMPARE(forms::typedLimit(*s, isdn->grid(), row, num), 3);
+        QVERIFY(!isdn->edit(row, num, "1234"));
+        // The message-waiting lamps are never read-only; the flexible numbers follow their row sets.
+        auto flex = open("FlexNum");
+        forms::TemplateGrid& g = flex->grid();
+        const int feat = g.columnOf("FLXFEAT");
+        QVERIFY(feat > 0);
+        for (int r = 0; r < g.rowCount(); ++r) {
+            const qint64 k = g.text(r, 0).toLongLong();
+            QCOMPARE(forms::isLockedCell(*s, g, r, feat, "FlexNum"), s->flexNumSets.inFlexNumCollection(core::FlexSetLocked, k));
+            QCOMPARE(forms::typedLimit(*s, g, r, feat) == 2, s->flexNumSets.inFlexNumCollection(core::FlexSetTwoDigit, k));
+        }
+    }
+
     void functionKeysRunOnlyUsableButtons() {
         openSite(Large);
         auto w = open("Extn1Primary");
