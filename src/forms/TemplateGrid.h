@@ -105,6 +105,12 @@ bool editCell(core::Session& s, TemplateGrid& grid, int row, int column, QString
 // found by field name. A failure in a rule answers read-only and is logged.
 bool isLockedCell(core::Session& s, const TemplateGrid& grid, int row, int column, const QString& tag);
 
+// Whether the cells of a row agree with each other: a DSS console's two
+// jacks, a call-forward row's destinations for its forward type, the time
+// and fee halves of a least-cost-routing pair. Every row when row is -1.
+// The first row that breaks a rule shows its warning and answers false.
+bool checkValidRowEntry(core::Session& s, const TemplateGrid& grid, const QString& tag, int row = -1);
+
 // The most characters a typed text of a cell may hold; 0 for no limit
 // besides the field's length.
 int typedLimit(const core::Session& s, const TemplateGrid& grid, int row, int column);
@@ -117,6 +123,7 @@ int typedLimit(const core::Session& s, const TemplateGrid& grid, int row, int co
 // message) rolls the whole save back, and the failing cell becomes the
 // current cell. On success the changed columns' numbering and jack maps are
 // rebuilt and the grid's cells count as loaded.
+// The rows are checked first (checkValidRowEntry); a row that fails is not saved.
 bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table, const QString& tag);
 
 // WriteFormDataToKELB off line (Batch mode): the working copy now differs

@@ -248,6 +248,30 @@ private slots:
         }
     }
 
+    void rowsMustAgreeBeforeTheyAreSaved_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QStringList>("cells");  // field, text, field, text ...
+        QTest::addColumn<int>("message");        // 0 the row agrees
+        QTest::newRow("console: one jack") << "DSS1Consoles" << QStringList{"DSSJCK", "01-1", "DSSPJK", ""} << 2877;
+        QTest::newRow("console: same jack") << "DSS1Consoles" << QStringList{"DSSJCK", "01-1", "DSSPJK", "01-1"} << 2878;
+        QTest::newRow("console: no jacks") << "DSS1Consoles" << QStringList{"DSSJCK", "", "DSSPJK", ""} << 0;
+    }
+    void rowsMustAgreeBeforeTheyAreSaved() {
+        QFETCH(QString, form);
+        QFETCH(QStringList, cells);
+        QFETCH(int, message);
+        openSite(Large);
+        auto w = open(form);
+        forms::TemplateGrid& g = w->grid();
+        QVERIFY(g.rowCount() > 1);
+        for (qsizetype i = 0; i + 1 < cells.size(); i += 2) g.cells.rows[1][g.columnOf(cells.at(i))] = cells.at(i + 1);
+        const qsizetype shown = env->prompts.shown.size();
+        QCOMPARE(forms::checkValidRowEntry(*s, g, form, 1), message == 0);
+        if (message) QCOMPARE(env->prompts.shown.at(shown).message.textIds, QList<int>{message});
+        // Only the row asked about is checked.
+        QVERIFY(forms::checkValidRowEntry(*s, g, form, 0) || message == 0);
+    }
+
     void functionKeysRunOnlyUsableButtons() {
         openSite(Large);
         auto w = open("Extn1Primary");
