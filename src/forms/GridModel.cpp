@@ -41,6 +41,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     if (!grid_.isEditable(index.row(), index.column())) return f;
+    if (locked_ && locked_(index.row(), index.column())) return f;
     return f | (grid_.looks.at(index.column()).style == 1 ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }
 

@@ -15,6 +15,8 @@ namespace wxa::forms {
 class GridModel final : public QAbstractTableModel {
 public:
     using Editor = std::function<bool(int row, int column, const QString& text)>;
+    // Whether the rules of its row make a cell read-only for now.
+    using LockRule = std::function<bool(int row, int column)>;
 
     GridModel(TemplateGrid& grid, Editor editor, QObject* parent = nullptr)
         : QAbstractTableModel(parent), grid_(grid), editor_(std::move(editor)) {}
@@ -30,11 +32,14 @@ public:
 
     // Shows a grid that was rebuilt or changed outside the model.
     void reload() { beginResetModel(); endResetModel(); }
+    // A locked cell offers no editor and no check box, whatever its column allows.
+    void setLockRule(LockRule rule) { locked_ = std::move(rule); }
     TemplateGrid& grid() { return grid_; }
 
 private:
     TemplateGrid& grid_;
     Editor editor_;
+    LockRule locked_;
 };
 
 // The cell editors: a drop-down list for list columns, a line limited to the

@@ -46,6 +46,7 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
     view_->setSortingEnabled(false);
     view_->verticalHeader()->hide();
     model_ = new GridModel(grid_, [this](int r, int c, const QString& t) { return edit(r, c, t); }, this);
+    model_->setLockRule([this](int r, int c) { return isLockedCell(s_, grid_, r, c, tag_); });
     view_->setModel(model_);
     view_->setItemDelegate(new GridDelegate(grid_, view_));
     layout->addWidget(view_);

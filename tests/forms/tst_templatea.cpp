@@ -226,6 +226,9 @@ private slots:
         g.cells.rows[row][mode] = *text;
         QCOMPARE(forms::isLockedCell(*s, g, row, target, form), locked);
         if (locked) QVERIFY(!w->edit(row, target, g.text(row, target) + "1"));
+        // The view opens no editor on a locked cell.
+        const Qt::ItemFlags flags = w->view()->model()->flags(w->view()->model()->index(row, target));
+        QCOMPARE(!(flags & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)), locked);
         QCOMPARE(test::logText(*s), QByteArray());
     }
 
