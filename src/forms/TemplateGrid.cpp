@@ -645,6 +645,94 @@ std::optional<QVariant> storedForm(core::Session& s, sysmodel::NumberPlan& plan,
     return QVariant(v);
 }
 
+// The two ISDN extension card tables share four physical ports; the
+// settings of a shared port are kept equal in both tables.
+struct IsdnTable {
+    const char* table;
+    const char* prefix;
+};
+constexpr IsdnTable IsdnCards[] = {{"ISDN_RZ462", "ISD"}, {"ISDN_RZ468", "IS2"}};
+
+// The columns that belong to one card's port alone and are never copied.
+bool ownPortSetting(const QString& rest) {
+    static const QStringList names{"PORT_PKF", "MSN", "PT", "L1AM", "CONF", "TEIMOD", "EPT", "DLM", "TEIFIX"};
+    return names.contains(rest);
+}
+
+// Whether a save of table by the form tag copies the shared ports into the
+// other card's table: the number and outgoing-group forms do, the line forms
+// (whose settings are all the card's own) do not.
+bool mirrorsIsdnPorts(const QString& table, const QString& tag) {
+    if (tag.contains(QLatin1String("Line"))) return false;
+    if (!tag.contains(QLatin1String("RZ462")) && !tag.contains(QLatin1String("RZ468"))) return false;
+    return table.compare(QLatin1String(IsdnCards[0].table), Qt::CaseInsensitive) == 0 ||
+           table.compare(QLatin1String(IsdnCards[1].table), Qt::CaseInsensitive) == 0;
+}
+
+// The port of each slot of the numbering plan that exactly one row of an
+// ISDN table occupies; a slot two rows claim pairs with nothing.
+QHash<QString, QVariant> portsBySlot(sysmodel::NumberPlan& plan, const Rows& rows, int portColumn, const QString& prefix) {
+    QHash<QString, QVariant> ports;
+    QSet<QString> shared;
+    for (const QVariantList& r : rows.rows) {
+        const QVariant& port = r.at(portColumn);
+        const QString slot = plan.getENPRowValue(prefix + QLatin1String("NUM"), port.toString());
+        if (slot.isEmpty() || shared.contains(slot)) continue;
+        if (ports.contains(slot)) {
+            ports.remove(slot);
+            shared.insert(slot);
+            continue;
+        }
+        ports.insert(slot, port);
+    }
+    return ports;
+}
+
+// Copies the shared columns of every shared port from the saved ISDN table
+// into the other one, in the caller's transaction. Two ports are the same
+// port when the numbering plan puts them on the same slot, so a value never
+// reaches a port of the other card that is not the one it was set for.
+void mirrorIsdnPorts(core::Session& s, sysmodel::NumberPlan& plan, Database& db, const QString& table) {
+    if (s.site.country == 0 && s.site.version == 0) return;
+    const bool first = table.compare(QLatin1String(IsdnCards[0].table), Qt::CaseInsensitive) == 0;
+    const IsdnTable& from = IsdnCards[first ? 0 : 1];
+    const IsdnTable& to = IsdnCards[first ? 1 : 0];
+    const QString fromPrefix = QLatin1String(from.prefix), toPrefix = QLatin1String(to.prefix);
+    const QString fromKey = fromPrefix + QLatin1String("PORT_PKF"), toKey = toPrefix + QLatin1String("PORT_PKF");
+    const Rows source = db.query(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(quoted(from.table), quoted(fromKey)));
+    const Rows target = db.query(QStringLiteral("SELECT %1 FROM %2").arg(quoted(toKey), quoted(to.table)));
+    const int sourcePort = source.column(fromKey);
+    if (sourcePort < 0 || target.columns.isEmpty())
+        throw Error(err::ItemNotFound, QStringLiteral("Item not found in this collection (%1)").arg(fromKey));
+    QSet<QString> targetColumns;
+    for (const ColumnInfo& ci : db.columns(QLatin1String(to.table))) targetColumns.insert(ci.name.toUpper());
+    QStringList sets;
+    QList<int> copied;
+    for (int c = 0; c < source.columns.size(); ++c) {
+        const QString& name = source.columns.at(c);
+        const QString rest = name.mid(3);
+        if (!name.startsWith(fromPrefix, Qt::CaseInsensitive) || ownPortSetting(rest.toUpper())) continue;
+        const QString counterpart = toPrefix + rest;
+        if (!targetColumns.contains(counterpart.toUpper()))
+            throw Error(err::ItemNotFound, QStringLiteral("Item not found in this collection (%1)").arg(counterpart));
+        sets << quoted(counterpart) + QStringLiteral(" = ?");
+        copied << c;
+    }
+    if (copied.isEmpty()) return;
+    const QHash<QString, QVariant> targetPorts = portsBySlot(plan, target, 0, toPrefix);
+    const QHash<QString, QVariant> sourcePorts = portsBySlot(plan, source, sourcePort, fromPrefix);
+    const QString update = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                               .arg(quoted(to.table), sets.join(QLatin1String(", ")), quoted(toKey));
+    for (const QVariantList& r : source.rows) {
+        const QString slot = plan.getENPRowValue(fromPrefix + QLatin1String("NUM"), r.at(sourcePort).toString());
+        if (!targetPorts.contains(slot) || sourcePorts.value(slot) != r.at(sourcePort)) continue;
+        QVariantList params;
+        for (int c : copied) params << r.at(c);
+        params << targetPorts.value(slot);
+        db.exec(update, params);
+    }
+}
+
 }  // namespace
 
 bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table, const QString& tag) {
@@ -682,6 +770,7 @@ bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table
                                                                        quoted(keyField)),
                     params);
         }
+        if (!changedColumns.isEmpty() && mirrorsIsdnPorts(table, tag)) mirrorIsdnPorts(s, plan, db, table);
         db.commit();
     } catch (const SaveStop& stop) {
         db.rollback();

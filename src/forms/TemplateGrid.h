@@ -124,6 +124,11 @@ int typedLimit(const core::Session& s, const TemplateGrid& grid, int row, int co
 // current cell. On success the changed columns' numbering and jack maps are
 // rebuilt and the grid's cells count as loaded.
 // The rows are checked first (checkValidRowEntry); a row that fails is not saved.
+// A save of a number or outgoing-group form of an ISDN extension card copies,
+// in the same transaction, the shared settings of the ports both cards have
+// (the ports the numbering plan puts on the same slot) into the other card's
+// table; the settings of a card's own port (MSN, port type, line settings)
+// stay.
 bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table, const QString& tag);
 
 // WriteFormDataToKELB off line (Batch mode): the working copy now differs

@@ -149,6 +149,41 @@ private slots:
         QCOMPARE(again->grid().text(0, 1), fresh);
     }
 
+    void sharedIsdnPortsAreMirroredIntoTheOtherCard_data() {
+        QTest::addColumn<Identity>("site");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QList<int>>("ports");     // ports whose names are edited
+        QTest::addColumn<QList<int>>("partners");  // the same port on the other card, 0 none
+        QTest::newRow("small, first card") << Small << "RZ4621Primary" << QList<int>{3, 1, 4} << QList<int>{1, 0, 2};
+        QTest::newRow("large, first card") << Large << "RZ4621Primary" << QList<int>{5, 11, 9} << QList<int>{1, 7, 0};
+        QTest::newRow("large, second card") << Large << "RZ4681Primary" << QList<int>{2, 8, 4} << QList<int>{6, 12, 0};
+    }
+    void sharedIsdnPortsAreMirroredIntoTheOtherCard() {
+        QFETCH(Identity, site);
+        QFETCH(QString, form);
+        QFETCH(QList<int>, ports);
+        QFETCH(QList<int>, partners);
+        openSite(site);
+        const bool first = form.contains("RZ462");
+        const QString own = first ? "ISD" : "IS2", other = first ? "IS2" : "ISD";
+        const QString otherTable = first ? "ISDN_RZ468" : "ISDN_RZ462";
+        // A port's own settings are not shared.
+        s->siteDB->exec(QString("UPDATE %1 SET %2MSN = 'OWN'").arg(first ? "ISDN_RZ462" : "ISDN_RZ468", own));
+        auto w = open(form);
+        forms::TemplateGrid& g = w->grid();
+        const int name = g.columnOf(own + "NAM");
+        for (int i = 0; i < ports.size(); ++i) QVERIFY(w->edit(ports.at(i) - 1, name, QString("PORT%1").arg(ports.at(i))));
+        w->click(TemplateAWindow::Apply);
+        QVERIFY(!w->userChangeMade());
+        const Rows names = s->siteDB->query(QString("SELECT %1PORT_PKF, %1NAM, %1MSN FROM %2").arg(other, otherTable));
+        for (const QVariantList& r : names.rows) {
+            const int at = partners.indexOf(r.at(0).toInt());
+            QCOMPARE(r.at(1).toString(), at >= 0 ? QString("PORT%1").arg(ports.at(at)) : QString());
+            QVERIFY(r.at(2).toString() != "OWN");
+        }
+        QCOMPARE(test::logText(*s), QByteArray());
+    }
+
     void aRecordThatIsGoneRollsTheSaveBack() {
         openSite(Large);
         auto w = open("Extn1Primary");
