@@ -10,6 +10,7 @@
 #include "Identity.h"
 #include "LangTable.h"
 #include "NameLookups.h"
+#include "OpenForms.h"
 #include "ValueLists.h"
 #include "blocks/CodecState.h"
 #include "platform/Database.h"
@@ -102,6 +103,7 @@ public:
     void markSiteEdited();
 
     FormLoadContext formLoad;
+    OpenForms openForms;  // the programming forms open now, which a save may have to refresh
 
     // The notes of the field-help window (ShowFieldHelpTips).
     FieldHelp fieldHelp;

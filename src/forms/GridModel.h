@@ -32,6 +32,10 @@ public:
 
     // Shows a grid that was rebuilt or changed outside the model.
     void reload() { beginResetModel(); endResetModel(); }
+    // Shows the texts of every cell anew, the rows and columns unchanged.
+    void redraw() {
+        if (rowCount() > 0 && columnCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
     // A locked cell offers no editor and no check box, whatever its column allows.
     void setLockRule(LockRule rule) { locked_ = std::move(rule); }
     TemplateGrid& grid() { return grid_; }

@@ -51,6 +51,7 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
     view_->setItemDelegate(new GridDelegate(grid_, view_));
     layout->addWidget(view_);
 
+    s_.openForms.add(this);
     setProperty("Tag", tag_);
     setWindowTitle(context.caption);
     setProperty("GridRS", context.sql);  // the record source as the form table gives it
@@ -70,7 +71,12 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
     }
 }
 
-TemplateAWindow::~TemplateAWindow() = default;
+TemplateAWindow::~TemplateAWindow() { s_.openForms.remove(this); }
+
+void TemplateAWindow::showNumbersAnew() {
+    if (!rs_ || !extnDataExist_) return;
+    if (forms::showNumbersAnew(s_, grid_)) model_->redraw();
+}
 
 void TemplateAWindow::reload() {
     model_->reload();  // the view lets go of the old grid before it is rebuilt
@@ -109,6 +115,10 @@ bool TemplateAWindow::save(bool silent) {
             view_->setCurrentIndex(model_->index(grid_.cells.currentRow, grid_.cells.currentColumn));
             return;
         }
+        // The numbers the save changed show in the other open forms at once.
+        const QList<core::NumberShowingForm*> others = s_.openForms.all();
+        for (core::NumberShowingForm* f : others)
+            if (f != this) f->showNumbersAnew();
         commitFormData(s_, silent);
         userChangeMade_ = false;
         buttons_[Apply]->setEnabled(false);

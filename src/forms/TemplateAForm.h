@@ -2,6 +2,7 @@
 
 #include "StandInForm.h"
 #include "TemplateGrid.h"
+#include "core/OpenForms.h"
 
 #include <QWidget>
 #include <array>
@@ -26,7 +27,10 @@ class GridModel;
 // the working copy, shows it as a grid (TemplateGrid), lets the user edit it
 // cell by cell and saves it with OK or Apply. The logic lives in
 // TemplateGrid; this window only wires it to the view and the buttons.
-class TemplateAWindow final : public QWidget {
+// While it exists it is one of the session's open forms: a save of another
+// form shows the numbers of its grid anew, and its own saves do the same for
+// the others.
+class TemplateAWindow final : public QWidget, public core::NumberShowingForm {
 public:
     enum Button { OK, Apply, Cancel, Copy, Paste, PasteAll };
 
@@ -45,6 +49,8 @@ public:
     void click(Button b);
     // The grid, built anew from the working copy.
     void reload();
+    // After another form's save: the number cells shown anew from the maps.
+    void showNumbersAnew() override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

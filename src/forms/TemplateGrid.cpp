@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 namespace wxa::forms {
 
@@ -71,6 +72,28 @@ void setHeadings(ColumnLook& look, const QString& field, QString c) {
 bool isdAlwaysShown(const QString& n) {
     static const QStringList names{"ISDL1AM", "ISDCONF", "ISDDLM", "ISDTEIMOD", "ISDPORT_PKF"};
     return names.contains(n);
+}
+
+// The shown text of a number cell: an own number (key type 11) is the
+// number the maps give its row's slot, a destination (12) the number of the
+// stored physical value.
+QString shownNumber(core::Session& s, sysmodel::NumberPlan& plan, int keyType, const QString& n, const QString& key,
+                    QString v) {
+    if (keyType == 11) {
+        const QString pn = plan.getENPRowValue(n, key);
+        const auto& map = s.sysModel.maps.pnToExtnCol;
+        if (map.contains(pn)) v = map.item(pn);
+        if ((n == QLatin1String("ISNNUM") || n == QLatin1String("ISDNUM") || n == QLatin1String("IS2NUM")) &&
+            v.size() == 4)
+            v.truncate(3);
+        return v;
+    }
+    if (v == QLatin1String("0") && n.contains(QLatin1String("IDDRI"))) return v;
+    if (n.contains(QLatin1String("HNTGA"))) {
+        const qsizetype m = v.indexOf(QLatin1Char('M'));
+        if (m >= 0) return plan.getExistingExtnNum(v.left(m)) + v.mid(m + 1);
+    }
+    return plan.getExistingExtnNum(v);
 }
 
 // The conversions of one load: what the numbering plan and the settings
@@ -142,24 +165,10 @@ private:
             break;
         }
         switch (look.keyType) {
-        case 11: {
-            rowPn_ = plan_.getENPRowValue(n, key);
-            const auto& map = s_.sysModel.maps.pnToExtnCol;
-            if (map.contains(rowPn_)) v = map.item(rowPn_);
-            if ((n == QLatin1String("ISNNUM") || n == QLatin1String("ISDNUM") || n == QLatin1String("IS2NUM")) &&
-                v.size() == 4)
-                v.truncate(3);
-            outcome.extnDataExist = true;
-            return v;
-        }
+        case 11:
         case 12:
             outcome.extnDataExist = true;
-            if (v == QLatin1String("0") && n.contains(QLatin1String("IDDRI"))) return v;
-            if (n.contains(QLatin1String("HNTGA"))) {
-                const qsizetype m = v.indexOf(QLatin1Char('M'));
-                if (m >= 0) return plan_.getExistingExtnNum(v.left(m)) + v.mid(m + 1);
-            }
-            return plan_.getExistingExtnNum(v);
+            return shownNumber(s_, plan_, look.keyType, n, key, v);
         case 20:
             outcome.extnDataExist = true;
             return v;
@@ -229,7 +238,6 @@ private:
     TemplateGrid& g_;
     sysmodel::NumberPlan plan_;
     QString tag_;
-    QString rowPn_;
 };
 
 void buildColumns(core::Session& s, Recordset& rs, TemplateGrid& g, const QString& tag, QList<int>& fieldOfColumn) {
@@ -324,6 +332,27 @@ LoadOutcome loadFormTempA(core::Session& s, Recordset& rs, TemplateGrid& grid, c
         s.log.logError(e, tag + QStringLiteral(" - LoadFormTempA"), false);
         throw e;
     }
+}
+
+bool showNumbersAnew(core::Session& s, TemplateGrid& grid) {
+    sysmodel::NumberPlan plan(s);
+    bool changed = false;
+    for (int c = 1; c < grid.columnCount(); ++c) {
+        const ColumnLook& look = grid.looks.at(c);
+        if ((look.keyType != 11 && look.keyType != 12) || (look.style >= 1 && look.style <= 3)) continue;
+        const QString& n = grid.cells.columns.at(c).name;
+        for (int r = 0; r < grid.rowCount(); ++r) {
+            if (grid.isChanged(r, c) || grid.blankedCells.contains(TemplateGrid::cellKey(r, c))) continue;
+            const QVariant& stored = grid.stored.at(r).at(c);
+            const QString shown = shownNumber(s, plan, look.keyType, n, grid.rowKeys.at(r).toString(),
+                                              stored.isNull() ? QString() : stored.toString());
+            if (shown == grid.text(r, c)) continue;
+            grid.cells.rows[r][c] = shown;
+            grid.loaded[r][c] = shown;
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 QString templateASource(const core::Session& s, const QString& tag, const QString& sql) {
@@ -740,6 +769,7 @@ bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table
     sysmodel::NumberPlan plan(s);
     const QString keyField = grid.cells.columns.value(0).name;
     QSet<int> changedColumns;
+    QList<std::tuple<int, int, QVariant>> written;  // row, column, stored value
     if (!checkValidRowEntry(s, grid, tag)) return false;
     db.transaction();
     try {
@@ -763,6 +793,7 @@ bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table
                 sets << quoted(grid.cells.columns.at(c).name) + QStringLiteral(" = ?");
                 params << *v;
                 changedColumns.insert(c);
+                written.append({row, c, *v});
             }
             if (sets.isEmpty()) continue;
             params << grid.rowKeys.at(row);
@@ -787,6 +818,7 @@ bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table
         plan.initialisePhysical(grid.cells.columns.at(c).name, false);
         plan.initialiseJacks(grid.cells.columns.at(c).name, false);
     }
+    for (const auto& [row, c, value] : written) grid.stored[row][c] = value;
     grid.loaded = grid.cells.rows;
     return true;
 }

@@ -78,6 +78,12 @@ struct LoadOutcome {
 // grid is then empty.
 LoadOutcome loadFormTempA(core::Session& s, Recordset& rs, TemplateGrid& grid, const QString& tag);
 
+// Shows the number cells of a loaded grid (own numbers and destinations)
+// anew from the numbering maps, as another form's save may have changed
+// them. A cell the user has edited since the load keeps its text; the new
+// texts count as loaded. Answers whether a cell changed.
+bool showNumbersAnew(core::Session& s, TemplateGrid& grid);
+
 // The record source of a form tag on the open site: on the large model with
 // the master unit only, some tags see only the master's rows.
 QString templateASource(const core::Session& s, const QString& tag, const QString& sql);

@@ -184,6 +184,32 @@ private slots:
         QCOMPARE(test::logText(*s), QByteArray());
     }
 
+    void aSavedNumberShowsAtOnceInTheOtherOpenForms() {
+        openSite(Large);
+        auto secondary = open("Extn2Secondary");
+        auto primary = open("Extn1Primary");
+        forms::TemplateGrid& g = primary->grid();
+        const int num = g.columnOf("EXTNUM");
+        const QString own = g.text(0, num);
+        QString fresh;
+        for (int n = 100; n < 1000 && fresh.isEmpty(); ++n) {
+            const QString candidate = QString::number(n).left(own.size());
+            if (candidate.size() == own.size() && primary->edit(0, num, candidate)) fresh = candidate;
+        }
+        QVERIFY(!fresh.isEmpty());
+        forms::TemplateGrid& other = secondary->grid();
+        const int shown = other.columnOf("EXTNUM");
+        QCOMPARE(other.rowKeys.at(0), g.rowKeys.at(0));
+        QCOMPARE(other.text(0, shown), own);
+        primary->click(TemplateAWindow::Apply);
+        QCOMPARE(other.text(0, shown), fresh);
+        QVERIFY(!secondary->userChangeMade() && !other.isChanged(0, shown));
+        QCOMPARE(secondary->view()->model()->index(0, shown).data().toString(), fresh);
+        // A closed form is no longer refreshed.
+        secondary.reset();
+        QCOMPARE(s->openForms.all().size(), 1);
+    }
+
     void aRecordThatIsGoneRollsTheSaveBack() {
         openSite(Large);
         auto w = open("Extn1Primary");
