@@ -1,5 +1,7 @@
 #include "TemplateGrid.h"
 
+#include <QRegularExpression>
+
 #include "core/ErrorLog.h"
 #include "core/FieldWords.h"
 #include "core/Messages.h"
@@ -521,6 +523,30 @@ int typedLimit(const core::Session& s, const TemplateGrid& grid, int row, int co
     return 0;
 }
 
+namespace {
+// A trunk-group check box: <prefix>GRP, the two-digit group, one character.
+// The extension-group and station-group boxes allow several ticks.
+const QRegularExpression& groupBoxName() {
+    static const QRegularExpression re(QStringLiteral("^(.*GRP)\\d\\d(.)$"));
+    return re;
+}
+
+// A line belongs to one trunk group only: the tick in column clears the
+// other group boxes of its row (same prefix, same last character).
+void clearOtherGroups(TemplateGrid& grid, int row, int column) {
+    const QString field = grid.cells.columns.at(column).name;
+    if (field.contains(QLatin1String("EXTGRP")) || field.contains(QLatin1String("PSTEGN"))) return;
+    const QRegularExpressionMatch m = groupBoxName().match(field);
+    if (!m.hasMatch()) return;
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        if (c == column || grid.looks.at(c).style != 1) continue;
+        const QRegularExpressionMatch o = groupBoxName().match(grid.cells.columns.at(c).name);
+        if (o.hasMatch() && o.captured(1) == m.captured(1) && o.captured(2) == m.captured(2))
+            grid.cells.rows[row][c] = QStringLiteral("0");
+    }
+}
+}  // namespace
+
 bool editCell(core::Session& s, TemplateGrid& grid, int row, int column, QString text, const QString& tag) {
     if (row < 0 || row >= grid.rowCount() || column < 0 || column >= grid.columnCount()) return false;
     if (!grid.isEditable(row, column) || isLockedCell(s, grid, row, column, tag)) return false;
@@ -562,6 +588,7 @@ bool editCell(core::Session& s, TemplateGrid& grid, int row, int column, QString
             return false;
         }
         grid.cells.rows[row][column] = grid.cells.edit;
+        if (look.style == 1 && grid.cells.edit == QLatin1String("1")) clearOtherGroups(grid, row, column);
         return true;
     } catch (...) {
         s.log.logError(core::currentError(std::current_exception()), tag + QStringLiteral(" - DataTable1_UpdateCell"), true);

@@ -210,6 +210,22 @@ private slots:
         QCOMPARE(s->openForms.all().size(), 1);
     }
 
+    void aLineTicksOneTrunkGroupOnly() {
+        openSite(Large);
+        auto w = open("COLines");
+        forms::TemplateGrid& g = w->grid();
+        QVERIFY(g.rowCount() > 0);
+        const int g1 = g.columnOf("COLGRP01_"), g3 = g.columnOf("COLGRP03_");
+        QVERIFY(g1 > 0 && g3 > 0);
+        QVERIFY(w->edit(0, g1, "1"));
+        QVERIFY(w->edit(0, g3, "1"));
+        for (int n = 1; n <= 8; ++n)
+            QCOMPARE(g.text(0, g.columnOf(QString("COLGRP%1_").arg(n, 2, 10, QChar('0')))), QString(n == 3 ? "1" : "0"));
+        // Clearing a tick leaves the row without a group; other rows keep theirs.
+        QVERIFY(w->edit(0, g3, "0"));
+        QCOMPARE(g.text(0, g1), QString("0"));
+    }
+
     void aRecordThatIsGoneRollsTheSaveBack() {
         openSite(Large);
         auto w = open("Extn1Primary");
