@@ -101,8 +101,16 @@ bool TemplateAWindow::edit(int row, int column, const QString& text) {
     if (grid_.text(row, column) != before) {
         userChangeMade_ = true;
         buttons_[Apply]->setEnabled(true);
+        // An accepted own number is in the maps already: the other open forms show it at once.
+        if (grid_.cells.columns.at(column).changeMark == 1) showNumbersInOthers();
     }
     return true;
+}
+
+void TemplateAWindow::showNumbersInOthers() {
+    const QList<core::NumberShowingForm*> others = s_.openForms.all();
+    for (core::NumberShowingForm* f : others)
+        if (f != this) f->showNumbersAnew();
 }
 
 bool TemplateAWindow::save(bool silent) {
@@ -116,9 +124,7 @@ bool TemplateAWindow::save(bool silent) {
             return;
         }
         // The numbers the save changed show in the other open forms at once.
-        const QList<core::NumberShowingForm*> others = s_.openForms.all();
-        for (core::NumberShowingForm* f : others)
-            if (f != this) f->showNumbersAnew();
+        showNumbersInOthers();
         commitFormData(s_, silent);
         userChangeMade_ = false;
         buttons_[Apply]->setEnabled(false);
@@ -185,11 +191,15 @@ void TemplateAWindow::closeEvent(QCloseEvent* e) {
     if (userChangeMade_) {
         // The numbers the discarded edits put into the maps come back from the working copy.
         sysmodel::NumberPlan plan(s_);
+        bool rebuilt = false;
         for (const cells::TableGrid::Column& col : grid_.cells.columns)
             if (col.changeMark == 1) {
                 plan.initialisePhysical(col.name, false);
                 plan.initialiseJacks(col.name, false);
+                rebuilt = true;
             }
+        // The other open forms show the stored numbers again.
+        if (rebuilt) showNumbersInOthers();
     }
     e->accept();
 }

@@ -58,6 +58,8 @@ protected:
 
 private:
     bool save(bool silent);
+    // The other open forms show their number cells anew from the maps.
+    void showNumbersInOthers();
 
     core::Session& s_;
     QString tag_;

@@ -200,7 +200,7 @@ private slots:
         forms::TemplateGrid& other = secondary->grid();
         const int shown = other.columnOf("EXTNUM");
         QCOMPARE(other.rowKeys.at(0), g.rowKeys.at(0));
-        QCOMPARE(other.text(0, shown), own);
+        QCOMPARE(other.text(0, shown), fresh);  // accepted, not yet saved
         primary->click(TemplateAWindow::Apply);
         QCOMPARE(other.text(0, shown), fresh);
         QVERIFY(!secondary->userChangeMade() && !other.isChanged(0, shown));
@@ -224,6 +224,29 @@ private slots:
         // Clearing a tick leaves the row without a group; other rows keep theirs.
         QVERIFY(w->edit(0, g3, "0"));
         QCOMPARE(g.text(0, g1), QString("0"));
+    }
+
+    void aDiscardedNumberLeavesTheOtherOpenForms() {
+        openSite(Large);
+        auto secondary = open("Extn2Secondary");
+        auto primary = open("Extn1Primary");
+        forms::TemplateGrid& g = primary->grid();
+        const int num = g.columnOf("EXTNUM");
+        const QString own = g.text(0, num);
+        QString fresh;
+        for (int n = 100; n < 1000 && fresh.isEmpty(); ++n) {
+            const QString candidate = QString::number(n).left(own.size());
+            if (candidate.size() == own.size() && primary->edit(0, num, candidate)) fresh = candidate;
+        }
+        QVERIFY(!fresh.isEmpty());
+        forms::TemplateGrid& other = secondary->grid();
+        const int shown = other.columnOf("EXTNUM");
+        QCOMPARE(other.text(0, shown), fresh);
+        primary->click(TemplateAWindow::Cancel);  // the discard is confirmed
+        primary.reset();
+        QCOMPARE(other.text(0, shown), own);
+        QCOMPARE(secondary->view()->model()->index(0, shown).data().toString(), own);
+        QCOMPARE(s->sysModel.maps.pnToExtnCol.item("E0"), own);
     }
 
     void aRecordThatIsGoneRollsTheSaveBack() {
