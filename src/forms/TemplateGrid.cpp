@@ -841,10 +841,14 @@ bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table
         s.log.logError(e, tag + QStringLiteral(" - SaveDataTempA"), false);
         throw e;
     }
+    bool leadingDigits = false;
     for (int c : changedColumns) {
         plan.initialisePhysical(grid.cells.columns.at(c).name, false);
         plan.initialiseJacks(grid.cells.columns.at(c).name, false);
+        leadingDigits = leadingDigits || grid.cells.columns.at(c).name == QLatin1String("FLXFEAT");
     }
+    // New leading digits change the display number of every number that uses them.
+    if (leadingDigits) plan.initialisePhysical();
     for (const auto& [row, c, value] : written) grid.stored[row][c] = value;
     grid.loaded = grid.cells.rows;
     return true;

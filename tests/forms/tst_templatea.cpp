@@ -249,6 +249,29 @@ private slots:
         QCOMPARE(s->sysModel.maps.pnToExtnCol.item("E0"), own);
     }
 
+    void newLeadingDigitsShowInTheOpenNumberGrids() {
+        openSite(Large);
+        auto primary = open("Extn1Primary");
+        auto flex = open("FlexNum");
+        forms::TemplateGrid& f = flex->grid();
+        const int feat = f.columnOf("FLXFEAT");
+        const QString old = f.text(0, feat);
+        QString digits;
+        for (int n = 10; n < 100 && digits.isEmpty(); ++n) {
+            const QString candidate = QString::number(n).left(old.size());
+            if (candidate != old && flex->edit(0, feat, candidate)) digits = candidate;
+        }
+        QVERIFY2(!digits.isEmpty(), qPrintable(old));
+        forms::TemplateGrid& g = primary->grid();
+        const int num = g.columnOf("EXTNUM");
+        const QString before = g.text(0, num);
+        QVERIFY2(before.startsWith(old), qPrintable(before + " " + old));
+        flex->click(TemplateAWindow::Apply);
+        QCOMPARE(g.text(0, num), digits + before.mid(old.size()));
+        QCOMPARE(primary->view()->model()->index(0, num).data().toString(), digits + before.mid(old.size()));
+        QVERIFY(!primary->userChangeMade());
+    }
+
     void aRecordThatIsGoneRollsTheSaveBack() {
         openSite(Large);
         auto w = open("Extn1Primary");
