@@ -33,6 +33,17 @@ class TestTemplateA : public QObject {
         return std::make_unique<TemplateAWindow>(*s, test::formContext(*s, form));
     }
 
+    // Types into row 0 of an own-number column the first number of the same
+    // length that the numbering plan accepts; empty when none is.
+    static QString acceptAnotherNumber(TemplateAWindow& w, int column) {
+        const int length = int(w.grid().text(0, column).size());
+        for (int n = 100; n < 1000; ++n) {
+            const QString candidate = QString::number(n).left(length);
+            if (candidate.size() == length && w.edit(0, column, candidate)) return candidate;
+        }
+        return {};
+    }
+
 private slots:
     void initTestCase() {
         const QString meta = test::TestEnv::builtProgramDir() + "/" + files::Metadata;
@@ -190,12 +201,7 @@ private slots:
         auto primary = open("Extn1Primary");
         forms::TemplateGrid& g = primary->grid();
         const int num = g.columnOf("EXTNUM");
-        const QString own = g.text(0, num);
-        QString fresh;
-        for (int n = 100; n < 1000 && fresh.isEmpty(); ++n) {
-            const QString candidate = QString::number(n).left(own.size());
-            if (candidate.size() == own.size() && primary->edit(0, num, candidate)) fresh = candidate;
-        }
+        const QString fresh = acceptAnotherNumber(*primary, num);
         QVERIFY(!fresh.isEmpty());
         forms::TemplateGrid& other = secondary->grid();
         const int shown = other.columnOf("EXTNUM");
@@ -233,11 +239,7 @@ private slots:
         forms::TemplateGrid& g = primary->grid();
         const int num = g.columnOf("EXTNUM");
         const QString own = g.text(0, num);
-        QString fresh;
-        for (int n = 100; n < 1000 && fresh.isEmpty(); ++n) {
-            const QString candidate = QString::number(n).left(own.size());
-            if (candidate.size() == own.size() && primary->edit(0, num, candidate)) fresh = candidate;
-        }
+        const QString fresh = acceptAnotherNumber(*primary, num);
         QVERIFY(!fresh.isEmpty());
         forms::TemplateGrid& other = secondary->grid();
         const int shown = other.columnOf("EXTNUM");
