@@ -11,6 +11,7 @@
 #include "LangTable.h"
 #include "NameLookups.h"
 #include "OpenForms.h"
+#include "Transfers.h"
 #include "ValueLists.h"
 #include "blocks/CodecState.h"
 #include "platform/Database.h"
@@ -91,6 +92,13 @@ public:
     bool interactiveMode = false;
     bool forceClosing = false;
     QString romVersion;  // the ROM version code the PBX reported at the last log-in
+
+    // The progress window's job and result, and the window itself (none
+    // while the program has no link: a form then never reads or writes the
+    // PBX).
+    TransferState transfer;
+    TransferRunner* transferRunner = nullptr;
+    LinkFigures linkFigures;
 
     // Which caption the main window shows: 1 no site, 2 Interactive mode,
     // 3 unnamed working copy, 4 named site file, 5 new site.

@@ -1,0 +1,49 @@
+#pragma once
+
+namespace wxa {
+class Recordset;
+}
+
+namespace wxa::core {
+
+// The jobs of the progress window: every exchange of data between the
+// working copy and the PBX is one of them.
+enum class TransferOpCode {
+    OpNone = 0,
+    OpReadForm = 1,   // the blocks behind a form's recordset into its table
+    OpWriteForm = 2,  // the form's table into its blocks, each written once
+    OpReadAll = 3,    // the whole site from the PBX
+    OpWriteAll = 4,   // the whole site to the PBX
+};
+
+// What the progress window and its jobs share while a job runs.
+struct TransferState {
+    TransferOpCode op = TransferOpCode::OpNone;
+    // Result of the last job: true only when its routine finished; false on
+    // any failure, on an error inside the job and for a job that does not
+    // exist.
+    bool ok = true;
+    // False while a job runs, true once its routine has finished well.
+    bool done = false;
+    // When the job's estimate was in place, on the session's monotonic clock.
+    qint64 startMs = 0;
+};
+
+// The progress window as the forms see it: runs one job modally and answers
+// the job's TransferOK. The caller of a read checks the session's onLine
+// afterwards: a link lost during the read ends the form's load.
+class TransferRunner {
+public:
+    virtual ~TransferRunner() = default;
+    virtual bool run(TransferOpCode op, Recordset* recordset) = 0;
+};
+
+// The figures the transfer-time estimates scale by: the link's, measured
+// once per connection (seconds), and the database's (1 until the field
+// definitions are first loaded; FieldDefs keeps that one).
+struct LinkFigures {
+    float linkReadTime = 0;
+    float decodeTime = 0;
+};
+
+}  // namespace wxa::core
