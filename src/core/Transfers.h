@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <QtGlobal>
+
 namespace wxa {
 class Recordset;
 }
@@ -36,6 +39,19 @@ class TransferRunner {
 public:
     virtual ~TransferRunner() = default;
     virtual bool run(TransferOpCode op, Recordset* recordset) = 0;
+};
+
+// The progress window's display as the job routines drive it.
+class TransferDisplay {
+public:
+    virtual ~TransferDisplay() = default;
+    // The job's estimate, in seconds, is in place: the bar, the remaining
+    // time and the display's clock start from it.
+    virtual void start(double estimateSeconds) = 0;
+    // The step the job is at now (LabelInfo); queued events run.
+    virtual void step(const QString& text) = 0;
+    // The job finished well: the bar full, no time left.
+    virtual void finish() = 0;
 };
 
 // The figures the transfer-time estimates scale by: the link's, measured
