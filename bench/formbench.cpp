@@ -1,0 +1,122 @@
+// The form-transfer benchmark: prints one line per figure, "name value unit".
+//   The read and the write of the form "Extn1Primary" (Extension Data 1) on
+//   a large-model site (master, country 0, version 4, extended framing)
+//   against the simulator on the in-process line, which paces every byte at
+//   the line speed (9600 baud unless given as the argument). For each: the
+//   bytes and frames exchanged, their line time, the wall time, the ratio of
+//   the two, and the time the transfer estimate predicted beside it.
+#include "Figures.h"
+#include "SimTransport.h"
+#include "Simulator.h"
+#include "blocks/BlockReadWrite.h"
+#include "blocks/FormTransfer.h"
+#include "core/Session.h"
+#include "link/Link.h"
+#include "platform/Clock.h"
+#include "platform/Database.h"
+#include "platform/Prompts.h"
+#include "platform/Recordset.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <functional>
+
+using namespace wxa;
+
+using bench::figure;
+
+namespace {
+
+const QString Form = QStringLiteral("SELECT EXTJCK_PKF, EXTNUM, EXTNAM, EXTCLIP, EXTXDP, EXTLCSR, EXTCVA, EXTICD, EXTCDE FROM Extensions ORDER BY EXTJCK_PKF");
+
+struct Measured {
+    bool ok = false;
+    double wallS = 0;
+    double lineS = 0;
+    qint64 bytes = 0;
+    qsizetype frames = 0;
+};
+
+Measured measure(pbxsim::SimTransport& line, const pbxsim::Simulator& pbx, const std::function<bool()>& transfer) {
+    const qint64 bytesBefore = line.bytesToPbx() + line.bytesFromPbx();
+    const qsizetype framesBefore = pbx.requests().size();
+    QElapsedTimer wall;
+    wall.start();
+    Measured m;
+    m.ok = transfer();
+    m.wallS = wall.nsecsElapsed() / 1e9;
+    m.bytes = line.bytesToPbx() + line.bytesFromPbx() - bytesBefore;
+    m.lineS = m.bytes * line.byteUs() / 1e6;
+    m.frames = pbx.requests().size() - framesBefore;
+    return m;
+}
+
+void report(const QString& name, const Measured& m, double estimateS) {
+    figure(name + QStringLiteral("_frames"), double(m.frames), "frames");
+    figure(name + QStringLiteral("_bytes"), m.bytes / 1024.0, "KiB");
+    figure(name + QStringLiteral("_line_time"), m.lineS, "s");
+    figure(name + QStringLiteral("_wall_time"), m.wallS, "s");
+    figure(name + QStringLiteral("_wall_to_line_time"), m.lineS > 0 ? m.wallS / m.lineS : 0, "x");
+    figure(name + QStringLiteral("_estimate"), estimateS, "s");
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const int speed = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 9600;
+    const core::Identity identity{0, 2, 4};
+    const QByteArray password = "bench";
+
+    QTemporaryDir data;
+    Paths paths;
+    paths.programDir = qEnvironmentVariable("WXA_PROGRAM_DIR", QStringLiteral(WXA_PROGRAM_DIR));
+    paths.dataDir = data.path();
+    ScriptedPrompts prompts;
+    SystemClock clock;
+    core::Session s(paths, prompts, clock);
+    s.metaDB = Database::open(paths.metadataPath(), Database::Mode::ReadOnly);
+    s.lang.loadResources(*s.metaDB, s.log);
+    const QString site = paths.data(files::WorkingCopy);
+    QFile::copy(paths.program(files::Template), site);
+    QFile(site).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    s.site = identity;
+    s.fieldDefs.initialise(*s.metaDB, identity, s.valueLists, s.lang, s.log, s.clock);
+    s.lookups.loadParLayFormTag(*s.metaDB);
+    s.sysModel.country.initialiseForCountry(s);
+    s.siteDB = Database::open(site, Database::Mode::ReadWrite);
+
+    pbxsim::PbxConfig config;
+    config.password = password;
+    pbxsim::Simulator pbx(config, pbxsim::PbxImage::fromMetadata(paths.metadataPath(), identity), clock);
+    pbxsim::SimTransport line(pbx, clock, speed);
+    link::Link link(s, line);
+    if (link.loginMorvalex(QString::fromLatin1(password), {}) != link::LoginResult::LoginOK) {
+        QTextStream(stderr) << "the simulated PBX refused the log-in\n";
+        return 1;
+    }
+    s.blockDefs.loadBlockDef(*s.metaDB, s.pbx);
+    s.onLine = true;
+    blocks::BlockReadWrite io(s, link);
+    blocks::FormTransfer form(s, io);
+
+    const Measured read = measure(line, pbx, [&] { return form.readDataFromMorv(Recordset(*s.siteDB, Form)); });
+    if (!read.ok) {
+        QTextStream(stderr) << "the form was not read\n";
+        return 1;
+    }
+    s.siteDB->exec(QStringLiteral("UPDATE Extensions SET EXTNAM = 'Bench' WHERE EXTJCK_PKF = (SELECT MIN(EXTJCK_PKF) FROM Extensions)"));
+    const Measured write = measure(line, pbx, [&] { return form.writeDataToMorv(Recordset(*s.siteDB, Form)); });
+    if (!write.ok) {
+        QTextStream(stderr) << "the form was not written\n";
+        return 1;
+    }
+    figure(QStringLiteral("form_extn1primary_line_speed"), speed, "baud");
+    report(QStringLiteral("form_extn1primary_read"), read, 0);
+    report(QStringLiteral("form_extn1primary_write"), write, 0);
+    return 0;
+}
