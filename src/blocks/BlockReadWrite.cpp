@@ -69,12 +69,20 @@ bool BlockReadWrite::setVMPort(QByteArray& image, int& id) {
     return true;
 }
 
-void BlockReadWrite::followUp(int given) {
-    if (given == 259)
-        link_.sendCommand18();
-    else if (given == 34)
-        link_.sendCommand19();
-    if (given == 21 && s_.sysModel.country.dnModeOption) link_.sendCommand10();
+// A command the PBX does not take leaves the block written but not in force:
+// the write has failed (the link has reported it).
+bool BlockReadWrite::followUp(int given) {
+    if (given == 259 && !link_.sendCommand18()) return false;
+    if (given == 34 && !link_.sendCommand19()) return false;
+    return !(given == 21 && s_.sysModel.country.dnModeOption) || link_.sendCommand10();
+}
+
+std::vector<int> BlockReadWrite::writtenWith(int id) {
+    const qint32 n = s_.blockDefs.at(id).blockNo;
+    if (isKeyBlock(n)) return images_.oneTouchStoresOf(id);
+    if (n == 52) return {VoiceMailJacks, JackUse};
+    if (n == 126 && s_.pbx.version > 0) return {id == 126 ? ClipColpFlags : ClipColpFlagsOther};
+    return {};
 }
 
 bool BlockReadWrite::dbDataToRaw(int& id, WriteJob job) {
@@ -84,8 +92,10 @@ bool BlockReadWrite::dbDataToRaw(int& id, WriteJob job) {
         const qint32 n = b.at(id).blockNo;
         QByteArray image;
         if (n == 22) {
-            // The voice-mail jacks must stay set, whatever the rows say.
-            if (rawDataToDB(VoiceMailJacks)) forceVoiceMailPorts(b.at(VoiceMailJacks), b.at(id));
+            // The voice-mail jacks must stay set, whatever the rows say: without
+            // them the block is not written.
+            if (!rawDataToDB(VoiceMailJacks)) return false;
+            forceVoiceMailPorts(b.at(VoiceMailJacks), b.at(id));
             image = images_.encode(id, job);
         } else if (n == 52) {
             image = images_.encode(id, job);
@@ -101,8 +111,7 @@ bool BlockReadWrite::dbDataToRaw(int& id, WriteJob job) {
                     if (!link_.setBlockDATA(store, images_.encode(store, job))) return false;
                 }
                 id = given;
-                followUp(given);
-                return true;
+                return followUp(given);
             }
         } else if (n == 126 && s_.pbx.version > 0) {
             image = images_.encode(id, job);
@@ -116,8 +125,7 @@ bool BlockReadWrite::dbDataToRaw(int& id, WriteJob job) {
         }
         if (!link_.setBlockDATA(id, image)) return false;
         id = given;
-        followUp(given);
-        return true;
+        return followUp(given);
     });
 }
 

@@ -2,6 +2,8 @@
 
 #include "BlockImages.h"
 
+#include <vector>
+
 namespace wxa::core {
 class Session;
 }
@@ -29,9 +31,11 @@ class BlockTransport;
 //          country has a day/night mode: command 10
 //
 // Neither routine sets the done flag of the block it was given. A failed
-// transfer answers false (the link has reported it); a block the codec
-// cannot decode or encode, or an index outside a block, raises the error
-// naming the block, logged under "RawDataToDB" or "DBDataToRaw".
+// transfer or command answers false (the link has reported it), and so does
+// a write of 22 whose voice-mail jacks could not be read: 22 is then not
+// written. A block the codec cannot decode or encode, or an index outside a
+// block, raises the error naming the block, logged under "RawDataToDB" or
+// "DBDataToRaw".
 class BlockReadWrite {
 public:
     BlockReadWrite(core::Session& session, BlockTransport& link);
@@ -42,13 +46,18 @@ public:
     // failed; on true it is the block given.
     bool dbDataToRaw(int& blockArrayId, WriteJob job = WriteJob::Form);
 
+    // The entries a write of this one changes besides it: the one-touch
+    // stores of a key block, 53 and 22 after 52, the CLIP/COLP flags after
+    // 126 from version 1.
+    std::vector<int> writtenWith(int blockArrayId);
+
     BlockImages& images() { return images_; }
     BlockTransport& link() { return link_; }
 
 private:
     bool readCompanion(int blockArrayId);
     bool setVMPort(QByteArray& image, int& blockArrayId);
-    void followUp(int blockArrayId);
+    bool followUp(int blockArrayId);
 
     core::Session& s_;
     BlockTransport& link_;

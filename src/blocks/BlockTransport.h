@@ -27,6 +27,12 @@ public:
     virtual bool sendCommand10() = 0;
     virtual bool sendCommand18() = 0;
     virtual bool sendCommand19() = 0;
+
+    // What the transfer-time estimates scale by: the longest frame in bytes
+    // (256, or 1024 with extended framing on a direct link), and whether the
+    // link runs through a modem.
+    virtual int maxFrameSize() const { return 256; }
+    virtual bool isModemLink() const { return false; }
 };
 
 }  // namespace wxa::blocks

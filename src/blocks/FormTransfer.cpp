@@ -4,12 +4,16 @@
 #include "BlockReadWrite.h"
 #include "BlockRows.h"
 #include "BlockTransport.h"
+#include "TransferEstimates.h"
 #include "core/ErrorLog.h"
 #include "core/Session.h"
+#include "core/Transfers.h"
+#include "platform/Clock.h"
 #include "platform/Recordset.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace wxa::blocks {
 
@@ -26,14 +30,12 @@ bool among(const std::array<int, N>& set, int n) {
     return std::find(set.begin(), set.end(), n) != set.end();
 }
 
-// Field kinds that hold numbers of the number plan.
-bool isNumberField(int blockArrayId, int keyType) {
-    return blockArrayId == FlexibleNumbering || blockArrayId == QuickDialDigits ||
-           (blockArrayId >= 76 && blockArrayId <= 79) || keyType == 11 || keyType == 12 || keyType == 20;
-}
-
 void addOnce(std::vector<int>& plan, int id) {
     if (std::find(plan.begin(), plan.end(), id) == plan.end()) plan.push_back(id);
+}
+
+qint64 rowCountOf(Database& db, const QString& table) {
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Database::quoted(table))).toLongLong();
 }
 
 }  // namespace
@@ -54,35 +56,48 @@ bool isNeverWrittenByForm(int id) { return id <= 0 || among(NeverWritten, id); }
 
 bool keepsDoneAfterFormWrite(int id) { return among(KeepDone, id); }
 
+bool dependsOnNumberPlan(int blockArrayId, int keyType) {
+    return blockArrayId == FlexibleNumbering || blockArrayId == QuickDialDigits ||
+           (blockArrayId >= 76 && blockArrayId <= 79) || keyType == 11 || keyType == 12 || keyType == 20;
+}
+
+std::vector<int> numberPlanBlocks(const core::Session& s) {
+    std::vector<int> blocks{FlexibleNumbering};
+    if (s.blockDefs.at(QuickDialDigits).blockNo > 0) blocks.push_back(QuickDialDigits);
+    blocks.insert(blocks.end(), s.sysModel.numPlanBlockIds.begin(), s.sysModel.numPlanBlockIds.end());
+    blocks.push_back(StationNames);
+    blocks.push_back(LineNames);
+    return blocks;
+}
+
 FormTransfer::FormTransfer(core::Session& session, BlockReadWrite& blocks) : s_(session), blocks_(blocks) {}
 
 int FormTransfer::blockOf(const QString& field) const { return s_.fieldDefs.at(s_.lookups.parId(field)).blockArrayId; }
 
+std::vector<int> FormTransfer::fieldReadPlan(const QString& field) const {
+    std::vector<int> plan;
+    const core::FieldDefEntry& f = s_.fieldDefs.at(s_.lookups.parId(field));
+    int id = f.blockArrayId;
+    if (id <= 0) return plan;
+    auto prerequisite = [&](int x) {
+        if (s_.blockDefs.at(x).blockNo > 0) addOnce(plan, x);
+    };
+    if (dependsOnNumberPlan(id, f.keyType))
+        for (int x : numberPlanBlocks(s_)) prerequisite(x);
+    if (id == OperatorJacks || id == VoiceMailPorts || id == DssJacks)
+        for (int x : {VoiceMailPorts, OperatorJacks, DssJacks}) prerequisite(x);
+    if (id == StatusAlias) {
+        prerequisite(StatusFirst);
+        id = StatusSecond;
+    }
+    addOnce(plan, id);
+    return plan;
+}
+
 std::vector<int> FormTransfer::readPlan(const QStringList& fields) const {
     std::vector<int> plan;
-    const core::BlockDefs& b = s_.blockDefs;
-    auto prerequisite = [&](int id) {
-        if (b.at(id).blockNo > 0) addOnce(plan, id);
-    };
-    for (const QString& name : fields) {
-        const core::FieldDefEntry& f = s_.fieldDefs.at(s_.lookups.parId(name));
-        int id = f.blockArrayId;
-        if (id <= 0) continue;
-        if (isNumberField(id, f.keyType)) {
-            prerequisite(FlexibleNumbering);
-            prerequisite(QuickDialDigits);
-            for (int planBlock : s_.sysModel.numPlanBlockIds) prerequisite(planBlock);
-            prerequisite(StationNames);
-            prerequisite(LineNames);
-        }
-        if (id == OperatorJacks || id == VoiceMailPorts || id == DssJacks)
-            for (int jackBlock : {VoiceMailPorts, OperatorJacks, DssJacks}) prerequisite(jackBlock);
-        if (id == StatusAlias) {
-            prerequisite(StatusFirst);
-            id = StatusSecond;
-        }
-        addOnce(plan, id);
-    }
+    for (const QString& name : fields)
+        for (int id : fieldReadPlan(name)) addOnce(plan, id);
     return plan;
 }
 
@@ -95,57 +110,115 @@ std::vector<int> FormTransfer::writePlan(const QStringList& fields) const {
     return plan;
 }
 
+void FormTransfer::start(float estimate) {
+    const double seconds = std::max(0.0, std::floor(double(estimate)));
+    if (display) display->start(seconds);
+    s_.transfer.startMs = s_.clock.monotonicMs();
+}
+
+void FormTransfer::step(int id) {
+    if (display) display->step(s_.text(s_.blockDefs.at(id).blockName));
+}
+
+void FormTransfer::finish() {
+    if (display) display->finish();
+    s_.transfer.done = true;
+}
+
 bool FormTransfer::readIfNeeded(int id) {
     core::BlockDefEntry& e = s_.blockDefs.at(id);
     if (e.transferred) return true;
-    if (showBlock) showBlock(id);
     if (!blocks_.rawDataToDB(id)) return false;
     e.transferred = true;
     return true;
 }
 
-bool FormTransfer::readDataFromMorv(const QString& table, const QStringList& fields) {
+bool FormTransfer::readForm(const QString& table, const QStringList& fields, qint64 rows) {
     return core::logged(s_.log, QStringLiteral("ReadDataFromMorv"), [&] {
         core::BlockDefs& b = s_.blockDefs;
         resetVolatileBlockFlags(b);
+        start(getRSBlockTime(s_, blocks_.link(), fields, rows, core::TransferOpCode::OpReadForm));
         s_.codec.extnBlocksRead = false;
         s_.codec.jackBlockRead = false;
-        for (int id : readPlan(fields)) {
-            core::BlockDefEntry& e = b.at(id);
-            if (id == StatusSecond && s_.pbx.version == 0) e.transferred = true;  // no such block before version 1
-            if (e.transferred) continue;
-            if (showBlock) showBlock(id);
-            const bool read = id == Identification        ? blocks_.link().readSystemIDBlock(id, 0)
-                              : id == IdentificationSlave ? blocks_.link().readSystemIDBlock(id, 1)
-                                                          : blocks_.rawDataToDB(id);
-            if (!read) return false;
-            e.transferred = true;
-            const auto& planBlocks = s_.sysModel.numPlanBlockIds;
-            if (std::find(planBlocks.begin(), planBlocks.end(), id) != planBlocks.end()) s_.codec.extnBlocksRead = true;
-            if (id == OperatorJacks) s_.codec.jackBlockRead = true;
+        const auto& planBlocks = s_.sysModel.numPlanBlockIds;
+        for (const QString& name : fields) {
+            const int field = blockOf(name);
+            if (field <= 0) continue;
+            step(field);
+            for (int id : fieldReadPlan(name)) {
+                core::BlockDefEntry& e = b.at(id);
+                if (id == StatusSecond && s_.pbx.version == 0) e.transferred = true;  // no such block before version 1
+                if (e.transferred) continue;
+                const bool read = id == Identification        ? blocks_.link().readSystemIDBlock(id, 0)
+                                  : id == IdentificationSlave ? blocks_.link().readSystemIDBlock(id, 1)
+                                                              : blocks_.rawDataToDB(id);
+                if (!read) return false;
+                e.transferred = true;
+                if (std::find(planBlocks.begin(), planBlocks.end(), id) != planBlocks.end()) s_.codec.extnBlocksRead = true;
+                if (id == OperatorJacks) s_.codec.jackBlockRead = true;
+            }
         }
         readWriteBlock(s_, RowMode::BlocksToRows, table, fields);
+        finish();
         return true;
     });
 }
 
-bool FormTransfer::readDataFromMorv(const Recordset& rs) { return readDataFromMorv(rs.table(), fieldNamesOf(rs)); }
+bool FormTransfer::readDataFromMorv(const QString& table, const QStringList& fields) {
+    return readForm(table, fields, rowCountOf(*s_.siteDB, table));
+}
 
-bool FormTransfer::writeDataToMorv(const QString& table, const QStringList& fields) {
+bool FormTransfer::readDataFromMorv(const Recordset& rs) { return readForm(rs.table(), fieldNamesOf(rs), rs.recordCount()); }
+
+// After a write that did not complete the blocks of the form hold the rows,
+// which the PBX may not have got: every one of them, and every block the
+// plan writes with its companions, is read again by the next form.
+void FormTransfer::forgetWritten(const QStringList& fields) {
+    core::BlockDefs& b = s_.blockDefs;
+    for (const QString& name : fields)
+        if (const int id = blockOf(name); id > 0) b.at(id).transferred = false;
+    for (int id : writePlan(fields)) {
+        b.at(id).transferred = false;
+        for (int companion : blocks_.writtenWith(id)) b.at(companion).transferred = false;
+    }
+}
+
+bool FormTransfer::writeBlocks(const QStringList& fields) {
+    core::BlockDefs& b = s_.blockDefs;
+    try {
+        for (int id : writePlan(fields)) {
+            int written = id;
+            if (!blocks_.dbDataToRaw(written)) {
+                forgetWritten(fields);
+                return false;
+            }
+            if (!keepsDoneAfterFormWrite(id)) b.at(id).transferred = false;
+        }
+    } catch (...) {
+        forgetWritten(fields);
+        throw;
+    }
+    return true;
+}
+
+bool FormTransfer::writeForm(const QString& table, const QStringList& fields, qint64 rows) {
     return core::logged(s_.log, QStringLiteral("WriteDataToMorv"), [&] {
         core::BlockDefs& b = s_.blockDefs;
         resetVolatileBlockFlags(b);
+        start(estimateFormWriteTime(s_, blocks_.link(), fields, rows));
         // What the encoders compare with, and what the users change at their
         // sets: each block once.
         std::vector<int> preRead;
-        for (const QString& name : fields)
-            if (const int id = blockOf(name); id > 0) addOnce(preRead, id);
-        for (int id : preRead) {
+        for (const QString& name : fields) {
+            const int id = blockOf(name);
+            if (id <= 0) continue;
+            step(id);
+            if (std::find(preRead.begin(), preRead.end(), id) != preRead.end()) continue;
+            preRead.push_back(id);
             const qint32 n = b.at(id).blockNo;
             if (isKeyBlock(n)) {
                 if (!readIfNeeded(id)) return false;
             } else if (n == 160 || n == StatusFirst) {
-                if (showBlock) showBlock(id);
                 if (!blocks_.rawDataToDB(id)) return false;
                 b.at(id).transferred = true;
             } else if (n == StatusAlias) {
@@ -154,16 +227,16 @@ bool FormTransfer::writeDataToMorv(const QString& table, const QStringList& fiel
             }
         }
         readWriteBlock(s_, RowMode::RowsToBlocks, table, fields);
-        for (int id : writePlan(fields)) {
-            if (showBlock) showBlock(id);
-            int written = id;
-            if (!blocks_.dbDataToRaw(written)) return false;
-            if (!keepsDoneAfterFormWrite(id)) b.at(id).transferred = false;
-        }
+        if (!writeBlocks(fields)) return false;
+        finish();
         return true;
     });
 }
 
-bool FormTransfer::writeDataToMorv(const Recordset& rs) { return writeDataToMorv(rs.table(), fieldNamesOf(rs)); }
+bool FormTransfer::writeDataToMorv(const QString& table, const QStringList& fields) {
+    return writeForm(table, fields, rowCountOf(*s_.siteDB, table));
+}
+
+bool FormTransfer::writeDataToMorv(const Recordset& rs) { return writeForm(rs.table(), fieldNamesOf(rs), rs.recordCount()); }
 
 }  // namespace wxa::blocks

@@ -12,6 +12,7 @@ class Recordset;
 namespace wxa::core {
 class BlockDefs;
 class Session;
+class TransferDisplay;
 }
 
 namespace wxa::blocks {
@@ -34,25 +35,34 @@ void resetVolatileBlockFlags(core::BlockDefs& blocks);
 bool isNeverWrittenByForm(int blockArrayId);
 bool keepsDoneAfterFormWrite(int blockArrayId);
 
+// Fields that hold numbers of the number plan: own numbers, destinations,
+// number references, and the fields of the leading digits (8), the
+// quick-dial digits (94) and the station keys (76-79).
+bool dependsOnNumberPlan(int blockArrayId, int keyType);
+// What such a field needs read first, in order: the flexible numbering (8),
+// the quick-dial digits (94, where the PBX has them), the number-plan
+// blocks, the station names (5) and the line names (49).
+std::vector<int> numberPlanBlocks(const core::Session& session);
+
 // The transfers of one programming form: its fields name their blocks in
 // their field definitions, and the form's table goes to and from them
-// through readWriteBlock.
+// through readWriteBlock. Both run as jobs of the progress window: the
+// estimate starts the display, each field with a block shows the block's
+// name, and a job that finishes well fills the display (a failed one leaves
+// it as it is).
 class FormTransfer {
 public:
     FormTransfer(core::Session& session, BlockReadWrite& blocks);
 
-    // Called with each entry before it is read or written (the progress
-    // window shows the block's name).
-    std::function<void(int blockArrayId)> showBlock;
+    // The progress window's display; none, and the jobs run unseen.
+    core::TransferDisplay* display = nullptr;
 
     // The entries a read of these fields needs, in the order they are read,
     // each once: for each field, first what it depends on, then its block.
-    // A number field (own number, destination, number reference, and the
-    // blocks of leading digits and keys) needs the flexible numbering (8),
-    // the quick-dial digits (94, where the PBX has them), the number-plan
-    // blocks, the station names (5) and the line names (49); a jack field
-    // (blocks 6, 52, 73) needs 52, 6 and 73; a field of entry 11 reads 163
-    // and 170 in its place. An unknown field raises the missing-key error.
+    // A number field needs the number-plan blocks (numberPlanBlocks); a jack
+    // field (blocks 6, 52, 73) needs 52, 6 and 73; a field of entry 11 reads
+    // 163 and 170 in its place. An unknown field raises the missing-key
+    // error.
     std::vector<int> readPlan(const QStringList& fields) const;
     // The entries a write of these fields sends, in the order of their first
     // field, each once; entry 11 goes as 163, the status blocks never.
@@ -68,13 +78,23 @@ public:
     // copies the rows into the blocks and writes the plan, each block with
     // its companions and commands. A written block is read again by the next
     // form that needs it, except the number-plan and jack blocks. False as
-    // soon as a read or write failed; later blocks are not written.
+    // soon as a read or write failed; later blocks are not written, and
+    // every block of the form and of the plan is to be read again, as the
+    // PBX may not hold what their values say.
     bool writeDataToMorv(const QString& table, const QStringList& fields);
     bool writeDataToMorv(const Recordset& recordset);
 
 private:
+    std::vector<int> fieldReadPlan(const QString& field) const;
     int blockOf(const QString& field) const;
     bool readIfNeeded(int blockArrayId);
+    bool readForm(const QString& table, const QStringList& fields, qint64 rows);
+    bool writeForm(const QString& table, const QStringList& fields, qint64 rows);
+    bool writeBlocks(const QStringList& fields);
+    void forgetWritten(const QStringList& fields);
+    void start(float estimate);
+    void step(int blockArrayId);
+    void finish();
 
     core::Session& s_;
     BlockReadWrite& blocks_;

@@ -128,6 +128,8 @@ public:
     // exactly the block's bytes and refuses while the PBX is not identified.
     bool getBlockDATA(int blockArrayId, QByteArray& image) override;
     bool setBlockDATA(int blockArrayId, const QByteArray& image) override;
+    int maxFrameSize() const override { return framing.maxFrameSize; }
+    bool isModemLink() const override { return modemLink; }
 
     // Log-in: port reset, open, optional dialling and the text dialogue, with
     // one retry when the PBX does not answer.

@@ -6,6 +6,8 @@
 #include "blocks/BlockReadWrite.h"
 #include "blocks/BlockTransport.h"
 #include "blocks/FormTransfer.h"
+#include "blocks/TransferEstimates.h"
+#include "core/Transfers.h"
 #include "platform/Recordset.h"
 
 #include <QTest>
@@ -90,6 +92,16 @@ struct Connected {
 };
 
 const QString NumberPlan = "get 8 get 94 get 3 get 4 get 52 get 90 get 5 get 49";
+
+// The progress window as the jobs drive it: "start 3", the step texts,
+// "finish".
+class RecordingDisplay : public core::TransferDisplay {
+public:
+    QStringList shown;
+    void start(double estimateSeconds) override { shown << QString("start %1").arg(estimateSeconds); }
+    void step(const QString& text) override { shown << text; }
+    void finish() override { shown << "finish"; }
+};
 
 }  // namespace
 
@@ -224,6 +236,123 @@ private slots:
         QVERIFY(c.io.rawDataToDB(77));
         QVERIFY(!c.io.dbDataToRaw(id));
         QCOMPARE(id, 195);
+    }
+
+    // A job starts the display with its estimate in whole seconds, shows the
+    // block of each field with one, and fills the display only when it
+    // finished well.
+    void progressDisplay_data() {
+        QTest::addColumn<bool>("write");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QList<int>>("steps");
+        const QString names = "SELECT EXTJCK_PKF, EXTNUM, EXTNAM FROM Extensions";
+        const QString forwarding = "SELECT EXTJCK_PKF, EXTFWDS, EXTFWDT, EXTFWDB FROM Extensions";
+        QTest::newRow("read") << false << names << "" << QList<int>{3, 5};
+        QTest::newRow("failed read") << false << names << "get 3" << QList<int>{3};
+        QTest::newRow("write: each field of the pre-read") << true << forwarding << "" << QList<int>{160, 160, 160};
+        QTest::newRow("failed write") << true << names << "set 5" << QList<int>{3, 5};
+    }
+    void progressDisplay() {
+        QFETCH(bool, write);
+        QFETCH(QString, sql);
+        QFETCH(QString, failing);
+        QFETCH(QList<int>, steps);
+        Connected c(templates, large);
+        RecordingDisplay display;
+        c.form.display = &display;
+        c.s.linkFigures = {0.5f, 0.01f};
+        if (write) QVERIFY(c.read(sql));
+        display.shown.clear();
+        c.s.transfer.done = false;
+        c.pbx.failing << failing;
+
+        blocks::resetVolatileBlockFlags(c.s.blockDefs);
+        const Recordset rs(*c.s.siteDB, sql);
+        const QStringList fields = blocks::fieldNamesOf(rs);
+        const float estimate = write ? blocks::estimateFormWriteTime(c.s, c.pbx, fields, rs.recordCount())
+                                     : blocks::getRSBlockTime(c.s, c.pbx, fields, rs.recordCount(), core::TransferOpCode::OpReadForm);
+        QVERIFY(estimate >= 1);
+        QStringList expected{QString("start %1").arg(int(estimate))};
+        for (int id : steps) expected << c.s.text(c.s.blockDefs.at(id).blockName);
+        if (failing.isEmpty()) expected << "finish";
+
+        QCOMPARE(write ? c.write(sql) : c.read(sql), failing.isEmpty());
+        QCOMPARE(display.shown, expected);
+        QCOMPARE(c.s.transfer.done, failing.isEmpty());
+    }
+
+    // Block 22 keeps every voice-mail jack set: when the flags of 53 cannot
+    // be written or read, or 22 cannot be read back after block 52, 22 is
+    // not written at all.
+    void jackUseNeedsTheVoiceMailJacks_data() {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("calls");
+        QTest::addColumn<int>("stoppedAt");
+        QTest::newRow("voice-mail flags not written") << 52 << "set 53" << "set 52 set 53" << 53;
+        QTest::newRow("jack use not read back") << 52 << "get 22" << "set 52 set 53 get 22" << 22;
+        QTest::newRow("voice-mail flags not read") << 22 << "get 53" << "get 53" << 22;
+    }
+    void jackUseNeedsTheVoiceMailJacks() {
+        QFETCH(int, id);
+        QFETCH(QString, failing);
+        Connected c(templates, large);
+        QVERIFY(c.io.rawDataToDB(id));
+        c.pbx.taken();
+        c.pbx.failing << failing;
+        QVERIFY(!c.io.dbDataToRaw(id));
+        QTEST(c.pbx.taken(), "calls");
+        QTEST(id, "stoppedAt");
+    }
+
+    // A command the PBX did not take fails the write and its job.
+    void followUpCommandsMustSucceed_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("system options") << "SELECT OPT01B011 FROM SystemOptions" << "cmd 19";
+        QTest::newRow("class-of-service options") << "SELECT CAI01B011 FROM COSOptions" << "cmd 18";
+        QTest::newRow("day/night mode") << "SELECT DNMDNM FROM DNMODE" << "cmd 10";
+    }
+    void followUpCommandsMustSucceed() {
+        QFETCH(QString, sql);
+        QFETCH(QString, command);
+        Connected c(templates, large);
+        QVERIFY(c.read(sql));
+        c.pbx.failing << command;
+        QVERIFY(!c.write(sql));
+        QVERIFY(c.pbx.taken().endsWith(command));
+    }
+
+    // A write that stops half-way leaves blocks whose values the PBX never
+    // got, the number plan and the jacks among them: the next form reads
+    // them from the PBX.
+    void aFailedWriteForgetsItsBlocks_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QList<int>>("forgotten");
+        QTest::addColumn<QString>("nextRead");
+        QTest::newRow("number plan, names not written")
+            << "SELECT EXTJCK_PKF, EXTNUM, EXTNAM FROM Extensions" << "set 3" << QList<int>{3, 5} << "get 3 get 5";
+        QTest::newRow("voice-mail ports and what goes with them")
+            << "SELECT VMPNUM_PKF, VMPJCK, VMPEXT FROM VOICEMAILPORT" << "set 22" << QList<int>{52, 53, 22} << "get 52";
+    }
+    void aFailedWriteForgetsItsBlocks() {
+        QFETCH(QString, sql);
+        QFETCH(QString, failing);
+        QFETCH(QList<int>, forgotten);
+        Connected c(templates, large);
+        QVERIFY(c.read(sql));
+        QVERIFY(c.io.rawDataToDB(53) && c.io.rawDataToDB(22));
+        c.s.blockDefs.at(53).transferred = c.s.blockDefs.at(22).transferred = true;  // as a form read them
+        c.pbx.failing << failing;
+        QVERIFY(!c.write(sql));
+        for (int id : forgotten) QVERIFY2(!c.s.blockDefs.at(id).transferred, qPrintable(QString::number(id)));
+        QVERIFY(c.s.blockDefs.at(4).transferred);
+        c.pbx.failing.clear();
+        c.pbx.taken();
+        QVERIFY(c.read(sql));
+        QTEST(c.pbx.taken(), "nextRead");
     }
 
     // A key block is written only after it was read: its one-touch numbers
