@@ -9,7 +9,9 @@
 #include "SimTransport.h"
 #include "Simulator.h"
 #include "blocks/BlockReadWrite.h"
+#include "blocks/BlockRows.h"
 #include "blocks/FormTransfer.h"
+#include "blocks/TransferEstimates.h"
 #include "core/Session.h"
 #include "link/Link.h"
 #include "platform/Clock.h"
@@ -101,22 +103,32 @@ int main(int argc, char* argv[]) {
     }
     s.blockDefs.loadBlockDef(*s.metaDB, s.pbx);
     s.onLine = true;
+    blocks::measureLinkSpeed(s, link);
     blocks::BlockReadWrite io(s, link);
     blocks::FormTransfer form(s, io);
+    auto fields = [&] { return blocks::fieldNamesOf(Recordset(*s.siteDB, Form)); };
+    const qint64 rows = Recordset(*s.siteDB, Form).recordCount();
 
+    // The estimates are taken as the jobs take them: after the volatile flags are cleared.
+    blocks::resetVolatileBlockFlags(s.blockDefs);
+    const float readEstimate = blocks::getRSBlockTime(s, link, fields(), rows, core::TransferOpCode::OpReadForm);
     const Measured read = measure(line, pbx, [&] { return form.readDataFromMorv(Recordset(*s.siteDB, Form)); });
     if (!read.ok) {
         QTextStream(stderr) << "the form was not read\n";
         return 1;
     }
     s.siteDB->exec(QStringLiteral("UPDATE Extensions SET EXTNAM = 'Bench' WHERE EXTJCK_PKF = (SELECT MIN(EXTJCK_PKF) FROM Extensions)"));
+    blocks::resetVolatileBlockFlags(s.blockDefs);
+    const float writeEstimate = blocks::estimateFormWriteTime(s, link, fields(), rows);
     const Measured write = measure(line, pbx, [&] { return form.writeDataToMorv(Recordset(*s.siteDB, Form)); });
     if (!write.ok) {
         QTextStream(stderr) << "the form was not written\n";
         return 1;
     }
+    figure(QStringLiteral("form_link_read_time"), s.linkFigures.linkReadTime, "s");
+    figure(QStringLiteral("form_decode_time"), s.linkFigures.decodeTime * 1000, "ms");
     figure(QStringLiteral("form_extn1primary_line_speed"), speed, "baud");
-    report(QStringLiteral("form_extn1primary_read"), read, 0);
-    report(QStringLiteral("form_extn1primary_write"), write, 0);
+    report(QStringLiteral("form_extn1primary_read"), read, readEstimate);
+    report(QStringLiteral("form_extn1primary_write"), write, writeEstimate);
     return 0;
 }
