@@ -111,7 +111,10 @@ void TemplateAWindow::colourButtons() {
     }
 }
 
-TemplateAWindow::~TemplateAWindow() { s_.openForms.remove(this); }
+TemplateAWindow::~TemplateAWindow() {
+    s_.openForms.remove(this);
+    delete view_;  // a window deleted while shown: the view lets go of the grid before the grid is gone
+}
 
 void TemplateAWindow::showNumbersAnew() {
     if (!rs_ || !extnDataExist_) return;

@@ -53,7 +53,7 @@ QList<QMdiSubWindow*> MainWindow::childForms() const {
     QList<QMdiSubWindow*> forms;
     for (QMdiSubWindow* sub : loadedWindows()) {
         const QWidget* w = sub->widget();
-        if (w && w != overview_ && w != help_ && !sub->isHidden()) forms.append(sub);  // a closed one is hidden
+        if (w && w != overview_ && w != help_ && !w->isHidden()) forms.append(sub);  // a closed form is hidden
     }
     return forms;
 }
