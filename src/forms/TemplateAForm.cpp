@@ -122,6 +122,7 @@ void TemplateAWindow::showNumbersAnew() {
 }
 
 void TemplateAWindow::reload() {
+    if (!rs_) return;  // no site, or a load that stopped
     model_->reload();  // the view lets go of the old grid before it is rebuilt
     const LoadOutcome out = loadFormTempA(s_, *rs_, grid_, tag_);
     extnDataExist_ = out.extnDataExist;
@@ -173,6 +174,8 @@ bool TemplateAWindow::save(bool silent) {
         // The numbers the save changed show in the other open forms at once.
         showNumbersInOthers();
         if (!writeFormDataToKELB(s_, *rs_, silent)) {
+            userChangeMade_ = true;  // also after an Apply without edits: the PBX differs from the form
+            buttons_[Apply]->setEnabled(true);
             s_.prompts.message(core::Msg(s_.lang).warning().text(3987).title(2599).build());
             return;
         }

@@ -227,6 +227,18 @@ private slots:
         QCOMPARE(shownTags(), QStringList{});
     }
 
+    void theCloseCommandsLeaveTheOverview() {
+        start();
+        win->fileNew();
+        open("Extn1Primary");
+        open("Extn2Secondary");
+        win->menuItem("mnuCloseForms")->trigger();
+        QCOMPARE(shownTags(), QStringList{"Extn1Primary"});
+        win->menuItem("mnuCloseAllForms")->trigger();
+        QCOMPARE(shownTags(), QStringList{});
+        QVERIFY(win->overview() && !win->overview()->isHidden());
+    }
+
     void aLinkThatEndsInBatchModeLeavesTheForms() {
         start();
         connect(Shipped);
