@@ -8,6 +8,7 @@
 #include "platform/Recordset.h"
 #include "sysmodel/NumberPlan.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,6 +24,13 @@ bool isStatusForm(const QString& tag) {
     return tag == QLatin1String("ISDNStatus") || tag == QLatin1String("CSStatus") || tag == QLatin1String("CSCardInfo");
 }
 }  // namespace
+
+std::optional<QColor> buttonBackColour(const QString& value) {
+    bool ok = false;
+    const qlonglong v = value.trimmed().toLongLong(&ok);
+    if (!ok || v < 0 || v > 0xFFFFFF) return std::nullopt;
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
 
 TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& context, QWidget* parent)
     : QWidget(parent), s_(s), tag_(context.tag) {
@@ -58,8 +66,14 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
     // Without a working copy (no site open) the form shows an empty grid.
     if (s.siteDB) {
         rs_ = std::make_unique<Recordset>(*s.siteDB, templateASource(s, tag_, context.sql));
-        reload();
-        setWindowTitle(templateACaption(s, context.caption, rs_->recordCount()));
+        if (readFromKelb()) {
+            reload();
+            setWindowTitle(templateACaption(s, context.caption, rs_->recordCount()));
+        } else {
+            // The load stops with an empty grid that has nothing to save.
+            rs_.reset();
+            for (Button b : {Apply, Paste, PasteAll}) buttons_[b]->setEnabled(false);
+        }
     }
     const bool jackForm = rs_ && rs_->fieldCount() > 0 && rs_->fieldName(0).contains(QLatin1String("EXTJCK"));
     for (int i : {3, 4, 5}) buttons_[i]->setVisible(jackForm);
@@ -68,10 +82,39 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
         buttons_[Apply]->hide();
         buttons_[Cancel]->setText(s.text(2593));
         buttons_[Cancel]->setToolTip(s.text(2594));
+    } else if (rs_) {
+        colourButtons();
     }
 }
 
-TemplateAWindow::~TemplateAWindow() { s_.openForms.remove(this); }
+bool TemplateAWindow::readFromKelb() {
+    if (!s_.onLine || !s_.interactiveMode || !s_.transferRunner) return true;
+    const bool read = s_.transferRunner->run(core::TransferOpCode::OpReadForm, rs_.get());
+    // A lost link has been reported by the link; its handling closes the forms.
+    if (!s_.onLine) return false;
+    if (!read) {
+        s_.prompts.message(core::Msg(s_.lang).warning().text(3988).title(2516).build());
+        return false;
+    }
+    rs_->requery();  // the rows as the read left them in the table
+    return true;
+}
+
+// OK, Apply and Cancel show the mode: their colour is the session's button
+// colour when the form opened.
+void TemplateAWindow::colourButtons() {
+    const std::optional<QColor> colour = buttonBackColour(s_.buttonBackColor);
+    for (Button b : {OK, Apply, Cancel}) {
+        QPalette p = buttons_[b]->palette();
+        p.setColor(QPalette::Button, colour.value_or(QApplication::palette(buttons_[b]).color(QPalette::Button)));
+        buttons_[b]->setPalette(p);
+    }
+}
+
+TemplateAWindow::~TemplateAWindow() {
+    s_.openForms.remove(this);
+    delete view_;  // a window deleted while shown: the view lets go of the grid before the grid is gone
+}
 
 void TemplateAWindow::showNumbersAnew() {
     if (!rs_ || !extnDataExist_) return;
@@ -79,6 +122,7 @@ void TemplateAWindow::showNumbersAnew() {
 }
 
 void TemplateAWindow::reload() {
+    if (!rs_) return;  // no site, or a load that stopped
     model_->reload();  // the view lets go of the old grid before it is rebuilt
     const LoadOutcome out = loadFormTempA(s_, *rs_, grid_, tag_);
     extnDataExist_ = out.extnDataExist;
@@ -113,21 +157,31 @@ void TemplateAWindow::showNumbersInOthers() {
         if (f != this) f->showNumbersAnew();
 }
 
+// True when the rows are in the working copy and, on line in Interactive
+// mode, in the PBX. A write to the PBX that did not complete leaves the form
+// with its changes unsaved: OK keeps it open, the next OK or Apply sends the
+// form again, and closing asks before the changes are discarded.
 bool TemplateAWindow::save(bool silent) {
     bool saved = false;
     if (!rs_) return false;
     core::handled(s_.log, tag_ + QStringLiteral(" - cmdButtons_Click"), [&] {
-        saved = saveTemplateRows(s_, grid_, rs_->table(), tag_);
-        model_->reload();
-        if (!saved) {
+        if (!saveTemplateRows(s_, grid_, rs_->table(), tag_)) {
+            model_->reload();
             view_->setCurrentIndex(model_->index(grid_.cells.currentRow, grid_.cells.currentColumn));
             return;
         }
+        model_->reload();
         // The numbers the save changed show in the other open forms at once.
         showNumbersInOthers();
-        commitFormData(s_, silent);
+        if (!writeFormDataToKELB(s_, *rs_, silent)) {
+            userChangeMade_ = true;  // also after an Apply without edits: the PBX differs from the form
+            buttons_[Apply]->setEnabled(true);
+            s_.prompts.message(core::Msg(s_.lang).warning().text(3987).title(2599).build());
+            return;
+        }
         userChangeMade_ = false;
         buttons_[Apply]->setEnabled(false);
+        saved = true;
     });
     return saved;
 }

@@ -4,9 +4,11 @@
 #include "TemplateGrid.h"
 #include "core/OpenForms.h"
 
+#include <QColor>
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -30,7 +32,14 @@ class GridModel;
 // While it exists it is one of the session's open forms: a save of another
 // form shows the numbers of its grid anew, and its own saves do the same for
 // the others.
+//
+// In Interactive mode on line the form reads its blocks from the PBX before
+// it builds its grid, and each save writes them back. The form's unsaved
+// changes are readable by name ("UserChangeMade"), as the main window asks
+// every child window before it closes it without a question.
 class TemplateAWindow final : public QWidget, public core::NumberShowingForm {
+    Q_OBJECT
+    Q_PROPERTY(bool UserChangeMade READ userChangeMade)
 public:
     enum Button { OK, Apply, Cancel, Copy, Paste, PasteAll };
 
@@ -57,6 +66,12 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The read of the form's blocks from the PBX, when the form is opened on
+    // line in Interactive mode. False when the grid must stay empty: the link
+    // was lost during the read, or the read failed (the table then holds no
+    // data of the PBX, which a save would write back over it).
+    bool readFromKelb();
+    void colourButtons();
     bool save(bool silent);
     // The other open forms show their number cells anew from the maps.
     void showNumbersInOthers();
@@ -72,6 +87,11 @@ private:
     bool extnDataExist_ = false;
     int copiedRow_ = -1;
 };
+
+// The back colour of the standard command buttons from its setting: a
+// decimal number of a colour with blue in the high byte and red in the low
+// one. A system colour (below 0) gives nothing: the platform's button colour.
+std::optional<QColor> buttonBackColour(const QString& value);
 
 // The form class "frmTemplateA".
 class TemplateAForm final : public StandInForm {

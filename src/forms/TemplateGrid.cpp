@@ -854,9 +854,18 @@ bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table
     return true;
 }
 
-void commitFormData(core::Session& s, bool silent) {
+bool writeFormDataToKELB(core::Session& s, Recordset& rs, bool silent) {
+    bool written = true;
+    int told = 2630;
+    if (s.onLine && s.interactiveMode && s.transferRunner) {
+        written = s.transferRunner->run(core::TransferOpCode::OpWriteForm, &rs);
+        told = 2629;
+    } else {
+        s.transfer.ok = true;
+    }
     s.markSiteEdited();
-    if (!silent) s.prompts.message(core::Msg(s.lang).information().text(2630).title(2396).build());
+    if (!silent && written) s.prompts.message(core::Msg(s.lang).information().text(told).title(2599).build());
+    return written;
 }
 
 }  // namespace wxa::forms

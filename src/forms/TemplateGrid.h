@@ -137,9 +137,14 @@ int typedLimit(const core::Session& s, const TemplateGrid& grid, int row, int co
 // stay.
 bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table, const QString& tag);
 
-// WriteFormDataToKELB off line (Batch mode): the working copy now differs
-// from the site file; the message 2630 says so unless silent.
-void commitFormData(core::Session& s, bool silent);
+// WriteFormDataToKELB: the commit of a form whose rows are saved in the
+// working copy. On line in Interactive mode the progress window writes the
+// blocks behind the recordset's fields to the PBX (2629 unless silent, and
+// only when the write completed); otherwise the rows wait in the working copy
+// for a whole-site write (2630 unless silent). Either way the working copy
+// now differs from the site file. Answers TransferOK: false only when the
+// PBX write did not complete.
+bool writeFormDataToKELB(core::Session& s, Recordset& rs, bool silent);
 
 }  // namespace wxa::forms
 

@@ -82,6 +82,29 @@ public:
     // empties it while no site is open.
     void updateSystemStatusPanel();
 
+    // Batch and Interactive mode, and closing the child windows.
+    // Batch mode. Leaving Interactive mode closes every form and the working
+    // copy (no site is open then); a form that keeps its changes when asked
+    // keeps the program in Interactive mode. In Batch mode it applies the
+    // Batch menu states again.
+    void batchMode();
+    // Interactive mode, on line only: a new site from the template (after the
+    // save question for an edited site) in which every form reads from the
+    // PBX at its load and writes to it at its save.
+    void interactiveMode();
+    // Closes the field-help window and every child window but the overview.
+    // A form may refuse (it keeps unsaved changes); the others still close.
+    // True when all closed.
+    bool closeAllForms();
+    // Closes the active child window, which may refuse.
+    void closeActiveForm();
+    // Batch mode because the link has ended: forms without unsaved changes
+    // close without a question; when a form holds unsaved changes, it stays
+    // open and the working copy stays open as an unnamed, edited site, so
+    // that its OK or Apply saves there. Returns what the user is to be told
+    // of the forms, "" when the program was in Batch mode already.
+    QString leaveInteractiveMode();
+
     // The site file commands of the File menu.
     void fileNew();
     void fileOpen();
@@ -122,6 +145,13 @@ private:
     QAction* languageItem(int index) const;
     void applyLanguageMenu(const core::LanguageMenu& menu);
     void showOverview();
+    // The mode switches' parts.
+    void closeAllFormsCommand();
+    void closeHelpWindow();
+    QList<QMdiSubWindow*> childForms() const;
+    void closeWorkingCopy();
+    void applyBatchStates(bool siteClosed);
+    void showModeTicks();
     // A child window became the active one: a programming form shows the
     // notes on its record source's fields in the field-help window.
     void childActivated(QMdiSubWindow* sub);
