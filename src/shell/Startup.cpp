@@ -3,6 +3,7 @@
 #include "features/FeatureForms.h"
 #include "forms/StandInForm.h"
 #include "keys/KeyForms.h"
+#include "link/SerialTransport.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
 
@@ -11,10 +12,19 @@
 
 namespace wxa::shell {
 
-App::App(Paths paths, Prompts& prompts, Clock& clock) : session(std::move(paths), prompts, clock) {
+App::App(Paths paths, Prompts& prompts, Clock& clock, link::Transport* given)
+    : session(std::move(paths), prompts, clock),
+      ownLine_(given ? nullptr : std::make_unique<link::SerialTransport>(session.settings, clock)),
+      line(given ? *given : *ownLine_),
+      link(session, line),
+      transferJobs(session, link),
+      connection(session, link),
+      watchdog(session, line) {
     forms::addFormClasses(formClasses, session);
     features::addFormClasses(formClasses);
     keys::addFormClasses(formClasses);
+    session.transferRunner = &transferJobs;
+    // TODO(lead): connection.measureLinkSpeed = [this] { blocks::measureLinkSpeed(session, link); };
 }
 
 bool App::acquireInstanceLock() {
