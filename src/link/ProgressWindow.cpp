@@ -171,20 +171,18 @@ bool TransferJobs::run(core::TransferOpCode op, Recordset* recordset) {
     t.ok = true;
     t.done = false;
     const bool outer = std::exchange(running_, true);
-
-    ProgressWindow window(s_, owner_);
-    window.setWindowTitle(s_.text(2515));
-    window.show();
-    window.begin();
     bool finished = false;
     // An error inside the job ends it as failed: a PBX written half-way is
-    // no success.
-    core::handled(s_.log, QStringLiteral("frmProgression - Form_Activate"),
-                  [&] { finished = runJob(op, recordset, window); });
+    // no success. The window goes with the job either way.
+    core::handled(s_.log, QStringLiteral("frmProgression - Form_Activate"), [&] {
+        ProgressWindow window(s_, owner_);
+        window.setWindowTitle(s_.text(2515));
+        window.show();
+        window.begin();
+        finished = runJob(op, recordset, window);
+        window.end();
+    });
     t.ok = finished;
-    window.end();
-    window.close();
-
     running_ = outer;
     return t.ok;
 }

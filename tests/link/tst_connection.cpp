@@ -96,7 +96,8 @@ private slots:
         int missing = 0;  // an entry the master has no block for
         while (master.at(missing).blockNo > 0) ++missing;
         const int lineNames = 49;
-        blocks.at(missing) = {true, 99};
+        blocks.at(missing).blockNo = 99;
+        blocks.at(missing).transferred = true;
         blocks.at(lineNames).transferred = true;
         bool tableAtMeasuring = false;
         c.connection.measureLinkSpeed = [&] {
