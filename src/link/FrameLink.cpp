@@ -52,9 +52,12 @@ bool Link::send(const QByteArray& bytes) {
 void Link::sendText(const QString& line) { transport_.write(line.toLatin1()); }
 
 bool Link::collectUntil(QByteArray& buffer, qint64 deadlineUs, const std::function<bool(const QByteArray&)>& done) {
+    // A wait begun on line ends as soon as the link is dropped under it.
+    const bool watched = session_.onLine;
     for (;;) {
         buffer += transport_.readAll();
         if (done(buffer)) return true;
+        if (watched && !session_.onLine) return false;
         if (session_.clock.monotonicUs() >= deadlineUs) return false;
         transport_.waitForInput(deadlineUs);
     }
@@ -68,6 +71,7 @@ void Link::pause(int ms) {
 CheckedReply Link::exchange(quint8 command, const QByteArray& body, int payloadBytes, int limitMs) {
     const ReplyShape shape{framing.extFraming, command, payloadBytes};
     if (!send(buildFrame(framing, command, body))) return {CommError{CommFault::NoReply}, {}};
+    const bool watched = session_.onLine;
     QByteArray reply;
     std::optional<int> length;
     // The reply is complete by its own length bytes; a length no reply to
@@ -76,6 +80,9 @@ CheckedReply Link::exchange(quint8 command, const QByteArray& body, int payloadB
         length = replyLength(bytes, shape);
         return length && (*length < 0 || bytes.size() >= *length);
     });
+    // Dropped while the reply was awaited (the line is gone): whatever came
+    // is not used, and the missing reply is not reported again off line.
+    if (watched && !session_.onLine) return {CommError{CommFault::NoReply}, {}};
     if (length && *length < 0) return {CommError{CommFault::BadReply}, {}};
     if (!length || reply.size() < *length)
         return {CommError{reply.isEmpty() ? CommFault::NoReply : CommFault::ShortReply}, {}};

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QTimer>
+#include <utility>
 
 namespace wxa::link {
 
@@ -106,7 +107,13 @@ void SerialTransport::waitForInput(qint64 deadlineUs) {
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(&port_, &QSerialPort::readyRead, &loop, &QEventLoop::quit);
     timer.start(static_cast<int>((remainingUs + 999) / 1000));
+    QEventLoop* outer = std::exchange(waiting_, &loop);
     loop.exec();
+    waiting_ = outer;
+}
+
+void SerialTransport::interruptWait() {
+    if (waiting_) waiting_->quit();
 }
 
 }  // namespace wxa::link

@@ -4,6 +4,8 @@
 
 #include <QSerialPort>
 
+class QEventLoop;
+
 namespace wxa {
 class Clock;
 class Settings;
@@ -31,11 +33,13 @@ public:
     QByteArray readAll() override;
     bool write(const QByteArray& bytes) override;
     void waitForInput(qint64 deadlineUs) override;
+    void interruptWait() override;
 
 private:
     const Settings& settings_;
     const Clock& clock_;
     mutable QSerialPort port_;
+    QEventLoop* waiting_ = nullptr;  // the loop of the wait that runs now
 };
 
 }  // namespace wxa::link

@@ -61,6 +61,9 @@ public:
     // session's monotonic clock reaches deadlineUs, whichever comes first;
     // queued events run meanwhile.
     virtual void waitForInput(qint64 deadlineUs) = 0;
+    // Ends the wait that is running now at once (an event handler that ran
+    // inside it dropped the link); no effect outside a wait.
+    virtual void interruptWait() = 0;
 };
 
 }  // namespace wxa::link

@@ -58,7 +58,7 @@ MainWindow::MainWindow(App& app, QWidget* parent)
     auto* layout = new QVBoxLayout(centre);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    connectionPanel_ = new link::ConnectionPanel(centre);
+    connectionPanel_ = new link::ConnectionPanel(app_.session.settings, centre);
     connectionPanel_->hide();
     layout->addWidget(connectionPanel_);
     systemMap_ = new SystemMap(centre);
@@ -78,6 +78,7 @@ MainWindow::MainWindow(App& app, QWidget* parent)
     buildMenus();
     connect(mdi_, &QMdiArea::subWindowActivated, this, &MainWindow::childActivated);
     app_.session.fieldHelp.view = this;
+    wireLink();
 }
 
 Banner* MainWindow::banner() const { return banner_.data(); }
@@ -86,6 +87,9 @@ MainWindow::~MainWindow() {
     // The child windows close after this class is gone: no more activations.
     disconnect(mdi_, nullptr, this, nullptr);
     if (app_.session.fieldHelp.view == this) app_.session.fieldHelp.view = nullptr;
+    app_.link.onForcedOffLine = nullptr;
+    app_.watchdog.onLinkLost = nullptr;
+    app_.transferJobs.setOwner(nullptr);
     if (banner_) delete banner_;
 }
 
@@ -139,6 +143,8 @@ void MainWindow::runCommand(const QString& item) {
         {"mnuOptionsBit", &MainWindow::optionsBitEditor},
         {"mnuAbout", &MainWindow::showAbout},
         {"mnuFormHelpTips", &MainWindow::showFieldHelp},
+        {"mnuLogin", &MainWindow::openConnectionPanel},
+        {"mnuOn_Offline", &MainWindow::onOffLineClicked},
     };
     for (const Command& c : Commands) {
         if (item.compare(QLatin1String(c.item), Qt::CaseInsensitive) == 0) {
@@ -441,7 +447,7 @@ void MainWindow::fileSaveAs() { siteFiles_->saveDatabase(false); }
 bool MainWindow::queryExitProgram() {
     core::Session& s = app_.session;
     if (!s.interactiveMode && !siteFiles_->settleEdits()) return false;
-    if (s.onLine) link::initiateLogOff(s);
+    if (s.onLine) app_.connection.disconnect();
 
     const QString workingCopy = s.paths.data(files::WorkingCopy);
     if (QFileInfo::exists(workingCopy)) {

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -111,6 +112,17 @@ public:
     void fileSave();
     void fileSaveAs();
 
+    // The connection to the PBX: the connection panel (mnuLogin), its
+    // Connect and Disconnect, the status menu (mnuOn_Offline), and the main
+    // window's part when the link is lost (the DSR watchdog, a reply that
+    // did not come). That part never runs while a transfer job or a nested
+    // event loop is under way: it waits until control is back at the top.
+    void openConnectionPanel();
+    void connectClicked();
+    void disconnectClicked();
+    void onOffLineClicked();
+    link::ConnectionPanel* connectionPanel() const { return connectionPanel_; }
+
     QMdiArea* mdiArea() const { return mdi_; }
     QString statusPanelText(int panel) const;
     Banner* banner() const;
@@ -125,6 +137,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void wireLink();
+    void linkLost(bool wasOnLine);
+    void forcedOffLine();
+    void setStatusMenu(const QString& caption);
+    void disableWholeSiteItems();
+    void atTopLevel(std::function<void()> part, int delayMs = 0);
+
     void buildMenus();
     // Runs the command of a menu item, as choosing it or its system-map
     // button does.

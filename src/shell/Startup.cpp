@@ -1,8 +1,11 @@
 #include "Startup.h"
 
+#include "blocks/TransferEstimates.h"
+
 #include "features/FeatureForms.h"
 #include "forms/StandInForm.h"
 #include "keys/KeyForms.h"
+#include "link/SerialTransport.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
 
@@ -11,10 +14,20 @@
 
 namespace wxa::shell {
 
-App::App(Paths paths, Prompts& prompts, Clock& clock) : session(std::move(paths), prompts, clock) {
+App::App(Paths paths, Prompts& prompts, Clock& clock, link::Transport* given)
+    : session(std::move(paths), prompts, clock),
+      ownLine_(given ? nullptr : std::make_unique<link::SerialTransport>(session.settings, clock)),
+      line(given ? *given : *ownLine_),
+      link(session, line),
+      transferJobs(session, link),
+      connection(session, link),
+      watchdog(session, line) {
     forms::addFormClasses(formClasses, session);
     features::addFormClasses(formClasses);
     keys::addFormClasses(formClasses);
+    session.transferRunner = &transferJobs;
+    // Each connection times the link once; the transfer estimates scale by it.
+    connection.measureLinkSpeed = [this] { blocks::measureLinkSpeed(session, link); };
 }
 
 bool App::acquireInstanceLock() {

@@ -4,6 +4,9 @@
 #include "core/Session.h"
 #include "keys/DILButtons.h"
 #include "keys/FlexButtons.h"
+#include "link/Connection.h"
+#include "link/Link.h"
+#include "link/ProgressWindow.h"
 
 #include <QLockFile>
 #include <memory>
@@ -17,16 +20,28 @@ class Prompts;
 namespace wxa::shell {
 
 // What one run of the program holds: the shared session, the key tables,
-// the form classes and the single-instance lock. Built fresh by the program
-// at start and by each test.
+// the form classes, the link to the PBX with the progress window's jobs, the
+// connection and its DSR watchdog, and the single-instance lock. Built fresh
+// by the program at start and by each test; the link runs over the
+// program's serial port, or over the line a test hands in.
 class App {
 public:
-    App(Paths paths, Prompts& prompts, Clock& clock);
+    App(Paths paths, Prompts& prompts, Clock& clock, link::Transport* given = nullptr);
 
     core::Session session;
     keys::FlexButtons flexButtons;
     keys::DILButtons dilButtons;
     core::FormClassRegistry formClasses;
+
+private:
+    std::unique_ptr<link::Transport> ownLine_;
+
+public:
+    link::Transport& line;
+    link::Link link;
+    link::TransferJobs transferJobs;  // the session's transfer runner
+    link::Connection connection;
+    link::DsrWatchdog watchdog;
 
     // Takes the lock that marks this user's running instance. Returns false
     // when another instance holds it.

@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 using namespace wxa;
 using link::LoginResult;
@@ -110,6 +111,17 @@ private slots:
         // The PBX takes the next program after the log-off; a wrong password
         // is refused.
         QCOMPARE(rig.link.loginMorvalex(QStringLiteral("wrong"), {}), LoginResult::LoginBadPassword);
+    }
+
+    // A wait on the port ends at once when an event handler that runs
+    // inside it interrupts it (the watchdog lost the line).
+    void interruptedWaitEndsAtOnce() {
+        PtyRig rig({});
+        QCOMPARE(rig.port.open(1, {}), link::PortStatus::Opened);
+        QTimer::singleShot(50, [&] { rig.port.interruptWait(); });
+        const qint64 start = rig.clock.monotonicMs();
+        rig.port.waitForInput(rig.clock.monotonicUs() + 5'000'000);
+        QVERIFY(rig.clock.monotonicMs() - start < 2000);
     }
 };
 

@@ -113,14 +113,18 @@ void SimTransport::moveClockTo(qint64 us) {
 void SimTransport::waitForInput(qint64 deadlineUs) {
     // Bytes whose time came since the last look count as new.
     const qint64 before = arrived_;
+    interrupted_ = false;
     pump();
     while (arrived_ == before && clock_.monotonicUs() < deadlineUs) {
+        if (duringWait) duringWait();
+        if (interrupted_) return;
         double next = std::numeric_limits<double>::infinity();
         if (!toPbx_.empty()) next = toPbx_.front().atUs;
         if (!fromPbx_.empty()) next = std::min(next, fromPbx_.front().atUs);
         moveClockTo(next < double(deadlineUs) ? qint64(std::ceil(next)) : deadlineUs);
         pump();
         letEventsRun();
+        if (interrupted_) return;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace wxa {
@@ -25,9 +26,13 @@ public:
     SimTransport(Simulator& pbx, wxa::TestClock& clock, int speed = 0);
     SimTransport(Simulator& pbx, const wxa::Clock& clock, int speed);
 
-    // Test controls: the answer the next opens give, and the DSR line.
+    // Test controls: the answer the next opens give, and the DSR line
+    // (nothing: a port that cannot tell, as a pseudo-terminal).
     void refuseOpen(std::optional<wxa::link::PortStatus> status) { refusal_ = status; }
-    void setDsr(bool present) { dsr_ = present; }
+    void setDsr(std::optional<bool> present) { dsr_ = present; }
+    // Runs at every step of a wait, before the clock moves on: what the
+    // program's timers would do while the line is quiet.
+    std::function<void()> duringWait;
 
     bool softwareFlowControl() const { return xonXoff_; }
     int opens() const { return opens_; }
@@ -43,11 +48,12 @@ public:
     bool isOpen() const override { return open_; }
     void setSoftwareFlowControl(bool on) override { xonXoff_ = on; }
     bool setModemLines(bool rts, bool dtr) override;
-    std::optional<bool> dsr() const override { return open_ ? std::optional<bool>(dsr_) : std::nullopt; }
+    std::optional<bool> dsr() const override { return open_ ? dsr_ : std::nullopt; }
     void discardInput() override;
     QByteArray readAll() override;
     bool write(const QByteArray& bytes) override;
     void waitForInput(qint64 deadlineUs) override;
+    void interruptWait() override { interrupted_ = true; }
 
 private:
     struct Timed {
@@ -74,7 +80,8 @@ private:
     qint64 bytesFromPbx_ = 0;
     bool open_ = false;
     bool xonXoff_ = false;
-    bool dsr_ = true;
+    std::optional<bool> dsr_ = true;
+    bool interrupted_ = false;
     bool dtr_ = false;
     int opens_ = 0;
     std::optional<wxa::link::PortStatus> refusal_;

@@ -1,0 +1,148 @@
+// The main window's part of the connection to the PBX.
+#include "MainWindow.h"
+
+#include "Startup.h"
+#include "core/ErrorLog.h"
+#include "core/Messages.h"
+#include "link/ConnectionPanel.h"
+
+#include <QAction>
+#include <QThread>
+#include <QTimer>
+
+namespace wxa::shell {
+
+using core::Msg;
+
+namespace {
+
+// The status menu's captions. A link dropped for want of a reply shows its
+// own form with two more spaces.
+const QString OnLineCaption = QStringLiteral("     [ ON LINE  ]");
+const QString OffLineCaption = QStringLiteral("     [ OFF LINE  ]");
+const QString DroppedCaption = QStringLiteral("       [ OFF LINE  ]");
+
+// How often a part that has to wait for the top level looks again.
+constexpr int AtTopLevelRetryMs = 50;
+
+}  // namespace
+
+void MainWindow::wireLink() {
+    app_.transferJobs.setOwner(this);
+    app_.link.onForcedOffLine = [this] { atTopLevel([this] { forcedOffLine(); }); };
+    app_.watchdog.onLinkLost = [this](bool wasOnLine) { atTopLevel([this, wasOnLine] { linkLost(wasOnLine); }); };
+    connect(connectionPanel_, &link::ConnectionPanel::connectClicked, this, &MainWindow::connectClicked);
+    connect(connectionPanel_, &link::ConnectionPanel::disconnectClicked, this, &MainWindow::disconnectClicked);
+    connect(connectionPanel_, &link::ConnectionPanel::closeClicked, connectionPanel_, &QWidget::hide);
+    connect(connectionPanel_, &link::ConnectionPanel::modemLinkChosen, this, [this](bool modem) { app_.link.modemLink = modem; });
+}
+
+// The link can be lost inside a reply wait, inside the progress window,
+// inside a form's save: the forms must not close under the code that is
+// still running. The part runs once control is back at the program's own
+// event loop and no transfer job runs.
+void MainWindow::atTopLevel(std::function<void()> part, int delayMs) {
+    QTimer::singleShot(delayMs, this, [this, part = std::move(part)]() mutable {
+        if (QThread::currentThread()->loopLevel() > 1 || app_.transferJobs.running())
+            atTopLevel(std::move(part), AtTopLevelRetryMs);
+        else
+            part();
+    });
+}
+
+void MainWindow::setStatusMenu(const QString& caption) { menuItem(QStringLiteral("mnuOn_Offline"))->setText(caption); }
+
+void MainWindow::disableWholeSiteItems() {
+    menuItem(QStringLiteral("mnuLoadAllForms"))->setEnabled(false);
+    menuItem(QStringLiteral("mnuLoadAllMorvalex"))->setEnabled(false);
+}
+
+void MainWindow::openConnectionPanel() {
+    core::handled(app_.session.log, QStringLiteral("frmMain - mnuLogin_Click"),
+                  [&] { connectionPanel_->open(app_.session.onLine, app_.link.modemLink); });
+}
+
+void MainWindow::connectClicked() {
+    core::Session& s = app_.session;
+    core::handled(s.log, QStringLiteral("frmMain - cmdConnect_Click"), [&] {
+        if (s.onLine) {
+            s.prompts.message(Msg(s.lang).information().text(link::text::AlreadyConnected).title(link::text::ConnectionTitle).build());
+            return;
+        }
+        setEnabled(false);
+        disableWholeSiteItems();
+        if (app_.connection.connectToKELB(connectionPanel_->password(), connectionPanel_->dialNumber())) {
+            setStatusMenu(OnLineCaption);
+            menuItem(QStringLiteral("mnuLoadAllForms"))->setEnabled(true);
+            menuItem(QStringLiteral("mnuLoadAllMorvalex"))->setEnabled(s.siteDBOpen);
+            connectionPanel_->setOnLine(true);
+            connectionPanel_->hide();
+            app_.watchdog.watch();
+        } else {
+            setStatusMenu(OffLineCaption);
+        }
+    });
+    setEnabled(true);
+}
+
+void MainWindow::disconnectClicked() {
+    core::Session& s = app_.session;
+    core::handled(s.log, QStringLiteral("frmMain - cmdDisconnect_Click"), [&] {
+        if (!s.onLine) {
+            s.prompts.message(Msg(s.lang).information().text(link::text::NotConnected).title(link::text::DisconnectTitle).build());
+        } else {
+            setEnabled(false);
+            if (app_.connection.disconnect()) {
+                if (s.interactiveMode) {
+                    const QString forms = leaveInteractiveMode();
+                    s.prompts.message(
+                        Msg(s.lang).warning().text(link::text::LoggedOff).cr().cr().plain(forms).title(link::text::DisconnectTitle).build());
+                } else {
+                    s.prompts.message(Msg(s.lang).information().text(link::text::LoggedOff).title(link::text::DisconnectTitle).build());
+                }
+                connectionPanel_->setOnLine(false);
+                setStatusMenu(OffLineCaption);
+                disableWholeSiteItems();
+            }
+        }
+        menuItem(QStringLiteral("mnuMaint"))->setVisible(false);
+    });
+    setEnabled(true);
+}
+
+void MainWindow::onOffLineClicked() {
+    if (app_.session.onLine)
+        disconnectClicked();
+    else
+        openConnectionPanel();
+}
+
+// The DSR watchdog lost the line; the session is off line already.
+void MainWindow::linkLost(bool wasOnLine) {
+    core::Session& s = app_.session;
+    core::handled(s.log, QStringLiteral("frmMain - DSRMonitor_Timer"), [&] {
+        setStatusMenu(OffLineCaption);
+        disableWholeSiteItems();
+        connectionPanel_->setOnLine(false);
+        if (!wasOnLine) return;
+        Msg lost(s.lang);
+        lost.warning().text(link::text::LinkLost).title(link::text::LinkLostTitle);
+        if (s.interactiveMode) lost.cr().cr().plain(leaveInteractiveMode());
+        s.prompts.message(lost.build());
+    });
+}
+
+// A reply that did not come dropped the link; the link has said so.
+void MainWindow::forcedOffLine() {
+    core::Session& s = app_.session;
+    core::handled(s.log, QStringLiteral("frmMain - ForceOffLine"), [&] {
+        setStatusMenu(DroppedCaption);
+        disableWholeSiteItems();
+        connectionPanel_->setOnLine(false);
+        const QString forms = leaveInteractiveMode();
+        if (!forms.isEmpty())
+            s.prompts.message(Msg(s.lang).information().plain(forms).title(link::text::LinkLostTitle).build());
+    });
+}
+
+}  // namespace wxa::shell

@@ -1,0 +1,216 @@
+// Connecting and disconnecting, and the DSR watchdog, against the simulated
+// PBX on the in-process line; every wait runs on the test clock.
+#include "LinkRig.h"
+#include "link/Connection.h"
+
+#include <QTest>
+
+using namespace wxa;
+using link::LoginResult;
+
+namespace {
+
+enum class Setup { WrongPassword, AnotherSession, SilentPbx, NoProgramMode, UnknownBanner, PortInUse, NoSuchPort, SettingsRefused };
+
+bool saidBye(const pbxsim::SimTransport& line) {
+    for (const QByteArray& w : line.writes())
+        if (w.startsWith("BYE")) return true;
+    return false;
+}
+
+struct Connecting : test::LinkRig {
+    link::Connection connection{*session, link};
+    link::DsrWatchdog watchdog{*session, line};
+    QList<bool> losses;  // what the watchdog told, by loss
+
+    Connecting() {
+        watchdog.onLinkLost = [this](bool wasOnLine) { losses << wasOnLine; };
+    }
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+class TestConnection : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Each failed log-in has its message; the PBX is left and the port
+    // closed, unless the port could not be used at all.
+    void failedLogIn_data() {
+        QTest::addColumn<Setup>("setup");
+        QTest::addColumn<QList<int>>("message");
+        QTest::addColumn<bool>("logOff");
+        QTest::newRow("wrong password") << Setup::WrongPassword << QList<int>{2641} << true;
+        QTest::newRow("another session") << Setup::AnotherSession << QList<int>{2640} << true;
+        QTest::newRow("no answer") << Setup::SilentPbx << QList<int>{2643, 2644, 2645, 2646} << true;
+        QTest::newRow("no programming mode") << Setup::NoProgramMode << QList<int>{2649} << true;
+        QTest::newRow("banner not understood") << Setup::UnknownBanner << QList<int>{2650} << true;
+        QTest::newRow("port in use") << Setup::PortInUse << QList<int>{2638} << false;
+        QTest::newRow("no such port") << Setup::NoSuchPort << QList<int>{2642} << false;
+        QTest::newRow("settings refused, the port never opened") << Setup::SettingsRefused << QList<int>{2639} << false;
+    }
+    void failedLogIn() {
+        QFETCH(Setup, setup);
+        QFETCH(QList<int>, message);
+        QFETCH(bool, logOff);
+        Connecting c;
+        QString password = QString::fromLatin1(test::Password);
+        switch (setup) {
+        case Setup::WrongPassword: password = QStringLiteral("guess"); break;
+        case Setup::AnotherSession: c.pbx.textFaults.anotherSession = true; break;
+        case Setup::SilentPbx: c.pbx.textFaults.silent = true; break;
+        case Setup::NoProgramMode: c.pbx.textFaults.noProgramMode = true; break;
+        case Setup::UnknownBanner: c.pbx.textFaults.unknownBanner = true; break;
+        case Setup::PortInUse: c.line.refuseOpen(link::PortStatus::InUse); break;
+        case Setup::NoSuchPort:
+            c.session->settings.save(QStringLiteral("Communication"), QStringLiteral("ComPort"), QStringLiteral("9"));
+            break;
+        case Setup::SettingsRefused: c.line.refuseOpen(link::PortStatus::BadSettings); break;
+        }
+        bool measured = false;
+        c.connection.measureLinkSpeed = [&] { measured = true; };
+
+        QVERIFY(!c.connection.connectToKELB(password, {}));
+
+        QVERIFY(!c.session->onLine);
+        QVERIFY(!measured);
+        const auto& shown = c.env.prompts.shown;
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().message.textIds, message);
+        QCOMPARE(shown.first().message.titleId, 2636);
+        QCOMPARE(shown.first().message.icon, Icon::Exclamation);
+        QCOMPARE(saidBye(c.line), logOff);
+        QVERIFY(!c.line.isOpen());
+        QCOMPARE(c.env.prompts.pointer, Pointer::Default);
+    }
+
+    // On line: the block table of the last connection is forgotten and the
+    // one of the PBX just detected loaded before the link is timed.
+    void connected() {
+        Connecting c;
+        core::BlockDefs& blocks = c.session->blockDefs;
+        core::BlockDefs master;
+        master.loadBlockDef(*c.session->metaDB, {0, 2, 4});
+        int missing = 0;  // an entry the master has no block for
+        while (master.at(missing).blockNo > 0) ++missing;
+        const int lineNames = 49;
+        blocks.at(missing).blockNo = 99;
+        blocks.at(missing).transferred = true;
+        blocks.at(lineNames).transferred = true;
+        bool tableAtMeasuring = false;
+        c.connection.measureLinkSpeed = [&] {
+            tableAtMeasuring = c.session->onLine && blocks.at(lineNames).blockNo == master.at(lineNames).blockNo &&
+                               !blocks.at(lineNames).transferred && blocks.at(missing).blockNo == 0;
+        };
+
+        QVERIFY(c.connection.connectToKELB(QString::fromLatin1(test::Password), {}));
+
+        QVERIFY(c.session->onLine);
+        QVERIFY(tableAtMeasuring);
+        QVERIFY(!blocks.at(missing).transferred);
+        QCOMPARE(c.link.connectStatus, QString("Connected"));
+        QCOMPARE(c.env.prompts.shownIds(), (QList<QList<int>>{{2636, 2637}}));
+
+        QVERIFY(c.connection.disconnect());
+        QVERIFY(!c.session->onLine);
+        QVERIFY(saidBye(c.line));
+        QVERIFY(!c.line.isOpen());
+    }
+
+    // A PBX that stops answering while the link is timed has been reported
+    // and dropped: no success is told.
+    void lostWhileTimingTheLink() {
+        Connecting c;
+        c.connection.measureLinkSpeed = [&] {
+            c.pbx.failFrame(0, {pbxsim::Fault::NoReply});
+            QByteArray payload;
+            c.link.dbRead(1, 0, 0, 1, payload);
+        };
+        QVERIFY(!c.connection.connectToKELB(QString::fromLatin1(test::Password), {}));
+        QVERIFY(!c.session->onLine);
+        QCOMPARE(c.env.prompts.shownIds(), (QList<QList<int>>{{2633, 2633}}));
+    }
+
+    // The DSR line over the watchdog's looks (L) and ticks (T): a = absent,
+    // p = present, n = the port cannot tell.
+    void watchdog_data() {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<bool>("monitoring");
+        QTest::addColumn<int>("counter");
+        QTest::newRow("three ticks without DSR") << "aLTTT" << true << false << 0;
+        QTest::newRow("two ticks without DSR") << "aLTT" << false << true << 2;
+        QTest::newRow("a blip of two ticks") << "aLTTpT" << false << false << 0;
+        QTest::newRow("after a blip the count starts again") << "aLTTpTaLTT" << false << true << 2;
+        QTest::newRow("DSR present") << "pLTTT" << false << false << 0;
+        QTest::newRow("a port that cannot tell") << "nLTTT" << false << false << 0;
+        QTest::newRow("a look while the monitor counts") << "aLTLTT" << true << false << 0;
+    }
+    void watchdog() {
+        QFETCH(QString, script);
+        Connecting c;
+        QVERIFY(c.connection.connectToKELB(QString::fromLatin1(test::Password), {}));
+        for (QChar step : script) {
+            switch (step.toLatin1()) {
+            case 'a': c.line.setDsr(false); break;
+            case 'p': c.line.setDsr(true); break;
+            case 'n': c.line.setDsr(std::nullopt); break;
+            case 'L': c.watchdog.look(); break;
+            case 'T':
+                if (c.watchdog.monitoring()) c.watchdog.tick();
+                break;
+            }
+        }
+        QFETCH(bool, lost);
+        QCOMPARE(c.losses, lost ? QList<bool>{true} : QList<bool>{});
+        QCOMPARE(c.session->onLine, !lost);
+        QTEST(c.watchdog.monitoring(), "monitoring");
+        QTEST(int(c.watchdog.counter()), "counter");
+    }
+
+    // Off line the watchdog does not look at the line.
+    void watchdogOffLine() {
+        Connecting c;
+        QVERIFY(c.connection.connectToKELB(QString::fromLatin1(test::Password), {}));
+        c.watchdog.watch();
+        QVERIFY(c.watchdog.watching());
+        QVERIFY(c.connection.disconnect());
+        c.line.setDsr(false);
+        c.watchdog.look();
+        QVERIFY(!c.watchdog.monitoring());
+        QVERIFY(!c.watchdog.watching());
+    }
+
+    // The line goes while a reply is awaited: the watchdog's third tick ends
+    // the wait at once, and the missing reply is not reported again.
+    void lostLineEndsTheWait() {
+        Connecting c;
+        QVERIFY(c.connection.connectToKELB(QString::fromLatin1(test::Password), {}));
+        c.env.prompts.shown.clear();
+        c.pbx.failFrame(0, {pbxsim::Fault::NoReply});
+        bool dropped = false;
+        c.line.duringWait = [&] {
+            if (std::exchange(dropped, true)) return;
+            c.line.setDsr(false);
+            c.watchdog.look();
+            for (int tick = 0; tick < link::DsrWatchdog::TicksToLose; ++tick) {
+                c.env.clock.advanceMs(link::DsrWatchdog::TickMs);
+                c.watchdog.tick();
+            }
+        };
+        const qint64 start = c.elapsedMs();
+        QByteArray payload;
+
+        QVERIFY(!c.link.dbRead(1, 0, 0, 1, payload));
+
+        QVERIFY(c.elapsedMs() - start < 1000);
+        QCOMPARE(c.losses, QList<bool>{true});
+        QVERIFY(c.env.prompts.shown.isEmpty());
+        QVERIFY(c.commLog().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestConnection)
+#include "tst_connection.moc"

@@ -1,0 +1,264 @@
+// The main window's part of the connection: the panel, Connect and
+// Disconnect, the status menu, and a lost link, over the simulated PBX on
+// the in-process line handed to the program.
+#include "LinkRig.h"
+#include "ShellFixtures.h"
+#include "link/ConnectionPanel.h"
+#include "platform/Recordset.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using namespace wxa;
+using shell::App;
+using shell::MainWindow;
+
+namespace {
+
+const QString OnLine = QStringLiteral("     [ ON LINE  ]");
+const QString OffLine = QStringLiteral("     [ OFF LINE  ]");
+const QString Dropped = QStringLiteral("       [ OFF LINE  ]");
+
+// Runs a nested event loop for a while.
+void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The test's prompts, whose message boxes stay open a moment as the user's
+// do, letting events run in their own loop.
+class ModalPrompts final : public Prompts {
+public:
+    explicit ModalPrompts(ScriptedPrompts& script) : script_(script) {}
+    Answer message(const Message& m) override {
+        const Answer a = script_.message(m);
+        spin(80);
+        return a;
+    }
+    std::optional<QString> input(const QString& p, const QString& t, const QString& d) override { return script_.input(p, t, d); }
+    std::optional<QString> file(const FileDialog& d) override { return script_.file(d); }
+    void setPointer(Pointer p) override { script_.setPointer(p); }
+    void beep() override { script_.beep(); }
+
+private:
+    ScriptedPrompts& script_;
+};
+
+}  // namespace
+
+class TestMainLink : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestEnv> env;
+    std::unique_ptr<ModalPrompts> prompts;
+    std::unique_ptr<pbxsim::Simulator> pbx;
+    std::unique_ptr<pbxsim::SimTransport> line;
+    std::unique_ptr<App> app;
+    std::unique_ptr<MainWindow> w;
+
+    core::Session& s() { return app->session; }
+    link::ConnectionPanel* panel() { return w->connectionPanel(); }
+    QString statusMenu() { return w->menuItem(QStringLiteral("mnuOn_Offline"))->text(); }
+    bool enabled(const char* item) { return w->menuItem(QLatin1String(item))->isEnabled(); }
+    QList<QList<int>> shown() { return env->prompts.shownIds(); }
+    const Message& lastShown() { return env->prompts.shown.last().message; }
+
+    // Connect from the panel with a password.
+    void connectWith(const QString& password = QString::fromLatin1(test::Password)) {
+        w->openConnectionPanel();
+        panel()->passwordBox()->setText(password);
+        panel()->connectButton()->click();
+    }
+    void connected() {
+        connectWith();
+        QVERIFY(s().onLine);
+        env->prompts.shown.clear();
+    }
+    // The DSR line absent for three ticks of the watchdog.
+    void loseTheLine() {
+        line->setDsr(false);
+        app->watchdog.look();
+        for (int tick = 0; tick < link::DsrWatchdog::TicksToLose; ++tick) app->watchdog.tick();
+    }
+
+private slots:
+    void init() {
+        env = std::make_unique<test::TestEnv>();
+        prompts = std::make_unique<ModalPrompts>(env->prompts);
+        pbx = std::make_unique<pbxsim::Simulator>(test::pbxConfig(pbxsim::Model::Master, true),
+                                                  test::LinkRig::imageOf({0, 2, 4}, pbxsim::Model::Master), env->clock);
+        line = std::make_unique<pbxsim::SimTransport>(*pbx, env->clock);
+        app = std::make_unique<App>(env->paths(), *prompts, env->clock, line.get());
+        w = test::startedMainWindow(*app);
+        QVERIFY(w);
+        env->prompts.shown.clear();
+    }
+    void cleanup() {
+        w.reset();
+        app.reset();
+        line.reset();
+        pbx.reset();
+        prompts.reset();
+        env.reset();
+    }
+
+    void connectAndDisconnect() {
+        QCOMPARE(statusMenu(), OffLine);
+        w->menuItem(QStringLiteral("mnuLogin"))->trigger();
+        QVERIFY(panel()->isVisibleTo(w.get()));
+        connectWith();
+
+        QVERIFY(s().onLine);
+        QCOMPARE(shown(), (QList<QList<int>>{{2636, 2637}}));
+        QCOMPARE(statusMenu(), OnLine);
+        QVERIFY(!panel()->isVisibleTo(w.get()));
+        QVERIFY(enabled("mnuLoadAllForms"));
+        QVERIFY(!enabled("mnuLoadAllMorvalex"));  // no site open
+        QVERIFY(app->watchdog.watching());
+        QVERIFY(w->isEnabled());
+        QVERIFY(s().blockDefs.at(49).blockNo > 0);  // the PBX's block table
+
+        w->connectClicked();  // on line already: nothing but the message
+        QCOMPARE(shown().last(), (QList<int>{2636, 2932}));
+        QVERIFY(s().onLine);
+
+        w->menuItem(QStringLiteral("mnuOn_Offline"))->trigger();  // on line: Disconnect
+        QVERIFY(!s().onLine);
+        QCOMPARE(shown().last(), (QList<int>{2934, 2935}));
+        QCOMPARE(lastShown().icon, Icon::Information);
+        QCOMPARE(statusMenu(), OffLine);
+        QVERIFY(!enabled("mnuLoadAllForms"));
+        QVERIFY(!enabled("mnuLoadAllMorvalex"));
+        QVERIFY(!w->menuItem(QStringLiteral("mnuMaint"))->isVisible());
+        QCOMPARE(pbx->requests().last().command, 11);
+        QVERIFY(!line->isOpen());
+        QVERIFY(w->isEnabled());
+
+        w->menuItem(QStringLiteral("mnuOn_Offline"))->trigger();  // off line: the panel
+        QVERIFY(panel()->isVisibleTo(w.get()));
+        QVERIFY(panel()->connectButton()->isEnabled());
+        QVERIFY(!panel()->disconnectButton()->isEnabled());
+        w->disconnectClicked();
+        QCOMPARE(shown().last(), (QList<int>{2934, 2933}));
+    }
+
+    // Writing the whole site to the PBX needs an open site.
+    void connectWithASiteOpen() {
+        w->fileNew();
+        QVERIFY(s().siteDBOpen);
+        connectWith();
+        QVERIFY(enabled("mnuLoadAllForms"));
+        QVERIFY(enabled("mnuLoadAllMorvalex"));
+    }
+
+    void failedConnect() {
+        connectWith(QStringLiteral("guess"));
+        QVERIFY(!s().onLine);
+        QCOMPARE(shown(), (QList<QList<int>>{{2636, 2641}}));
+        QCOMPARE(statusMenu(), OffLine);
+        QVERIFY(panel()->isVisibleTo(w.get()));
+        QVERIFY(!enabled("mnuLoadAllForms"));
+        QVERIFY(w->isEnabled());
+        QVERIFY(!app->watchdog.watching());
+    }
+
+    // Disconnect in Interactive mode leaves it and says what became of the
+    // forms; in Batch mode it only tells.
+    void disconnectLeavesInteractiveMode() {
+        connected();
+        s().interactiveMode = true;
+        w->disconnectClicked();
+        QVERIFY(!s().interactiveMode);
+        QCOMPARE(lastShown().textIds, QList<int>{2935});
+        QCOMPARE(lastShown().icon, Icon::Exclamation);
+        QCOMPARE(lastShown().text, s().text(2935) + "\r\r" + s().text(2936) + "\r" + s().text(2937));
+    }
+
+    void lineLost_data() {
+        QTest::addColumn<bool>("interactive");
+        QTest::newRow("Batch mode") << false;
+        QTest::newRow("Interactive mode") << true;
+    }
+    void lineLost() {
+        QFETCH(bool, interactive);
+        connected();
+        s().interactiveMode = interactive;
+
+        loseTheLine();
+
+        QVERIFY(!s().onLine);
+        QTRY_COMPARE(statusMenu(), OffLine);
+        QVERIFY(!s().interactiveMode);
+        QVERIFY(!enabled("mnuLoadAllForms"));
+        QCOMPARE(shown(), (QList<QList<int>>{{2945, 2946}}));
+        QCOMPARE(lastShown().icon, Icon::Exclamation);
+        QCOMPARE(lastShown().text.contains(s().text(2936)), interactive);
+    }
+
+    // A link dropped for want of a reply inside a job, while the link's
+    // message is still open: the main window's part waits until the job has
+    // returned to the form that started it.
+    void dropInsideAJobWaitsForTheJob() {
+        w->fileNew();
+        connected();
+        s().interactiveMode = true;
+        auto* form = new QWidget;
+        form->setProperty("Tag", QStringLiteral("Extn1Primary"));
+        w->mdiArea()->addSubWindow(form)->show();
+        QPointer<QWidget> alive(form);
+        Recordset lines(*s().siteDB, QStringLiteral("SELECT COLNUM_PKF, COLNAM FROM COLines"));
+        pbx->failFrame(0, {pbxsim::Fault::NoReply});
+
+        QVERIFY(!s().transferRunner->run(core::TransferOpCode::OpReadForm, &lines));
+
+        QVERIFY(!s().onLine);
+        QCOMPARE(shown(), (QList<QList<int>>{{2633, 2633}}));
+        QVERIFY(alive);
+        QVERIFY(s().interactiveMode);  // the main window's part has not run
+        QCOMPARE(statusMenu(), OnLine);
+        QTRY_COMPARE(statusMenu(), Dropped);
+        QVERIFY(!s().interactiveMode);
+        QCOMPARE(shown().last(), (QList<int>{2945}));
+        QCOMPARE(lastShown().text, s().text(2936) + "\r" + s().text(2937));
+        QVERIFY(!enabled("mnuLoadAllMorvalex"));
+    }
+
+    // Inside a nested event loop (a message box) the part waits too, and
+    // runs once the program's own loop has control again.
+    void lostInsideANestedLoop() {
+        connected();
+        s().interactiveMode = true;
+        bool ranInside = true;
+        QEventLoop top;
+        QTimer::singleShot(0, &top, [&] {
+            loseTheLine();
+            spin(120);
+            ranInside = !s().interactiveMode;
+            QTimer::singleShot(200, &top, &QEventLoop::quit);
+        });
+        top.exec();
+        QVERIFY(!ranInside);
+        QVERIFY(!s().interactiveMode);
+        QCOMPARE(statusMenu(), OffLine);
+    }
+
+    // Leaving the program logs off through the link.
+    void exitLogsOff() {
+        connected();
+        w->close();
+        QVERIFY(w->exitAccepted());
+        QVERIFY(!s().onLine);
+        QCOMPARE(pbx->requests().last().command, 11);
+        QVERIFY(!line->isOpen());
+    }
+};
+
+QTEST_MAIN(TestMainLink)
+#include "tst_mainlink.moc"
