@@ -8,22 +8,6 @@
 
 namespace wxa::link {
 
-namespace {
-
-// The busy pointer for as long as it lives.
-class BusyPointer {
-public:
-    explicit BusyPointer(Prompts& prompts) : prompts_(prompts) { prompts_.setPointer(Pointer::Busy); }
-    ~BusyPointer() { prompts_.setPointer(Pointer::Default); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-
-private:
-    Prompts& prompts_;
-};
-
-}  // namespace
-
 Connection::Connection(core::Session& session, Link& link) : s_(session), link_(link) {}
 
 bool Connection::connectToKELB(const QString& password, const QString& dialNumber) {

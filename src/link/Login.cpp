@@ -178,13 +178,11 @@ bool Link::endSession() {
 }
 
 bool initiateLogOff(core::Session& session, Link& link) {
-    session.prompts.setPointer(Pointer::Busy);
-    const bool done = core::handled(session.log, QStringLiteral("InitiateLogOff"), [&] {
+    const BusyPointer busy(session.prompts);
+    return core::handled(session.log, QStringLiteral("InitiateLogOff"), [&] {
         session.onLine = false;
         link.logOff();
     });
-    session.prompts.setPointer(Pointer::Default);
-    return done;
 }
 
 }  // namespace wxa::link

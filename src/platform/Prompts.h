@@ -50,6 +50,18 @@ public:
     virtual void beep() = 0;
 };
 
+// The busy pointer for as long as it lives, the default one after it.
+class BusyPointer {
+public:
+    explicit BusyPointer(Prompts& prompts) : prompts_(prompts) { prompts_.setPointer(Pointer::Busy); }
+    ~BusyPointer() { prompts_.setPointer(Pointer::Default); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+
+private:
+    Prompts& prompts_;
+};
+
 // The test implementation. Answers are taken from the queues in order; when
 // a queue is empty a message is answered with its first button's positive
 // answer (OK or Yes), an input or a file dialog with a cancel.
