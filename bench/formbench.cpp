@@ -6,24 +6,17 @@
 //   bytes and frames exchanged, their line time, the wall time, the ratio of
 //   the two, and the time the transfer estimate predicted beside it.
 #include "Figures.h"
-#include "SimTransport.h"
-#include "Simulator.h"
+#include "SimulatedPbx.h"
 #include "blocks/BlockReadWrite.h"
 #include "blocks/BlockRows.h"
 #include "blocks/FormTransfer.h"
 #include "blocks/TransferEstimates.h"
-#include "core/Session.h"
-#include "link/Link.h"
-#include "platform/Clock.h"
 #include "platform/Database.h"
-#include "platform/Prompts.h"
 #include "platform/Recordset.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <functional>
 
@@ -71,38 +64,21 @@ void report(const QString& name, const Measured& m, double estimateS) {
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const int speed = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 9600;
-    const core::Identity identity{0, 2, 4};
-    const QByteArray password = "bench";
-
-    QTemporaryDir data;
-    Paths paths;
-    paths.programDir = qEnvironmentVariable("WXA_PROGRAM_DIR", QStringLiteral(WXA_PROGRAM_DIR));
-    paths.dataDir = data.path();
-    ScriptedPrompts prompts;
-    SystemClock clock;
-    core::Session s(paths, prompts, clock);
-    s.metaDB = Database::open(paths.metadataPath(), Database::Mode::ReadOnly);
-    s.lang.loadResources(*s.metaDB, s.log);
-    const QString site = paths.data(files::WorkingCopy);
-    QFile::copy(paths.program(files::Template), site);
+    bench::SimulatedPbx sim(speed);
+    core::Session& s = sim.session;
+    pbxsim::Simulator& pbx = sim.pbx;
+    pbxsim::SimTransport& line = sim.line;
+    link::Link& link = sim.link;
+    // The working copy: the shipped template, which is a site of the PBX's identity.
+    const QString site = s.paths.data(files::WorkingCopy);
+    QFile::copy(s.paths.program(files::Template), site);
     QFile(site).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    s.site = identity;
-    s.fieldDefs.initialise(*s.metaDB, identity, s.valueLists, s.lang, s.log, s.clock);
+    s.site = sim.identity;
+    s.fieldDefs.initialise(*s.metaDB, s.site, s.valueLists, s.lang, s.log, s.clock);
     s.lookups.loadParLayFormTag(*s.metaDB);
     s.sysModel.country.initialiseForCountry(s);
     s.siteDB = Database::open(site, Database::Mode::ReadWrite);
-
-    pbxsim::PbxConfig config;
-    config.password = password;
-    pbxsim::Simulator pbx(config, pbxsim::PbxImage::fromMetadata(paths.metadataPath(), identity), clock);
-    pbxsim::SimTransport line(pbx, clock, speed);
-    link::Link link(s, line);
-    if (link.loginMorvalex(QString::fromLatin1(password), {}) != link::LoginResult::LoginOK) {
-        QTextStream(stderr) << "the simulated PBX refused the log-in\n";
-        return 1;
-    }
-    s.blockDefs.loadBlockDef(*s.metaDB, s.pbx);
-    s.onLine = true;
+    if (!sim.logIn()) return 1;
     blocks::measureLinkSpeed(s, link);
     blocks::BlockReadWrite io(s, link);
     blocks::FormTransfer form(s, io);

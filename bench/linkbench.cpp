@@ -5,18 +5,11 @@
 //   the bytes and frames exchanged, their line time, the wall time, and the
 //   ratio of the two (the link's own waiting and work on top of the line).
 #include "Figures.h"
-#include "SimTransport.h"
-#include "Simulator.h"
-#include "core/Session.h"
-#include "link/Link.h"
-#include "platform/Clock.h"
-#include "platform/Database.h"
-#include "platform/Prompts.h"
+#include "SimulatedPbx.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 using namespace wxa;
@@ -26,30 +19,12 @@ using bench::figure;
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const int speed = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 9600;
-    const core::Identity pbxIdentity{0, 2, 4};
-    const QByteArray password = "bench";
-
-    QTemporaryDir data;
-    Paths paths;
-    paths.programDir = qEnvironmentVariable("WXA_PROGRAM_DIR", QStringLiteral(WXA_PROGRAM_DIR));
-    paths.dataDir = data.path();
-    ScriptedPrompts prompts;
-    SystemClock clock;
-    core::Session session(paths, prompts, clock);
-    session.metaDB = Database::open(paths.metadataPath(), Database::Mode::ReadOnly);
-    session.lang.loadResources(*session.metaDB, session.log);
-
-    pbxsim::PbxConfig config;
-    config.password = password;
-    pbxsim::Simulator pbx(config, pbxsim::PbxImage::fromMetadata(paths.metadataPath(), pbxIdentity), clock);
-    pbxsim::SimTransport line(pbx, clock, speed);
-    link::Link link(session, line);
-    if (link.loginMorvalex(QString::fromLatin1(password), {}) != link::LoginResult::LoginOK) {
-        QTextStream(stderr) << "the simulated PBX refused the log-in\n";
-        return 1;
-    }
-    session.blockDefs.loadBlockDef(*session.metaDB, session.pbx);
-    session.onLine = true;
+    bench::SimulatedPbx sim(speed);
+    if (!sim.logIn()) return 1;
+    core::Session& session = sim.session;
+    pbxsim::Simulator& pbx = sim.pbx;
+    pbxsim::SimTransport& line = sim.line;
+    link::Link& link = sim.link;
 
     const qint64 bytesBefore = line.bytesToPbx() + line.bytesFromPbx();
     const qsizetype framesBefore = pbx.requests().size();
