@@ -401,6 +401,29 @@ private slots:
         QCOMPARE(storedNumber(jack), stored);
     }
 
+    // The PBX stops answering while a form reads its blocks: that form does
+    // not open on a table the PBX did not fill; another form keeps its edits.
+    void aReadThatBreaksOff() {
+        startOnTheSimulatedLine();
+        TemplateAWindow* extn1 = open(QStringLiteral("Extn1Primary"));
+        QVERIFY(extn1);
+        QVERIFY(extn1->edit(0, extn1->grid().columnOf(QStringLiteral("EXTNAM")), QStringLiteral("ANNA")));
+        pbx->failFrame(0, {pbxsim::Fault::NoReply});
+
+        win->loadForms(QStringLiteral("Extn8CallFwd"));
+
+        QVERIFY(!s().onLine);
+        QVERIFY(!s().transfer.ok);
+        QTRY_VERIFY(!s().interactiveMode);
+        QVERIFY(!form(QStringLiteral("Extn8CallFwd")));
+        QTRY_COMPARE(win->mdiArea()->subWindowList().size(), 2);  // the overview and the edited form
+        QCOMPARE(form(QStringLiteral("Extn1Primary")), extn1);
+        QVERIFY(extn1->userChangeMade());
+        QCOMPARE(env->prompts.shownIds().first(), (QList<int>{2633, 2633}));
+        QVERIFY(!env->prompts.wasShown(3988));  // the lost link has been told, not a failed read
+        QVERIFY(env->prompts.shown.last().message.text.contains(s().text(3986)));
+    }
+
     // DSR missing for less than three ticks of the watchdog changes nothing.
     void aDsrBlipKeepsTheLink() {
         startOnTheSimulatedLine();
