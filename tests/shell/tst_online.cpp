@@ -2,7 +2,7 @@
 // port settings, Interactive mode, programming forms that read their blocks
 // from the PBX when they open and write them back at OK, over a real
 // pseudo-terminal; and what becomes of the user's edits when the PBX stops
-// answering or the line goes in the middle of a write.
+// answering or the line goes in the middle of a transfer.
 #include "LinkRig.h"
 #include "PtyServer.h"
 #include "ShellFixtures.h"
@@ -28,7 +28,6 @@ namespace {
 
 const core::Identity Shipped{0, 2, 4};  // the template's country, system and version
 const QString OnLineCaption = QStringLiteral("     [ ON LINE  ]");
-const QString OffLineCaption = QStringLiteral("     [ OFF LINE  ]");
 
 // The PBX's memory as a PBX programmed with the shipped template holds it:
 // the template's rows put into their blocks and encoded, on a site of its
