@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -191,14 +192,14 @@ void TemplateAWindow::click(Button b) {
     case OK:
         if (!userChangeMade_ || save(true)) {
             userChangeMade_ = false;
-            close();
+            closeWithFrame();
         }
         break;
     case Apply:
         save(false);
         break;
     case Cancel:
-        close();
+        closeWithFrame();
         break;
     case Copy:
         copiedRow_ = view_->currentIndex().isValid() ? view_->currentIndex().row() : -1;
@@ -235,6 +236,15 @@ void TemplateAWindow::keyPressEvent(QKeyEvent* e) {
     if (it == keys.cend()) return QWidget::keyPressEvent(e);
     // Only a button the user could click acts.
     if (QPushButton* b = buttons_.at(*it); b->isVisibleTo(this) && b->isEnabled()) click(*it);
+}
+
+// In the main window the form closes with its frame, which asks the form
+// first; a form that closed alone would leave an empty frame behind.
+void TemplateAWindow::closeWithFrame() {
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
 }
 
 void TemplateAWindow::closeEvent(QCloseEvent* e) {

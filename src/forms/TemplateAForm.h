@@ -73,6 +73,7 @@ private:
     bool readFromKelb();
     void colourButtons();
     bool save(bool silent);
+    void closeWithFrame();
     // The other open forms show their number cells anew from the maps.
     void showNumbersInOthers();
 

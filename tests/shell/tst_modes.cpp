@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -225,6 +226,28 @@ private slots:
         QCOMPARE(runner->jobs.size(), 0);
         QCOMPARE(storedName(), QString("ANNA"));
         QCOMPARE(shownTags(), QStringList{});
+    }
+
+    // A form that closes itself takes its frame in the main window with it:
+    // no empty frame stays behind.
+    void aFormClosesWithItsFrame_data() {
+        QTest::addColumn<int>("button");
+        QTest::newRow("OK") << int(TemplateAWindow::OK);
+        QTest::newRow("Cancel") << int(TemplateAWindow::Cancel);
+    }
+    void aFormClosesWithItsFrame() {
+        QFETCH(int, button);
+        start();
+        win->show();
+        win->fileNew();
+        TemplateAWindow* f = open("Extn1Primary");
+        QVERIFY(f);
+        const QPointer<QMdiSubWindow> frame(qobject_cast<QMdiSubWindow*>(f->parentWidget()));
+        QVERIFY(frame && frame->isVisible());
+        f->click(TemplateAWindow::Button(button));
+        QVERIFY(!frame || !frame->isVisible());
+        QTRY_VERIFY(!frame);
+        QCOMPARE(win->mdiArea()->subWindowList().size(), 1);  // the overview
     }
 
     void theCloseCommandsLeaveTheOverview() {
