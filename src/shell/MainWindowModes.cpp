@@ -158,7 +158,12 @@ void MainWindow::interactiveMode() {
             return;
         }
         // Checked before the new site replaces the open one: a refusal
-        // changes nothing.
+        // changes nothing. A PBX the log-in could not identify has no block
+        // plan to read it by.
+        if (!app_.link.pbxIdentified) {
+            s.prompts.message(Msg(s.lang).stop().text(link::text::PbxUnknown).cr().text(link::text::PbxUnknown2).title(link::text::PbxUnknownTitle).build());
+            return;
+        }
         if (!templateHasPbxModel(s)) {
             s.prompts.message(Msg(s.lang).warning().text(3985).title(2953).build());
             return;

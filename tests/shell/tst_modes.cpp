@@ -50,8 +50,9 @@ class TestModes : public QObject {
         env->prompts.shown.clear();
     }
     // Connected to a PBX of that identity, with its block table.
-    void connect(const Identity& pbx) {
+    void connect(const Identity& pbx, bool identified = true) {
         s().onLine = true;
+        app->link.pbxIdentified = identified;
         s().pbx = pbx;
         s().blockDefs.loadBlockDef(*s().metaDB, pbx);
     }
@@ -137,16 +138,27 @@ private slots:
         QCOMPARE(enabled("mnuPSDataClear"), dataClear);
     }
 
+    // A PBX of another model, or one the log-in could not identify: refused
+    // before the save question, the edited site stays as it was.
+    void aPbxOfAnotherModelKeepsTheBatchSite_data() {
+        QTest::addColumn<Identity>("pbx");
+        QTest::addColumn<bool>("identified");
+        QTest::addColumn<QList<int>>("told");
+        QTest::newRow("master plus slave") << Identity{0, 4, 4} << true << QList<int>{2953, 3985};
+        QTest::newRow("not identified") << Shipped << false << QList<int>{3984, 3982, 3983};
+    }
     void aPbxOfAnotherModelKeepsTheBatchSite() {
+        QFETCH(Identity, pbx);
+        QFETCH(bool, identified);
+        QFETCH(QList<int>, told);
         start();
         win->fileNew();
         s().markSiteEdited();
         Database* site = s().siteDB.get();
-        connect({0, 4, 4});
+        connect(pbx, identified);
         env->prompts.shown.clear();
         win->menuItem("mnuInteractive")->trigger();
-        // Refused before the save question: the edited site stays as it was.
-        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2953, 3985}}));
+        QCOMPARE(env->prompts.shownIds(), QList<QList<int>>{told});
         QVERIFY(!s().interactiveMode);
         QVERIFY(ticked("mnuBatch") && !ticked("mnuInteractive"));
         QCOMPARE(s().siteDB.get(), site);
