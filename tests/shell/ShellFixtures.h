@@ -4,6 +4,7 @@
 // of a site, and the tags of the open child windows.
 
 #include "core/Identity.h"
+#include "forms/TemplateAForm.h"
 #include "shell/MainWindow.h"
 #include "shell/Startup.h"
 
@@ -27,6 +28,19 @@ inline QStringList openTags(const shell::MainWindow& w) {
     for (const QMdiSubWindow* sub : w.mdiArea()->subWindowList(QMdiArea::CreationOrder))
         if (const QString tag = tagOf(sub); !tag.isEmpty()) tags << tag;
     return tags;
+}
+
+// The template A form of a tag that is open and not closing; null when none.
+inline forms::TemplateAWindow* openTemplateA(const shell::MainWindow& w, const QString& tag) {
+    for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+        if (tagOf(sub) == tag && !sub->widget()->isHidden()) return qobject_cast<forms::TemplateAWindow*>(sub->widget());
+    return nullptr;
+}
+
+// Opens the form of a tag as the menus do; its template A window, or null.
+inline forms::TemplateAWindow* loadTemplateA(shell::MainWindow& w, const QString& tag) {
+    w.loadForms(tag);
+    return openTemplateA(w, tag);
 }
 
 // A main window after start-up, without a site; null when start-up refused.

@@ -61,15 +61,8 @@ class TestModes : public QObject {
         win->menuItem("mnuInteractive")->trigger();
         QVERIFY(s().interactiveMode);
     }
-    TemplateAWindow* form(const QString& tag) {
-        for (QMdiSubWindow* sub : win->mdiArea()->subWindowList())
-            if (test::tagOf(sub) == tag && !sub->widget()->isHidden()) return qobject_cast<TemplateAWindow*>(sub->widget());
-        return nullptr;
-    }
-    TemplateAWindow* open(const QString& tag) {
-        win->loadForms(tag);
-        return form(tag);
-    }
+    TemplateAWindow* form(const QString& tag) { return test::openTemplateA(*win, tag); }
+    TemplateAWindow* open(const QString& tag) { return test::loadTemplateA(*win, tag); }
     QStringList shownTags() {
         QStringList tags;
         for (const QString& tag : test::openTags(*win))

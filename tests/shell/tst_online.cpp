@@ -179,15 +179,8 @@ class TestOnLine : public QObject {
         QVERIFY(s().interactiveMode);
         QVERIFY(s().siteDB);
     }
-    TemplateAWindow* form(const QString& tag) {
-        for (QMdiSubWindow* sub : win->mdiArea()->subWindowList())
-            if (test::tagOf(sub) == tag && !sub->widget()->isHidden()) return qobject_cast<TemplateAWindow*>(sub->widget());
-        return nullptr;
-    }
-    TemplateAWindow* open(const QString& tag) {
-        win->loadForms(tag);
-        return form(tag);
-    }
+    TemplateAWindow* form(const QString& tag) { return test::openTemplateA(*win, tag); }
+    TemplateAWindow* open(const QString& tag) { return test::loadTemplateA(*win, tag); }
     // The grid row of an extension's jack.
     static int rowOf(TemplateAWindow& f, const QString& jack) {
         return static_cast<int>(f.grid().rowKeys.indexOf(QVariant(jack)));
