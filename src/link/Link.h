@@ -146,6 +146,9 @@ public:
     // System detection after the log-in: the PBX's system, version and
     // country into the session, and the ROM version code it reported.
     void getDBType();
+    // Tells the user that the PBX could not be identified, so nothing is
+    // read from it by a form or written to it.
+    void tellIdentity();
 
 private:
     // Sends a frame (input discarded first) and collects its reply within
@@ -164,7 +167,6 @@ private:
     PortStatus reopen();
     LoginResult openAndLogIn(const QString& password, const QString& dialNumber);
     bool readPseudoBlock(int& countrySelector);
-    void tellIdentity();
 
     core::Session& session_;
     Transport& transport_;

@@ -161,7 +161,7 @@ void MainWindow::interactiveMode() {
         // changes nothing. A PBX the log-in could not identify has no block
         // plan to read it by.
         if (!app_.link.pbxIdentified) {
-            s.prompts.message(Msg(s.lang).stop().text(link::text::PbxUnknown).cr().text(link::text::PbxUnknown2).title(link::text::PbxUnknownTitle).build());
+            app_.link.tellIdentity();
             return;
         }
         if (!templateHasPbxModel(s)) {

@@ -1,7 +1,6 @@
 #include "Startup.h"
 
 #include "blocks/TransferEstimates.h"
-
 #include "features/FeatureForms.h"
 #include "forms/StandInForm.h"
 #include "keys/KeyForms.h"
