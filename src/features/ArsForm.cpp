@@ -44,7 +44,6 @@ std::optional<PriorityFault> priorityFault(const QStringList& row) {
 
 ArsWindow::ArsWindow(core::Session& s, const core::FormLoadContext& context, QWidget* parent)
     : FeatureWindow(s, context, QStringLiteral("frmARS"), 0, parent) {
-    resize(twips(7800), twips(7000));
     core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
         i18n::applyCaptions(className_, this, s_.lang);
         if (!s_.siteDB) return;
@@ -56,6 +55,7 @@ ArsWindow::ArsWindow(core::Session& s, const core::FormLoadContext& context, QWi
         loadArsGrid();
         setCurrentCell(0, 2);  // the cursor starts in the first priority
     });
+    fitToGrid(3 * RowsPerPlan);  // every column and three plans
     finishLoad();
 }
 

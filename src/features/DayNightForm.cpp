@@ -69,7 +69,7 @@ DayNightWindow::DayNightWindow(core::Session& s, const core::FormLoadContext& co
         }
         if (grid_.rowCount() > 0 && grid_.columnCount() > 2) setCurrentCell(0, 2);
     });
-    resize(twips(6540), (hasMode_ ? frame_->sizeHint().height() : 0) + twips(3600));
+    fitToGrid();
     finishLoad();
 }
 

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -133,8 +134,27 @@ void FeatureWindow::redrawGrid() {
     model_->reload();
     for (int c = 0; c < grid_.columnCount(); ++c) {
         view_->setColumnHidden(c, grid_.looks.at(c).hidden);
-        view_->setColumnWidth(c, twips(grid_.looks.at(c).width));
+        // A column is never narrower than its heading.
+        view_->setColumnWidth(c, qMax(twips(grid_.looks.at(c).width), view_->horizontalHeader()->sectionSizeHint(c)));
     }
+}
+
+void FeatureWindow::fitToGrid(int maxRows, int maxWidth) {
+    int width = 2 * view_->frameWidth();
+    for (int c = 0; c < grid_.columnCount(); ++c)
+        if (!view_->isColumnHidden(c)) width += view_->columnWidth(c);
+    const int rows = qMin(grid_.rowCount(), maxRows);
+    if (rows < grid_.rowCount()) width += view_->verticalScrollBar()->sizeHint().width();
+    int height = 2 * view_->frameWidth() + view_->horizontalHeader()->sizeHint().height() +
+                 rows * view_->verticalHeader()->defaultSectionSize();
+    const QMargins m = layout_->contentsMargins();
+    width += m.left() + m.right();
+    if (width > maxWidth) {  // the columns scroll sideways
+        width = maxWidth;
+        height += view_->horizontalScrollBar()->sizeHint().height();
+    }
+    const int around = sizeHint().height() - view_->sizeHint().height();
+    resize(qMax(width, minimumSizeHint().width()), height + around);
 }
 
 void FeatureWindow::finishLoad() {

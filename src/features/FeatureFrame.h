@@ -139,6 +139,9 @@ protected:
     void closeWithFrame();
     // The grid shown anew after the grid was changed outside the view.
     void redrawGrid();
+    // Sizes the form so that every shown column of the grid (up to the
+    // width given) and up to maxRows of its rows are in view.
+    void fitToGrid(int maxRows = 50, int maxWidth = 1600);
     // A band of the form's own controls above the grid.
     void addBand(QWidget* band);
 

@@ -31,7 +31,6 @@ LcrWindow::LcrWindow(core::Session& s, const core::FormLoadContext& context, QWi
     }
     row->addStretch();
     addBand(band);
-    resize(twips(10500), twips(5000));
 
     core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
         i18n::applyCaptions(className_, this, s_.lang);
@@ -52,6 +51,7 @@ LcrWindow::LcrWindow(core::Session& s, const core::FormLoadContext& context, QWi
         if (grid_.rowCount() > 0 && grid_.columnCount() > 2) setCurrentCell(0, 2);
     });
     msgCounter_ = 0;
+    fitToGrid(LcrCarriers, twips(14000));  // every day in view; the carriers scroll sideways
     finishLoad();
 }
 
