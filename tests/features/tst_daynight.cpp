@@ -70,6 +70,22 @@ private slots:
         QCOMPARE(storedMode(), stored);
     }
 
+    // A stored mode that has no button opens the form with neither ticked
+    // and is kept until the user picks one.
+    void aModeWithoutAButtonIsKept() {
+        openSite(WithMode);
+        site->s->siteDB->exec("UPDATE DNMODE SET DNMDNM = 7");
+        DayNightWindow* w = open();
+        QCOMPARE(w->grid().rowCount(), 7);
+        QVERIFY(!w->modeButton(0)->isChecked() && !w->modeButton(1)->isChecked());
+        w->click(FeatureWindow::Apply);
+        QCOMPARE(storedMode(), 7);
+        w->modeButton(0)->click();
+        w->click(FeatureWindow::Apply);
+        QCOMPARE(storedMode(), 0);
+        QVERIFY(!QFile::exists(QDir(site->env.dataDir.path()).filePath(files::ErrorLog)));
+    }
+
     void aTickedFlagLocksItsTime() {
         openSite(WithMode);
         site->s->siteDB->exec("UPDATE DayNight SET DNTDAYD = 1, DNTNIGD = 0 WHERE DNTNUM_PKF = 2");

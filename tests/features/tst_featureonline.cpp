@@ -8,6 +8,7 @@
 #include "blocks/FormTransfer.h"
 #include "features/ArsForm.h"
 #include "features/DayNightForm.h"
+#include "features/LcrForm.h"
 #include "link/ProgressWindow.h"
 
 #include <QRadioButton>
@@ -21,6 +22,7 @@ namespace {
 constexpr int DayNightBlock = 9;
 constexpr int ModeBlock = 21;
 constexpr int RoutePlanBlock = 17;
+constexpr int CarrierTimesBlock = 222;
 }  // namespace
 
 class TestFeatureOnline : public QObject {
@@ -136,6 +138,29 @@ private slots:
         auto* again = site->open<features::ArsWindow>("ARSRoutePlan");
         QCOMPARE(again->grid().text(4, 2) + again->grid().text(4, 3) + again->grid().text(4, 4) + again->grid().text(4, 5),
                  QString("4567"));
+    }
+
+    void carrierTimesGoBothWays() {
+        connect({0, 2, 4}, "741AD");
+        programPbx("LCRTimeCarrierV4", "UPDATE LCRTimeCarrierV4 SET LCTC2T01_ = '09:30 AM', LCTC2F01_ = '0340' WHERE LCTDN_PKF = 4",
+                   "UPDATE LCRTimeCarrierV4 SET LCTC2T01_ = NULL, LCTC2F01_ = NULL", {CarrierTimesBlock});
+
+        auto* w = site->open<features::LcrWindow>("LCRTimeCarrierV4");
+        const int time = w->grid().columnOf("LCTC2T01_"), fee = w->grid().columnOf("LCTC2F01_");
+        QCOMPARE(w->grid().text(3, time) + " " + w->grid().text(3, fee), QString("09:30 AM 03.40"));
+        QVERIFY(w->edit(5, time, "10:15 PM"));
+        QVERIFY(w->edit(5, fee, "1.05"));
+        QPointer<FeatureWindow> first = w;
+        w->click(FeatureWindow::OK);
+        QVERIFY(test::closed(first));
+        QVERIFY(site->told().isEmpty());
+        QCOMPARE(pbx->badRequests(), 0);
+
+        site->s->siteDB->exec("UPDATE LCRTimeCarrierV4 SET LCTC2T01_ = NULL, LCTC2F01_ = NULL");
+        blocks::resetBlockFlags(site->s->blockDefs);
+        auto* again = site->open<features::LcrWindow>("LCRTimeCarrierV4");
+        QCOMPARE(again->grid().text(3, time) + " " + again->grid().text(3, fee), QString("09:30 AM 03.40"));
+        QCOMPARE(again->grid().text(5, time) + " " + again->grid().text(5, fee), QString("10:15 PM 01.05"));
     }
 };
 
