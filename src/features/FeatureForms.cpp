@@ -1,13 +1,30 @@
 #include "FeatureForms.h"
 
+#include "ArsForm.h"
+#include "DayNightForm.h"
+#include "LcrForm.h"
 #include "forms/StandInForm.h"
 
 namespace wxa::features {
 
-void addFormClasses(core::FormClassRegistry& registry) {
-    forms::addStandInClasses(registry, {QStringLiteral("frmARS"), QStringLiteral("frmDayNight"),
-                                        QStringLiteral("frmDDINumber"), QStringLiteral("frmDIL1N"),
-                                        QStringLiteral("frmLCR"), QStringLiteral("frmOptions")});
+namespace {
+template <typename W>
+void addClass(core::FormClassRegistry& registry, core::Session& s, const QString& name) {
+    registry.add(name, [&s, name] {
+        return std::make_shared<FeatureFormClass>(
+            name, s, [](core::Session& s, const core::FormLoadContext& c, QWidget* parent) -> QWidget* {
+                return new W(s, c, parent);
+            });
+    });
+}
+}  // namespace
+
+void addFormClasses(core::FormClassRegistry& registry, core::Session& s) {
+    addClass<ArsWindow>(registry, s, QStringLiteral("frmARS"));
+    addClass<DayNightWindow>(registry, s, QStringLiteral("frmDayNight"));
+    addClass<LcrWindow>(registry, s, QStringLiteral("frmLCR"));
+    forms::addStandInClasses(registry, {QStringLiteral("frmDDINumber"), QStringLiteral("frmDIL1N"),
+                                        QStringLiteral("frmOptions")});
 }
 
 }  // namespace wxa::features

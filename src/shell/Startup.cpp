@@ -22,7 +22,7 @@ App::App(Paths paths, Prompts& prompts, Clock& clock, link::Transport* given)
       connection(session, link),
       watchdog(session, line) {
     forms::addFormClasses(formClasses, session);
-    features::addFormClasses(formClasses);
+    features::addFormClasses(formClasses, session);
     keys::addFormClasses(formClasses);
     session.transferRunner = &transferJobs;
     // Each connection times the link once; the transfer estimates scale by it.

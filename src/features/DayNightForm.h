@@ -1,0 +1,51 @@
+#pragma once
+
+#include "FeatureFrame.h"
+
+class QGroupBox;
+class QRadioButton;
+
+namespace wxa::features {
+
+// frmDayNight: the day/night times of the table DayNight and, in the
+// countries that have it, the day/night mode of the PBX (DNMODE: 0 Manual,
+// 1 Automatic). Each time is followed by its flag, shown inverted as a box:
+// while a box is ticked its time is greyed and cannot be edited. Opening any
+// cell editor counts as a change. OK saves the grid and then the mode
+// without a message and closes when both succeed; Apply saves the grid
+// quietly and then the mode, which reports the result.
+class DayNightWindow final : public FeatureWindow {
+    Q_OBJECT
+public:
+    DayNightWindow(core::Session& s, const core::FormLoadContext& context, QWidget* parent = nullptr);
+
+    QGroupBox* modeFrame() const { return frame_; }
+    QRadioButton* modeButton(int i) const { return i == 0 ? manual_ : automatic_; }
+    Recordset* dataRS() const { return dataRS_.get(); }
+    bool hasMode() const { return hasMode_; }
+
+protected:
+    bool save(bool quiet) override;
+    bool lockedByForm(int row, int column) const override;
+    void cellChanged(int row, int column) override;
+    bool editorMarksChange() const override { return true; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool saveGrid();
+    // SaveDNMode: the selected mode into DNMODE and its commit.
+    bool saveDNMode(bool quiet);
+    void dimTimes();
+    void modeClicked();
+
+    std::unique_ptr<Recordset> dataRS_;
+    QGroupBox* frame_ = nullptr;
+    QRadioButton* manual_ = nullptr;
+    QRadioButton* automatic_ = nullptr;
+    bool hasMode_ = false;
+};
+
+// Whether a column shows a day/night flag (a box that locks the time before it).
+bool isDayNightFlag(const QString& field);
+
+}  // namespace wxa::features

@@ -1,0 +1,297 @@
+#include "FeatureFrame.h"
+
+#include "core/ErrorLog.h"
+#include "core/FieldWords.h"
+#include "core/Messages.h"
+#include "core/Session.h"
+#include "forms/GridModel.h"
+#include "forms/TemplateAForm.h"
+#include "platform/Recordset.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace wxa::features {
+
+FrameDelegate::FrameDelegate(forms::TemplateGrid& grid, QObject* parent)
+    : QStyledItemDelegate(parent), inner_(new forms::GridDelegate(grid, this)) {}
+
+QWidget* FrameDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const {
+    if (opened) opened(index.row(), index.column());
+    QWidget* editor = inner_->createEditor(parent, option, index);
+    if (editor) editor->installEventFilter(const_cast<FrameDelegate*>(this));
+    return editor;
+}
+
+void FrameDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    inner_->setEditorData(editor, index);
+}
+
+void FrameDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    inner_->setModelData(editor, model, index);
+}
+
+void FrameDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+    QStyledItemDelegate::destroyEditor(editor, index);
+    if (closed) closed();
+}
+
+bool FrameDelegate::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace && backspace)
+        backspace();
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
+FeatureWindow::FeatureWindow(core::Session& s, const core::FormLoadContext& context, const QString& className,
+                             int ownButtons, QWidget* parent)
+    : QWidget(parent), s_(s), tag_(context.tag), className_(className) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(className);
+    setProperty("Tag", tag_);
+    setProperty("GridRS", context.sql);
+    setWindowTitle(context.caption);
+
+    layout_ = new QVBoxLayout(this);
+    view_ = new QTableView(this);
+    view_->setObjectName(QStringLiteral("DataTable1"));
+    view_->setSortingEnabled(false);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);  // never more than one cell
+    view_->setSelectionBehavior(QAbstractItemView::SelectItems);
+    view_->verticalHeader()->hide();
+    view_->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    model_ = new forms::GridModel(grid_, [this](int r, int c, const QString& t) { return edit(r, c, t); }, this);
+    model_->setLockRule([this](int r, int c) { return lockedByForm(r, c) || forms::isLockedCell(s_, grid_, r, c, tag_); });
+    view_->setModel(model_);
+    auto* delegate = new FrameDelegate(grid_, view_);
+    delegate->opened = [this](int r, int c) {
+        if (editorMarksChange()) userChangeMade_ = true;
+        buttons_[Apply]->setEnabled(true);
+        editorOpened(r, c);
+    };
+    delegate->backspace = [this] {
+        if (backspaceMarksChange()) markChanged();
+    };
+    // An editor that closes without a change leaves an unchanged form unchanged.
+    delegate->closed = [this] { buttons_[Apply]->setEnabled(userChangeMade_); };
+    view_->setItemDelegate(delegate);
+    connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, &FeatureWindow::currentMoved);
+    layout_->addWidget(view_, 1);
+
+    auto* row = new QHBoxLayout;
+    fieldDesc_ = new QLabel(this);
+    fieldDesc_->setObjectName(QStringLiteral("LabelFieldDesc"));
+    row->addWidget(fieldDesc_, 1);
+    for (int i = 0; i < 3 + ownButtons; ++i) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QStringLiteral("cmdButtons(%1)").arg(i));
+        connect(b, &QPushButton::clicked, this, [this, i] { click(i); });
+        buttons_.append(b);
+    }
+    for (int i = 3; i < buttons_.size(); ++i) row->addWidget(buttons_[i]);
+    for (int i = 0; i < 3; ++i) row->addWidget(buttons_[i]);
+    buttons_[Apply]->setEnabled(false);
+    layout_->addLayout(row);
+    s_.openForms.add(this);
+}
+
+FeatureWindow::~FeatureWindow() {
+    s_.openForms.remove(this);
+    delete view_;  // the view lets go of the grid before the grid is gone
+}
+
+void FeatureWindow::addBand(QWidget* band) { layout_->insertWidget(0, band); }
+
+bool FeatureWindow::readFromKelb(Recordset& rs) {
+    if (!s_.onLine || !s_.interactiveMode || !s_.transferRunner) return true;
+    const bool read = s_.transferRunner->run(core::TransferOpCode::OpReadForm, &rs);
+    if (!s_.onLine) return false;  // the link has reported its loss
+    if (!read) {
+        s_.prompts.message(core::Msg(s_.lang).warning().text(3988).title(2516).build());
+        return false;
+    }
+    rs.requery();  // the rows as the read left them in the table
+    return true;
+}
+
+void FeatureWindow::loadGrid() {
+    model_->reload();
+    const forms::LoadOutcome out = forms::loadFormTempA(s_, *gridRS_, grid_, tag_);
+    userChangeMade_ = out.userChangeMade;
+    redrawGrid();
+}
+
+void FeatureWindow::redrawGrid() {
+    model_->reload();
+    for (int c = 0; c < grid_.columnCount(); ++c) {
+        view_->setColumnHidden(c, grid_.looks.at(c).hidden);
+        // A column is never narrower than its heading.
+        view_->setColumnWidth(c, qMax(twips(grid_.looks.at(c).width), view_->horizontalHeader()->sectionSizeHint(c)));
+    }
+}
+
+void FeatureWindow::fitToGrid(int maxRows, int maxWidth) {
+    int width = 2 * view_->frameWidth();
+    for (int c = 0; c < grid_.columnCount(); ++c)
+        if (!view_->isColumnHidden(c)) width += view_->columnWidth(c);
+    const int rows = qMin(grid_.rowCount(), maxRows);
+    if (rows < grid_.rowCount()) width += view_->verticalScrollBar()->sizeHint().width();
+    int height = 2 * view_->frameWidth() + view_->horizontalHeader()->sizeHint().height() +
+                 rows * view_->verticalHeader()->defaultSectionSize();
+    const QMargins m = layout_->contentsMargins();
+    width += m.left() + m.right();
+    if (width > maxWidth) {  // the columns scroll sideways
+        width = maxWidth;
+        height += view_->horizontalScrollBar()->sizeHint().height();
+    }
+    const int around = sizeHint().height() - view_->sizeHint().height();
+    resize(qMax(width, minimumSizeHint().width()), height + around);
+}
+
+void FeatureWindow::finishLoad() {
+    colourButtons();
+    buttons_[Apply]->setEnabled(userChangeMade_);
+    fieldDesc_->clear();
+    loadingForm_ = false;
+}
+
+void FeatureWindow::colourButtons() {
+    const std::optional<QColor> colour = forms::buttonBackColour(s_.buttonBackColor);
+    for (int b : {OK, Apply, Cancel}) {
+        QPalette p = buttons_[b]->palette();
+        p.setColor(QPalette::Button, colour.value_or(QApplication::palette(buttons_[b]).color(QPalette::Button)));
+        buttons_[b]->setPalette(p);
+    }
+}
+
+void FeatureWindow::setCurrentCell(int row, int column) { view_->setCurrentIndex(model_->index(row, column)); }
+
+void FeatureWindow::showNumbersAnew() {
+    if (gridRS_ && forms::showNumbersAnew(s_, grid_)) model_->redraw();
+}
+
+bool FeatureWindow::edit(int row, int column, const QString& text) {
+    if (row < 0 || row >= grid_.rowCount() || column < 0 || column >= grid_.columnCount()) return false;
+    bool accepted = false;
+    core::handled(s_.log, tag_ + QStringLiteral(" - DataTable1_UpdateCell"), [&] {
+        if (lockedByForm(row, column)) return;
+        const QString before = grid_.text(row, column);
+        if (!forms::editCell(s_, grid_, row, column, text, tag_)) return;
+        accepted = true;
+        if (grid_.text(row, column) != before) {
+            markChanged();
+            cellChanged(row, column);
+        }
+    });
+    if (!accepted) view_->setFocus();  // the user corrects the cell
+    return accepted;
+}
+
+void FeatureWindow::markChanged() {
+    userChangeMade_ = true;
+    buttons_[Apply]->setEnabled(true);
+}
+
+void FeatureWindow::setUnchanged() {
+    userChangeMade_ = false;
+    buttons_[Apply]->setEnabled(false);
+}
+
+void FeatureWindow::saved() {
+    setUnchanged();
+    view_->setFocus();
+}
+
+bool FeatureWindow::commit(Recordset& rs, bool quiet) {
+    if (forms::writeFormDataToKELB(s_, rs, quiet)) return true;
+    // The rows are in the working copy but not in the PBX: the form keeps them as changes.
+    markChanged();
+    s_.prompts.message(core::Msg(s_.lang).warning().text(3987).title(2599).build());
+    return false;
+}
+
+void FeatureWindow::click(int index) {
+    if (index < 0 || index >= buttons_.size()) return;
+    BusyPointer busy(s_.prompts);
+    core::handled(s_.log, tag_ + QStringLiteral(" - cmdButtons_Click, %1").arg(index), [&] {
+        switch (index) {
+        case OK:
+            // Nothing to save: the form closes without a write to the PBX.
+            if (!userChangeMade_ || save(true)) {
+                userChangeMade_ = false;
+                closeWithFrame();
+            }
+            break;
+        case Apply:
+            save(false);
+            if (isVisible()) setFocus();
+            break;
+        case Cancel:
+            closeWithFrame();
+            break;
+        default:
+            ownButton(index);
+            break;
+        }
+    });
+}
+
+QHash<int, int> FeatureWindow::functionKeys() const {
+    return {{Qt::Key_F5, OK}, {Qt::Key_F6, Apply}, {Qt::Key_F7, Cancel}};
+}
+
+void FeatureWindow::pressKey(int key) {
+    const QHash<int, int> keys = functionKeys();
+    // The key runs its button's action even while the button is disabled.
+    if (const auto it = keys.constFind(key); it != keys.cend()) click(*it);
+}
+
+void FeatureWindow::keyPressEvent(QKeyEvent* e) {
+    if (!functionKeys().contains(e->key())) return QWidget::keyPressEvent(e);
+    pressKey(e->key());
+}
+
+void FeatureWindow::currentMoved(const QModelIndex& current, const QModelIndex& previous) {
+    if (current.isValid() && (!previous.isValid() || current.column() != previous.column())) {
+        const QString name = grid_.cells.columns.value(current.column()).name;
+        fieldDesc_->setText(core::getColName(s_, name));
+    }
+    if (revertingRow_ || !previous.isValid() || !current.isValid() || current.row() == previous.row()) return;
+    if (leavingRow(previous.row())) return;
+    // The grid stays on the row it was to leave.
+    revertingRow_ = true;
+    view_->setCurrentIndex(previous);
+    revertingRow_ = false;
+}
+
+void FeatureWindow::closeWithFrame() {
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
+
+void FeatureWindow::closeEvent(QCloseEvent* e) {
+    bool mayClose = true;
+    core::handled(s_.log, tag_ + QStringLiteral(" - Form_Unload"), [&] {
+        mayClose = core::confirmDiscardChanges(s_, userChangeMade_, windowTitle());
+    });
+    if (!mayClose) {
+        e->ignore();
+        view_->setFocus();
+        return;
+    }
+    gridRS_.reset();
+    e->accept();
+}
+
+}  // namespace wxa::features

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "core/FormDispatch.h"
+#include "core/OpenForms.h"
+#include "forms/StandInForm.h"
+#include "forms/TemplateGrid.h"
+#include "platform/Recordset.h"
+
+#include <QHash>
+#include <QStyledItemDelegate>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTableView;
+class QVBoxLayout;
+
+namespace wxa::core {
+class Session;
+}
+namespace wxa::forms {
+class GridDelegate;
+class GridModel;
+}
+
+namespace wxa::features {
+
+// The cell editors of a feature form: the form engine's editors, with the
+// moments the form answers to: an editor opens (begin edit), a Backspace is
+// typed into it, and it closes.
+class FrameDelegate final : public QStyledItemDelegate {
+public:
+    FrameDelegate(forms::TemplateGrid& grid, QObject* parent);
+    std::function<void(int row, int column)> opened;
+    std::function<void()> backspace;
+    std::function<void()> closed;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    forms::GridDelegate* inner_;
+};
+
+// The frame the special editors (route plans, least-cost routing, day/night
+// times and the others) are built on: a grid ("DataTable1") on one record
+// source of the working copy, the buttons OK, Apply and Cancel
+// ("cmdButtons(0)" to "cmdButtons(2)") and any of the form's own after them,
+// and a line ("LabelFieldDesc") that names the grid's current column.
+//
+// Its life: the form loads (reading its blocks from the PBX first when on
+// line in Interactive mode), the user edits cells (each validated by its
+// field's rules), OK saves and closes, Apply saves and stays, Cancel closes
+// after asking about unsaved changes. A save that reached the working copy
+// but not the PBX keeps the form open with its changes and says that the
+// PBX now differs.
+class FeatureWindow : public QWidget, public core::NumberShowingForm {
+    Q_OBJECT
+    Q_PROPERTY(bool UserChangeMade READ userChangeMade)
+public:
+    enum Button { OK, Apply, Cancel };
+
+    FeatureWindow(core::Session& s, const core::FormLoadContext& context, const QString& className,
+                  int ownButtons = 0, QWidget* parent = nullptr);
+    ~FeatureWindow() override;
+
+    forms::TemplateGrid& grid() { return grid_; }
+    QTableView* view() const { return view_; }
+    QPushButton* button(int index) const { return buttons_.value(index); }
+    QLabel* fieldDesc() const { return fieldDesc_; }
+    bool userChangeMade() const { return userChangeMade_; }
+    bool loadingForm() const { return loadingForm_; }
+    const QString& tag() const { return tag_; }
+    // The record source the grid edits; none before the load or when it stopped.
+    Recordset* gridRS() const { return gridRS_.get(); }
+
+    // A committed cell edit, as the grid makes it (DataTable1_UpdateCell):
+    // refused for a cell the form locks, else validated by the field's
+    // rules; an accepted change marks the form changed.
+    bool edit(int row, int column, const QString& text);
+    // cmdButtons_Click: 0 OK, 1 Apply, 2 Cancel, higher the form's own.
+    void click(int index);
+    // A function key pressed on the form or a button: the button it runs, if any.
+    void pressKey(int key);
+    // Moves the grid's current cell, as a click or an arrow key would.
+    void setCurrentCell(int row, int column);
+
+    void showNumbersAnew() override;
+
+protected:
+    // The steps of the load a form runs from its own constructor, in order.
+    // readFromKelb: on line in Interactive mode the progress window reads the
+    // blocks behind the recordset from the PBX. False when the load must stop
+    // here: the link was lost (the link has said so), or the read failed
+    // (said here), when the table holds nothing of the PBX that a save could
+    // write back.
+    bool readFromKelb(Recordset& rs);
+    // Fills the grid from gridRS with the form engine's grid loader.
+    void loadGrid();
+    // Colours OK, Apply and Cancel for the mode, empties the column line.
+    void finishLoad();
+
+    // The form's save step; true when the rows are stored and, on line in
+    // Interactive mode, in the PBX.
+    virtual bool save(bool quiet) = 0;
+    // A button of the form's own (index 3 and above).
+    virtual void ownButton(int) {}
+    // The buttons the function keys run: F5 OK, F6 Apply, F7 Cancel unless
+    // a form says otherwise.
+    virtual QHash<int, int> functionKeys() const;
+    // Whether a cell is closed to edits by the form's own rule.
+    virtual bool lockedByForm(int, int) const { return false; }
+    // A cell editor opened (after the frame enabled Apply).
+    virtual void editorOpened(int, int) {}
+    // An accepted edit of a cell.
+    virtual void cellChanged(int, int) {}
+    // The current cell moved from one row to another; false keeps the grid
+    // on the row it left.
+    virtual bool leavingRow(int) { return true; }
+    // Whether a Backspace typed into a cell editor marks the form changed.
+    virtual bool backspaceMarksChange() const { return true; }
+    // Whether opening a cell editor marks the form changed at once.
+    virtual bool editorMarksChange() const { return false; }
+
+    // The commit of a stored recordset (WriteFormDataToKELB); when the PBX
+    // write did not complete, says that the PBX differs and answers false.
+    bool commit(Recordset& rs, bool quiet);
+    // After a save whose commit completed: unchanged, Apply off, grid focused.
+    void saved();
+    void markChanged();
+    void setUnchanged();
+    void closeWithFrame();
+    // The grid shown anew after the grid was changed outside the view.
+    void redrawGrid();
+    // Sizes the form so that every shown column of the grid (up to the
+    // width given) and up to maxRows of its rows are in view.
+    void fitToGrid(int maxRows = 50, int maxWidth = 1600);
+    // A band of the form's own controls above the grid.
+    void addBand(QWidget* band);
+
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+    core::Session& s_;
+    QString tag_;
+    QString className_;
+    std::unique_ptr<Recordset> gridRS_;
+    forms::TemplateGrid grid_;
+    forms::GridModel* model_ = nullptr;
+    QTableView* view_ = nullptr;
+    QLabel* fieldDesc_ = nullptr;
+    QList<QPushButton*> buttons_;
+    QVBoxLayout* layout_ = nullptr;
+    bool userChangeMade_ = false;
+    bool loadingForm_ = true;
+
+private:
+    void currentMoved(const QModelIndex& current, const QModelIndex& previous);
+    void colourButtons();
+    bool revertingRow_ = false;
+};
+
+// A form class whose window is made by a function of the session and the
+// load context.
+class FeatureFormClass final : public forms::StandInForm {
+public:
+    using Maker = std::function<QWidget*(core::Session&, const core::FormLoadContext&, QWidget*)>;
+    FeatureFormClass(QString className, core::Session& s, Maker make)
+        : StandInForm(std::move(className)), s_(s), make_(std::move(make)) {}
+
+protected:
+    QWidget* createWindow(QWidget* parent, const core::FormLoadContext& context) override {
+        return make_(s_, context, parent);
+    }
+
+private:
+    core::Session& s_;
+    Maker make_;
+};
+
+// Converts twips (1/1440 inch) to pixels at 96 dots per inch.
+constexpr int twips(int t) { return t / 15; }
+
+}  // namespace wxa::features
