@@ -105,8 +105,13 @@ void ButtonsWindow::buildWindow() {
 
     keys_ = new KeyGrid(editor_.layout, owner, this);
     keys_->acceptsRow = [this](int row) { return editor_.acceptsKeys(row); };
-    keys_->setMinimumHeight(editor_.psButton ? 56 : 150);
-    if (editor_.psButton) keys_->setMaximumWidth(320);
+    if (editor_.psButton) {
+        // One row of three keys, without row markers.
+        keys_->verticalHeader()->hide();
+        keys_->setFixedSize(330, 60);
+    } else {
+        keys_->setMinimumHeight(150);
+    }
     connect(keys_, &KeyGrid::keyClicked, this, [this](int n) {
         core::handled(s_.log, logName("DTKeys_LfClick"), [&] {
             if (editor_.clickKey(n)) keyChanged();
@@ -128,9 +133,10 @@ void ButtonsWindow::buildWindow() {
     stations_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     stations_->setSelectionBehavior(QAbstractItemView::SelectRows);
     stations_->setSelectionMode(QAbstractItemView::SingleSelection);
-    stations_->setColumnWidth(0, 48);
+    stations_->setColumnWidth(0, 56);
     stations_->horizontalHeader()->setStretchLastSection(true);
-    stations_->setFixedWidth(140);
+    stations_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stations_->setFixedWidth(170);
     connect(stations_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
         if (row != previous && !switchingRow_) stationChanged(row);
     });
@@ -393,7 +399,9 @@ void ButtonsWindow::selectFunction(const QString& code) {
             listFrame_->hide();
             oneTouchFrame_->hide();
             const QAbstractButton* tab = functionTab(code);
-            help_->setText(s_.text(2385) + (tab ? tab->text() : QString()) + s_.text(2386));
+            const QString* name = catalogue_.keyNameCol.find(code);
+            const QString caption = tab ? tab->text() : code == NoFunctionCode ? s_.text(2366) : name ? *name : QString();
+            help_->setText(s_.text(2385) + caption + s_.text(2386));
             help_->show();
             break;
         }

@@ -157,7 +157,10 @@ SelectionListView::SelectionListView(QString o, QWidget* parent) : QTableWidget(
     setSelectionMode(SingleSelection);
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalHeaderLabels({QString(), QString(), QString()});
+    setColumnWidth(0, 48);
+    setColumnWidth(1, 90);
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
 }

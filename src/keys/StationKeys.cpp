@@ -31,7 +31,8 @@ StationKeyEditor::StationKeyEditor(core::Session& session, const FlexButtons& ca
 }
 
 QString StationKeyEditor::pnKeyOf(const QString& station) const {
-    if (psButton) return QStringLiteral("E%1").arg(text::wholeVal(station) + 191);
+    // Portable stations sit on ports E192-E255 of the large model and E96-E111 of the small one.
+    if (psButton) return QStringLiteral("E%1").arg(text::wholeVal(station) + (s.site.system >= 2 ? 191 : 95));
     qint64 index = (text::wholeVal(station.left(2)) - 1) * 2;
     if (index > 63) index += 32;  // jacks 33-64 are on the slave cabinet's ports
     return QStringLiteral("E%1").arg(index);

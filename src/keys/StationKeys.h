@@ -88,7 +88,8 @@ public:
     // The station list from the record source (one row per record, in order).
     void loadExtnGrid(Recordset& rs);
     // The port key of a station row: "E" and the index of the jack's first
-    // port (jacks 33-64 from E96) or, for a portable station, its number + 191.
+    // port (jacks 33-64 from E96) or, for a portable station, the port the
+    // numbering plan gives it (from E192 on the large model, E96 on the small one).
     QString pnKeyOf(const QString& station) const;
     // Shows a station: its type and keys become the held ones.
     void loadForm(int row);

@@ -67,6 +67,11 @@ class TestButtonsForm : public QObject {
     QString stored(const QString& jack, int key) {
         return s().siteDB->scalar(QString("SELECT EXDBUTC%1_ FROM ExtnsDigital WHERE EXDJCK = ?").arg(key, 2, 10, QChar('0')), {jack}).toString();
     }
+    // A picture of the window for a look at it, when WXA_KEY_SHOTS names a folder.
+    static void shot(QWidget& w, const QString& name) {
+        const QString dir = qEnvironmentVariable("WXA_KEY_SHOTS");
+        if (!dir.isEmpty()) w.grab().save(QDir(dir).filePath(name + ".png"));
+    }
     static void chooseType(ButtonsWindow& w, const QString& name) {
         const int i = w.typeBox()->findText(name);
         QVERIFY(i >= 0);
@@ -95,9 +100,7 @@ private slots:
         QVERIFY(w->functionTab("00") && w->functionTab("00")->isChecked());
         QVERIFY(!w->functionTab("25"));
 
-        w->resize(720, 520);
-        QTest::qWait(10);
-        w->grab().save("/tmp/wt24-frmButtons.png");
+        shot(*w, "stations");
     }
 
     // The drop's prompt asks once the drag has ended; its answer is the ring digit.
@@ -156,6 +159,7 @@ private slots:
         QVERIFY(!dropOnKey(*w, 13, "DTList", w->selectionList()->dragValueOf(0)));
         QCOMPARE(w->editor().key(13), before);
         QVERIFY(!dropOnKey(*w, 13, "DTKeys", "1"));
+        shot(*w, "twelve-keys");
         w->selectFunction("04");
         clickKey(*w, 13);
         QCOMPARE(w->editor().key(13), QString("04"));
@@ -226,6 +230,7 @@ private slots:
         dropOnKey(*w, 5, "txt1Touch", box->text());
         QCOMPARE(w->editor().key(5), QString("0212*3P"));
         QCOMPARE(box->text(), QString("12*3P"));  // kept for further keys
+        shot(*w, "one-touch");
         // A key dropped on the box gives it its parameter.
         QVERIFY(dropOn(box, {5, 5}, {"DTKeys", w->keyGrid()->owner, "1"}));
         QCOMPARE(box->text(), w->editor().key(1).mid(2));
@@ -242,6 +247,17 @@ private slots:
         prompts().enter(std::nullopt);
         clickKey(*w, 5);
         QCOMPARE(w->editor().key(5), stored("01-1", 5));
+        // A hunting-group key: clicked on a site of version 0, from the list on later ones.
+        s().site.version = 0;
+        w->selectFunction("12");
+        QVERIFY(w->helpLabel()->isVisibleTo(w.get()) && !w->listFrame()->isVisibleTo(w.get()));
+        clickKey(*w, 6);
+        QCOMPARE(w->editor().key(6), QString("12"));
+        s().site.version = 1;
+        w->selectFunction("12");
+        QVERIFY(w->listFrame()->isVisibleTo(w.get()));
+        clickKey(*w, 7);
+        QCOMPARE(w->editor().key(7), stored("01-1", 7));
         // Clear all answered No changes nothing and selects the first tab.
         prompts().answer(Answer::No);
         w->selectFunction("98");
@@ -324,14 +340,15 @@ private slots:
     }
 
     void portableStations() {
+        sysmodel::NumberMaps& maps = s().sysModel.maps;
+        maps.updateExtnPortNumber(maps.extnNumByPort[0].left(2) + "77", 192);
         auto w = open("PS4COButtons");
+        QCOMPARE(w->stationList()->item(0, 1)->text(), maps.pnToExtnCol.item("E192"));
         QVERIFY(w->psButton());
         QCOMPARE(w->keyGrid()->rowCount(), 1);
         QCOMPARE(w->keyGrid()->columnCount(), 3);
         QVERIFY(!w->typeFrame()->isVisibleTo(w.get()));
         QCOMPARE(w->stationList()->horizontalHeaderItem(0)->text(), s().text(461));
-        QCOMPARE(w->stationList()->item(0, 1)->text(),
-                 s().sysModel.maps.pnToExtnCol.find("E192") ? s().sysModel.maps.pnToExtnCol.item("E192") : QString());
         QStringList codes;
         for (const FunctionTab& t : toolbarTabs(s(), site->catalogue, 1, 17, PortableKeys)) codes << t.code;
         for (const QString& c : codes) QVERIFY(w->functionTab(c));
@@ -347,7 +364,7 @@ private slots:
         w->click(ButtonsWindow::Apply);
         QCOMPARE(s().siteDB->scalar("SELECT PSTKEY01_ FROM PortableStation WHERE PSTREG_PKF = 1").toString(), QString("04"));
         QCOMPARE(s().siteDB->scalar("SELECT PSTNAM FROM PortableStation WHERE PSTREG_PKF = 1").toString(), name);
-        w->grab().save("/tmp/wt24-frmButtons-ps.png");
+        shot(*w, "portable");
     }
 };
 

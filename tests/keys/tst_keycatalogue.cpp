@@ -208,6 +208,8 @@ private slots:
         QCOMPARE(station.pnKeyOf("32-1"), QString("E62"));
         QCOMPARE(station.pnKeyOf("33-1"), QString("E96"));
         QCOMPARE(portable.pnKeyOf("1"), QString("E192"));
+        s().site.system = 1;  // the small model keeps its portable stations from E96 on
+        QCOMPARE(portable.pnKeyOf("1"), QString("E96"));
         QVERIFY(portable.acceptsKeys(0) && portable.layout.count() == 3);
     }
 
