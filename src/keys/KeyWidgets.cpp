@@ -43,6 +43,18 @@ std::optional<KeyDrag> ownDrag(const QMimeData* mime, const QString& owner) {
     return d;
 }
 
+// Takes a key picked up on the form's own key grid: its number, or 0 (and
+// the event ignored) for any other drag.
+int keyFromGrid(QDropEvent* e, const QString& owner) {
+    const std::optional<KeyDrag> d = ownDrag(e->mimeData(), owner);
+    if (!d || d->source != QLatin1String("DTKeys")) {
+        e->ignore();
+        return 0;
+    }
+    e->acceptProposedAction();
+    return d->value.toInt();
+}
+
 }  // namespace
 
 // ---- key grid
@@ -198,23 +210,12 @@ void SelectionListView::mouseMoveEvent(QMouseEvent* e) {
     if (!value.isEmpty()) startKeyDrag(this, {QStringLiteral("DTList"), owner, value});
 }
 
-void SelectionListView::dragEnterEvent(QDragEnterEvent* e) {
-    const std::optional<KeyDrag> d = ownDrag(e->mimeData(), owner);
-    if (d && d->source == QLatin1String("DTKeys")) e->acceptProposedAction();
-    else e->ignore();
-}
+void SelectionListView::dragEnterEvent(QDragEnterEvent* e) { keyFromGrid(e, owner); }
 
-void SelectionListView::dragMoveEvent(QDragMoveEvent* e) {
-    const std::optional<KeyDrag> d = ownDrag(e->mimeData(), owner);
-    if (d && d->source == QLatin1String("DTKeys")) e->acceptProposedAction();
-    else e->ignore();
-}
+void SelectionListView::dragMoveEvent(QDragMoveEvent* e) { keyFromGrid(e, owner); }
 
 void SelectionListView::dropEvent(QDropEvent* e) {
-    const std::optional<KeyDrag> d = ownDrag(e->mimeData(), owner);
-    if (!d || d->source != QLatin1String("DTKeys")) return e->ignore();
-    e->acceptProposedAction();
-    emit keyDroppedBack(d->value.toInt());
+    if (const int n = keyFromGrid(e, owner)) emit keyDroppedBack(n);
 }
 
 // ---- one-touch box
@@ -268,23 +269,12 @@ void OneTouchBox::mouseMoveEvent(QMouseEvent* e) {
     startKeyDrag(this, {QStringLiteral("txt1Touch"), owner, text()});
 }
 
-void OneTouchBox::dragEnterEvent(QDragEnterEvent* e) {
-    const std::optional<KeyDrag> d = ownDrag(e->mimeData(), owner);
-    if (d && d->source == QLatin1String("DTKeys")) e->acceptProposedAction();
-    else e->ignore();
-}
+void OneTouchBox::dragEnterEvent(QDragEnterEvent* e) { keyFromGrid(e, owner); }
 
-void OneTouchBox::dragMoveEvent(QDragMoveEvent* e) {
-    const std::optional<KeyDrag> d = ownDrag(e->mimeData(), owner);
-    if (d && d->source == QLatin1String("DTKeys")) e->acceptProposedAction();
-    else e->ignore();
-}
+void OneTouchBox::dragMoveEvent(QDragMoveEvent* e) { keyFromGrid(e, owner); }
 
 void OneTouchBox::dropEvent(QDropEvent* e) {
-    const std::optional<KeyDrag> d = ownDrag(e->mimeData(), owner);
-    if (!d || d->source != QLatin1String("DTKeys")) return e->ignore();
-    e->acceptProposedAction();
-    emit keyDropped(d->value.toInt());
+    if (const int n = keyFromGrid(e, owner)) emit keyDropped(n);
 }
 
 }  // namespace wxa::keys
