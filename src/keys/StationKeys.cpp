@@ -251,12 +251,7 @@ bool StationKeyEditor::pasteKeys(int to) {
     for (int r = 0; r < rows.size(); ++r)
         if (!one || r == to) rows[r].keys = keys;
     changed = true;
-    const bool all = allButtons;
-    const QString type = typeName;
     loadForm(heldRow);  // the held keys are the pasted ones now
-    allButtons = all;
-    typeName = type;
-    layoutKeys();
     return true;
 }
 

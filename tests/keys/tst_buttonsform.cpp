@@ -5,6 +5,7 @@
 #include "KeyFixtures.h"
 #include "keys/ButtonsForm.h"
 #include "keys/KeyLabels.h"
+#include "RecordingRunner.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -178,7 +179,8 @@ private slots:
     void keysSwapAndGoBackToTheList() {
         auto w = open("Extn4COButton");
         const QString one = w->editor().key(1), three = w->editor().key(3);
-        QVERIFY(!dropOnKey(*w, 1, "DTKeys", "1") || w->editor().key(1) == one);  // onto itself: nothing
+        dropOnKey(*w, 1, "DTKeys", "1");  // onto itself: nothing
+        QCOMPARE(w->editor().key(1), one);
         QVERIFY(!w->userChangeMade());
         QVERIFY(dropOnKey(*w, 3, "DTKeys", "1"));
         QCOMPARE(w->editor().key(3), one);
@@ -190,7 +192,6 @@ private slots:
         QCOMPARE(w->editor().key(3), QString("99"));
         QVERIFY(listNumbers(*w).contains(one.mid(2, 2)));
         // A drag of another form is refused.
-        QVERIFY(!dropOnKey(*w, 2, "DTKeys", "1") == false);
         QVERIFY(!dropOn(w->keyGrid()->viewport(), w->keyGrid()->centreOf(2), {"DTKeys", "another form", "1"}));
     }
 
@@ -203,7 +204,7 @@ private slots:
         w->selectFunction("00");
         QVERIFY(w->listFrame()->isVisibleTo(w.get()));
         QVERIFY(!listNumbers(*w).contains("05"));
-        QVERIFY(listNumbers(*w).contains("06") || w->editor().key(6).startsWith("0006"));
+        QVERIFY(listNumbers(*w).contains("01") && listNumbers(*w).contains("02"));  // on no key now
     }
 
     void oneTouchBox() {
@@ -337,6 +338,34 @@ private slots:
         w->click(ButtonsWindow::Cancel);
         QVERIFY(w->isVisible());
         QVERIFY(prompts().wasShown(2857));
+    }
+
+    // On line in Interactive mode the keys are read from the PBX first and
+    // written back by Apply; a write that does not complete keeps the changes.
+    void interactiveMode() {
+        test::RecordingRunner runner(s());
+        s().onLine = s().interactiveMode = true;
+        s().transferRunner = &runner;
+        runner.during = [&](Recordset& rs) {
+            if (runner.jobs.size() == 1) s().siteDB->exec("UPDATE ExtnsDigital SET EXDBUTC01_ = '06' WHERE EXDJCK = '01-1'");
+        };
+        auto w = open("Extn4COButton");
+        QCOMPARE(runner.jobs, (QList<test::RecordingRunner::Job>{{core::TransferOpCode::OpReadForm, "ExtnsDigital"}}));
+        QCOMPARE(w->editor().key(1), QString("06"));
+        w->selectFunction("05");
+        clickKey(*w, 2);
+        runner.answer = false;
+        w->click(ButtonsWindow::Apply);
+        QCOMPARE(runner.jobs.last().op, core::TransferOpCode::OpWriteForm);
+        QVERIFY(w->userChangeMade());
+        runner.answer = true;
+        w->click(ButtonsWindow::OK);
+        QVERIFY(!w->isVisible());
+        // A link lost during the read leaves the form empty.
+        runner.losesLink = true;
+        auto lost = open("Extn4COButton");
+        QCOMPARE(lost->stationList()->rowCount(), 0);
+        s().transferRunner = nullptr;
     }
 
     void portableStations() {
