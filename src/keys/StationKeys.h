@@ -30,16 +30,25 @@ struct FunctionTab {
 // 2366, its name being empty), tool tip its description.
 QList<FunctionTab> toolbarTabs(core::Session& s, const FlexButtons& catalogue, int first, int last, int kind);
 
-// How the cells of a key grid count their keys: from the bottom row
-// upwards, left to right (key 1 bottom left).
+// How the cells of a key grid count their keys, key 1 at the bottom left:
+// row by row from the bottom up, left to right (telephones), or column by
+// column, each from the bottom up (consoles). Row 0 is the top row.
 struct KeyLayout {
+    enum class Order { RowsFromBottom, ColumnsFromBottom };
     int rows = 4;
     int cols = 6;
+    Order order = Order::RowsFromBottom;
 
     int count() const { return rows * cols; }
-    int buttonRow(int n) const { return rows - (n - 1) / cols - 1; }
-    int buttonCol(int n) const { return n % cols == 0 ? cols - 1 : n % cols - 1; }
-    int buttonNumberAt(int row, int column) const { return column + (rows - row - 1) * cols + 1; }
+    int buttonRow(int n) const {
+        return order == Order::RowsFromBottom ? rows - (n - 1) / cols - 1 : rows - 1 - (n - 1) % rows;
+    }
+    int buttonCol(int n) const {
+        return order == Order::RowsFromBottom ? (n - 1) % cols : (n - 1) / rows;
+    }
+    int buttonNumberAt(int row, int column) const {
+        return order == Order::RowsFromBottom ? column + (rows - row - 1) * cols + 1 : rows * (column + 1) - row;
+    }
 };
 
 // One station of the editor's station list.

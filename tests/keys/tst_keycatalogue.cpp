@@ -171,7 +171,13 @@ private slots:
         QCOMPARE(station.buttonRow(7), 2);
         QCOMPARE(station.buttonCol(12), 5);
         QCOMPARE(portable.buttonNumberAt(0, 2), 3);
-        for (const KeyLayout& l : {station, portable})
+        const KeyLayout console{11, 6, KeyLayout::Order::ColumnsFromBottom};
+        QCOMPARE(console.buttonNumberAt(10, 0), 1);
+        QCOMPARE(console.buttonNumberAt(0, 0), 11);
+        QCOMPARE(console.buttonNumberAt(0, 5), 66);
+        QCOMPARE(console.buttonRow(12), 10);
+        QCOMPARE(console.buttonCol(12), 1);
+        for (const KeyLayout& l : {station, portable, console})
             for (int n = 1; n <= l.count(); ++n) QCOMPARE(l.buttonNumberAt(l.buttonRow(n), l.buttonCol(n)), n);
     }
 
