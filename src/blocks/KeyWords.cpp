@@ -202,7 +202,10 @@ QByteArray buttonToRawData(int blockArrayId, const core::BlockDefEntry& keys, co
                     lo = int(((m - 1) % 4) * 64 + 63);
                     break;
                 }
-                case 12: lo = int(inRange(numberOf(parameter), 0, 32, "hunting group") + 223); break;
+                case 12:
+                    // Groups 1-32; a key without its group (as editors of version 0 keep it) keeps its old word.
+                    lo = int((parameter.isEmpty() ? 0 : inRange(numberOf(parameter), 1, 32, "hunting group")) + 223);
+                    break;
                 case 20:
                     lo = int(inRange(numberOf(parameter.left(3)), 0, 255, "phantom"));
                     hi2 = int(inRange(numberOf(parameter.mid(3)), 0, 1, "ring flag"));

@@ -2,9 +2,16 @@
 
 #include "core/FormDefs.h"
 
+namespace wxa::core {
+class Session;
+}
+
 namespace wxa::keys {
 
-// Adds the key editors' form classes (frmButtons, frmDSSConsButtons, frmPFButtons).
-void addFormClasses(core::FormClassRegistry& registry);
+class FlexButtons;
+
+// Adds the key editors' form classes: frmButtons, and frmDSSConsButtons and
+// frmPFButtons as stand-ins for now.
+void addFormClasses(core::FormClassRegistry& registry, core::Session& s, const FlexButtons& catalogue);
 
 }  // namespace wxa::keys

@@ -28,7 +28,7 @@ void AppReinitSteps::initialiseDILCollection() {
         s.log);
 }
 
-void AppReinitSteps::initialiseFlexButtons() { app_.flexButtons.initialiseFlexButtons(); }
+void AppReinitSteps::initialiseFlexButtons() { app_.flexButtons.initialiseFlexButtons(app_.session.lang, app_.session.log); }
 
 void AppReinitSteps::initialiseFlexNumCollections() {
     core::Session& s = app_.session;

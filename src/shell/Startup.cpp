@@ -23,7 +23,7 @@ App::App(Paths paths, Prompts& prompts, Clock& clock, link::Transport* given)
       watchdog(session, line) {
     forms::addFormClasses(formClasses, session);
     features::addFormClasses(formClasses, session);
-    keys::addFormClasses(formClasses);
+    keys::addFormClasses(formClasses, session, flexButtons);
     session.transferRunner = &transferJobs;
     // Each connection times the link once; the transfer estimates scale by it.
     connection.measureLinkSpeed = [this] { blocks::measureLinkSpeed(session, link); };

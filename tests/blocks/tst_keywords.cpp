@@ -109,6 +109,8 @@ private slots:
         QTest::newRow("kind 24") << "24007";
         QTest::newRow("kind 23 function 12") << "2312";
         QTest::newRow("line 0") << "00005";
+        QTest::newRow("hunting group 0") << "120";
+        QTest::newRow("hunting group 33") << "1233";
         QTest::newRow("ring digit 9") << "0739";
         QTest::newRow("no kind digits") << "A1";
         QTest::newRow("no function with a parameter") << "99x";

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "KeyWidgets.h"
+#include "StationKeys.h"
+#include "core/FormDispatch.h"
+#include "core/OpenForms.h"
+#include "forms/StandInForm.h"
+#include "i18n/Captions.h"
+
+#include <QTableWidget>
+#include <QWidget>
+#include <array>
+#include <memory>
+
+class QAbstractButton;
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTabBar;
+class QGridLayout;
+
+namespace wxa {
+class Recordset;
+}
+namespace wxa::core {
+class Session;
+}
+
+namespace wxa::keys {
+
+class FlexButtons;
+
+// A plain grid whose column headings the captions table sets.
+class CaptionedTable : public QTableWidget, public i18n::CaptionedGrid {
+    Q_OBJECT
+public:
+    using QTableWidget::QTableWidget;
+    void setColumnHeading(int column, const QString& text) override;
+    void setColumnGroup(int, const QString&) override {}
+};
+
+// frmButtons: the flexible keys of the station telephones ("Extn4COButton")
+// or, for a tag holding "PS", of the portable stations. The station list at
+// the left, the keys of the station shown above, laid out as on the
+// telephone, and the tools that give keys their functions: the function
+// tabs, the selection list, the one-touch box. The logic lives in
+// StationKeyEditor; this window wires it to its controls.
+//
+// Drops that must ask a number ask it once the drag has ended.
+class ButtonsWindow final : public QWidget, public core::NumberShowingForm {
+    Q_OBJECT
+    Q_PROPERTY(bool UserChangeMade READ userChangeMade)
+public:
+    enum Button { OK, Apply, Cancel, Copy, Paste, PasteAll };
+
+    ButtonsWindow(core::Session& s, const FlexButtons& catalogue, const core::FormLoadContext& context,
+                  QWidget* parent = nullptr);
+    ~ButtonsWindow() override;
+
+    StationKeyEditor& editor() { return editor_; }
+    bool userChangeMade() const { return editor_.changed; }
+    bool extnDataExist() const { return extnDataExist_; }
+    bool psButton() const { return editor_.psButton; }
+
+    QPushButton* button(Button b) const { return buttons_.at(b); }
+    CaptionedTable* stationList() const { return stations_; }
+    KeyGrid* keyGrid() const { return keys_; }
+    SelectionListView* selectionList() const { return list_; }
+    OneTouchBox* oneTouchBox() const { return oneTouch_; }
+    QComboBox* typeBox() const { return typeBox_; }
+    QRadioButton* optionStyle(int index) const { return styles_.at(size_t(index)); }
+    QTabBar* toolbarPages() const { return pages_; }
+    QGroupBox* listFrame() const { return listFrame_; }
+    QGroupBox* oneTouchFrame() const { return oneTouchFrame_; }
+    QGroupBox* typeFrame() const { return typeFrame_; }
+    QLabel* helpLabel() const { return help_; }
+    // The function tab of a code on the page shown; nullptr when it has none.
+    QAbstractButton* functionTab(const QString& code) const;
+
+    // The station of a list row shown (as a click on the row does).
+    void selectStation(int row);
+    // A function tab chosen (as a click on it does).
+    void selectFunction(const QString& code);
+    void click(Button b);
+    // After another form's save: the extension numbers and key labels anew.
+    void showNumbersAnew() override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    void buildWindow();
+    bool readFromKelb();
+    void fillStationList();
+    void stationChanged(int row);
+    void showKeys();
+    void initialiseToolbar(int page);
+    void selectFirstFunctionTab();
+    void refreshList();
+    void keyDropped(const KeyDrag& drag, int n);
+    void keyChanged();
+    bool save(bool silent);
+    void closeWithFrame();
+    void highlightRows();
+    QString logName(const char* procedure) const;
+
+    core::Session& s_;
+    const FlexButtons& catalogue_;
+    QString tag_;
+    StationKeyEditor editor_;
+    std::unique_ptr<Recordset> rs_;
+    SelectionList listData_;
+    bool extnDataExist_ = false;
+    bool loadingForm_ = true;
+    bool switchingRow_ = false;
+
+    std::array<QPushButton*, 6> buttons_{};
+    CaptionedTable* stations_ = nullptr;
+    KeyGrid* keys_ = nullptr;
+    QGroupBox* typeFrame_ = nullptr;
+    QComboBox* typeBox_ = nullptr;
+    std::array<QRadioButton*, 2> styles_{};
+    QGroupBox* functionFrame_ = nullptr;
+    QTabBar* pages_ = nullptr;
+    QWidget* tabs_ = nullptr;
+    QGridLayout* tabsLayout_ = nullptr;
+    QButtonGroup* tabGroup_ = nullptr;
+    QGroupBox* listFrame_ = nullptr;
+    SelectionListView* list_ = nullptr;
+    QGroupBox* oneTouchFrame_ = nullptr;
+    OneTouchBox* oneTouch_ = nullptr;
+    QLabel* help_ = nullptr;
+};
+
+// The form class "frmButtons".
+class ButtonsForm final : public forms::StandInForm {
+public:
+    ButtonsForm(core::Session& s, const FlexButtons& catalogue)
+        : StandInForm(QStringLiteral("frmButtons")), s_(s), catalogue_(catalogue) {}
+
+protected:
+    QWidget* createWindow(QWidget* parent, const core::FormLoadContext& context) override;
+
+private:
+    core::Session& s_;
+    const FlexButtons& catalogue_;
+};
+
+}  // namespace wxa::keys

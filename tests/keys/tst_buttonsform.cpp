@@ -1,0 +1,401 @@
+// The station key editor (frmButtons) on a large-model site: keys given
+// functions by dragging list rows, the one-touch box and other keys onto
+// the key grid and by clicks, the telephone type's rows, Copy and Paste,
+// saving (also a save that fails) and the portable-station mode.
+#include "KeyFixtures.h"
+#include "keys/ButtonsForm.h"
+#include "keys/KeyLabels.h"
+#include "RecordingRunner.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace wxa;
+using namespace wxa::keys;
+
+class TestButtonsForm : public QObject {
+    Q_OBJECT
+
+    test::KeyTemplates templates;
+    std::unique_ptr<test::KeySite> site;
+
+    core::Session& s() { return *site->s; }
+    ScriptedPrompts& prompts() { return site->prompts(); }
+
+    std::unique_ptr<ButtonsWindow> open(const QString& tag) {
+        auto w = std::make_unique<ButtonsWindow>(s(), site->catalogue, test::formContext(s(), tag));
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->show();
+        return w;
+    }
+
+    // Drags onto a widget as the platform delivers it: enter, move, drop.
+    // True when the drop was taken; the queued work after it has run.
+    static bool dropOn(QWidget* target, const QPoint& at, const KeyDrag& drag, bool runQueued = true) {
+        std::unique_ptr<QMimeData> mime(drag.toMime());
+        QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QDropEvent drop(at, Qt::MoveAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        if (runQueued) QCoreApplication::processEvents();
+        return drop.isAccepted();
+    }
+    static bool dropOnKey(ButtonsWindow& w, int n, const QString& source, const QString& value, bool runQueued = true) {
+        return dropOn(w.keyGrid()->viewport(), w.keyGrid()->centreOf(n), {source, w.keyGrid()->owner, value}, runQueued);
+    }
+    static void clickKey(ButtonsWindow& w, int n) {
+        QTest::mouseClick(w.keyGrid()->viewport(), Qt::LeftButton, {}, w.keyGrid()->centreOf(n));
+    }
+    // The drag value of the list row whose first column is number.
+    static QString listValue(ButtonsWindow& w, const QString& number) {
+        for (int r = 0; r < w.selectionList()->rowCount(); ++r)
+            if (w.selectionList()->item(r, 0)->text() == number) return w.selectionList()->dragValueOf(r);
+        return {};
+    }
+    static QStringList listNumbers(ButtonsWindow& w) {
+        QStringList out;
+        for (int r = 0; r < w.selectionList()->rowCount(); ++r) out << w.selectionList()->item(r, 0)->text();
+        return out;
+    }
+    QString stored(const QString& jack, int key) {
+        return s().siteDB->scalar(QString("SELECT EXDBUTC%1_ FROM ExtnsDigital WHERE EXDJCK = ?").arg(key, 2, 10, QChar('0')), {jack}).toString();
+    }
+    // A picture of the window for a look at it, when WXA_KEY_SHOTS names a folder.
+    static void shot(QWidget& w, const QString& name) {
+        const QString dir = qEnvironmentVariable("WXA_KEY_SHOTS");
+        if (!dir.isEmpty()) w.grab().save(QDir(dir).filePath(name + ".png"));
+    }
+    static void chooseType(ButtonsWindow& w, const QString& name) {
+        const int i = w.typeBox()->findText(name);
+        QVERIFY(i >= 0);
+        w.typeBox()->setCurrentIndex(i);
+        emit w.typeBox()->activated(i);
+    }
+
+private slots:
+    void init() { site = std::make_unique<test::KeySite>(templates, core::Identity{0, 2, 4}); }
+    void cleanup() { site.reset(); }
+
+    void opensWithStationsAndKeys() {
+        auto w = open("Extn4COButton");
+        QVERIFY(!w->psButton());
+        QCOMPARE(w->stationList()->rowCount(), s().siteDB->scalar("SELECT COUNT(*) FROM ExtnsDigital").toInt());
+        QCOMPARE(w->stationList()->item(0, 0)->text(), QString("01-1"));
+        QCOMPARE(w->stationList()->item(0, 1)->text(), s().sysModel.maps.pnToExtnCol.item("E0"));
+        QCOMPARE(w->keyGrid()->rowCount(), 4);
+        QCOMPARE(w->keyGrid()->columnCount(), 6);
+        // Key 1 bottom left, labelled with its number and line.
+        QCOMPARE(w->editor().key(1), stored("01-1", 1));
+        QVERIFY(w->keyGrid()->item(3, 0)->text().startsWith("1-" + site->catalogue.keyNameCol.item("00")));
+        QCOMPARE(w->keyGrid()->item(3, 0)->background().color(), QColor(0, 255, 255));
+        QCOMPARE(w->typeBox()->count(), 18);
+        QVERIFY(!w->button(ButtonsWindow::Apply)->isEnabled());
+        QVERIFY(w->functionTab("00") && w->functionTab("00")->isChecked());
+        QVERIFY(!w->functionTab("25"));
+
+        shot(*w, "stations");
+    }
+
+    // The drop's prompt asks once the drag has ended; its answer is the ring digit.
+    void lineDroppedOnKeyAsksRingAndIsSaved() {
+        auto w = open("Extn4COButton");
+        w->selectFunction("00");
+        QVERIFY(w->listFrame()->isVisibleTo(w.get()));
+        // Line 7 is on key 7 of the template's station: take it off first.
+        w->editor().changeButtonData(7, "99");
+        w->selectFunction("00");
+        const QString value = listValue(*w, "07");
+        QCOMPARE(value, QString("0007"));
+        prompts().enter("4");
+        QVERIFY(dropOnKey(*w, 2, "DTList", value, false));
+        QVERIFY(prompts().inputPrompts.isEmpty());  // not inside the drag
+        QCoreApplication::processEvents();
+        QCOMPARE(prompts().inputPrompts, QStringList{s().text(2378)});
+        QCOMPARE(w->editor().key(2), QString("00074"));
+        QVERIFY(!listNumbers(*w).contains("07"));  // now on a key
+        QVERIFY(listNumbers(*w).contains("02"));   // key 2's line before is offered again
+        QVERIFY(w->button(ButtonsWindow::Apply)->isEnabled());
+        w->click(ButtonsWindow::Apply);
+        QCOMPARE(stored("01-1", 2), QString("00074"));
+        QVERIFY(!w->userChangeMade());
+
+        // Cancel on the prompt abandons the drop.
+        prompts().enter(std::nullopt);
+        dropOnKey(*w, 3, "DTList", listValue(*w, "08"));
+        QCOMPARE(w->editor().key(3), stored("01-1", 3));
+        QVERIFY(!w->userChangeMade());
+    }
+
+    // Cancel on the phantom's prompt abandons the drop instead of storing 0.
+    void phantomPrompt() {
+        auto w = open("Extn4COButton");
+        prompts().enter(std::nullopt);
+        QVERIFY(!w->editor().dropListValue(2, "20002"));
+        QCOMPARE(w->editor().key(2), stored("01-1", 2));
+        prompts().enter("0");
+        QVERIFY(w->editor().dropListValue(2, "20002"));
+        QCOMPARE(w->editor().key(2), QString("200020"));
+    }
+
+    // A 12-key telephone: the two upper rows take no drops, yet a click assigns.
+    void upperRowsOfA12KeyTelephone() {
+        auto w = open("Extn4COButton");
+        chooseType(*w, "KT-12");
+        QCOMPARE(w->editor().shownRows, 2);
+        QVERIFY(w->userChangeMade());
+        QCOMPARE(w->keyGrid()->item(1, 0)->text(), QString());  // key 13: blank and white
+        QCOMPARE(w->keyGrid()->item(1, 0)->background().color(), QColor(Qt::white));
+        QCOMPARE(w->keyGrid()->verticalHeaderItem(3)->text(), QString("*"));
+        QCOMPARE(w->keyGrid()->verticalHeaderItem(1)->text(), QString());
+        const QString before = w->editor().key(13);
+        w->selectFunction("01");
+        QVERIFY(!dropOnKey(*w, 13, "DTList", w->selectionList()->dragValueOf(0)));
+        QCOMPARE(w->editor().key(13), before);
+        QVERIFY(!dropOnKey(*w, 13, "DTKeys", "1"));
+        shot(*w, "twelve-keys");
+        w->selectFunction("04");
+        clickKey(*w, 13);
+        QCOMPARE(w->editor().key(13), QString("04"));
+        // The 24-buttons view takes the same drop.
+        w->optionStyle(0)->click();
+        QVERIFY(!w->typeBox()->isEnabled());
+        w->selectFunction("01");
+        QVERIFY(dropOnKey(*w, 13, "DTList", w->selectionList()->dragValueOf(0)));
+        QVERIFY(w->editor().key(13).startsWith("01E"));
+        // The type and the keys beyond it are saved.
+        w->click(ButtonsWindow::Apply);
+        QCOMPARE(s().siteDB->scalar("SELECT EXDHSET FROM ExtnsDigital WHERE EXDJCK = '01-1'").toString(), QString("021200"));
+        QCOMPARE(stored("01-1", 13), w->editor().key(13));
+    }
+
+    void keysSwapAndGoBackToTheList() {
+        auto w = open("Extn4COButton");
+        const QString one = w->editor().key(1), three = w->editor().key(3);
+        dropOnKey(*w, 1, "DTKeys", "1");  // onto itself: nothing
+        QCOMPARE(w->editor().key(1), one);
+        QVERIFY(!w->userChangeMade());
+        QVERIFY(dropOnKey(*w, 3, "DTKeys", "1"));
+        QCOMPARE(w->editor().key(3), one);
+        QCOMPARE(w->editor().key(1), three);
+        // Dropped back on the list, a key is cleared and its line is offered again.
+        w->selectFunction("00");
+        QVERIFY(!listNumbers(*w).contains(one.mid(2, 2)));
+        QVERIFY(dropOn(w->selectionList()->viewport(), {10, 10}, {"DTKeys", w->keyGrid()->owner, "3"}));
+        QCOMPARE(w->editor().key(3), QString("99"));
+        QVERIFY(listNumbers(*w).contains(one.mid(2, 2)));
+        // A drag of another form is refused.
+        QVERIFY(!dropOn(w->keyGrid()->viewport(), w->keyGrid()->centreOf(2), {"DTKeys", "another form", "1"}));
+    }
+
+    // The same line on two keys leaves the list whole.
+    void duplicateItemsOnKeys() {
+        auto w = open("Extn4COButton");
+        w->editor().changeButtonData(1, "00051");
+        w->editor().changeButtonData(2, "00052");
+        w->editor().changeButtonData(3, "00992");  // a line the site does not have
+        w->selectFunction("00");
+        QVERIFY(w->listFrame()->isVisibleTo(w.get()));
+        QVERIFY(!listNumbers(*w).contains("05"));
+        QVERIFY(listNumbers(*w).contains("01") && listNumbers(*w).contains("02"));  // on no key now
+    }
+
+    void oneTouchBox() {
+        auto w = open("Extn4COButton");
+        w->selectFunction("02");
+        QVERIFY(w->oneTouchFrame()->isVisibleTo(w.get()));
+        QVERIFY(!w->listFrame()->isVisibleTo(w.get()));
+        QCOMPARE(w->oneTouchFrame()->title(), s().text(2387));
+        OneTouchBox* box = w->oneTouchBox();
+        QTest::keyClicks(box, "1p2a");
+        QCOMPARE(box->text(), QString("1P2"));
+        QCOMPARE(prompts().beeps, 1);
+        box->setText("12a34");  // pasted: cut at the refused character
+        QCOMPARE(box->text(), QString("12"));
+        // Empty box: nothing; unbalanced brackets: the message, nothing changes.
+        const QString before = w->editor().key(5);
+        box->clear();
+        dropOnKey(*w, 5, "txt1Touch", "");
+        box->setText("12[3");
+        dropOnKey(*w, 5, "txt1Touch", box->text());
+        QVERIFY(prompts().wasShown(2818));
+        QCOMPARE(w->editor().key(5), before);
+        box->setText("12*3P");
+        dropOnKey(*w, 5, "txt1Touch", box->text());
+        QCOMPARE(w->editor().key(5), QString("0212*3P"));
+        QCOMPARE(box->text(), QString("12*3P"));  // kept for further keys
+        shot(*w, "one-touch");
+        // A key dropped on the box gives it its parameter.
+        QVERIFY(dropOn(box, {5, 5}, {"DTKeys", w->keyGrid()->owner, "1"}));
+        QCOMPARE(box->text(), w->editor().key(1).mid(2));
+    }
+
+    void clicksWithPrompts() {
+        auto w = open("Extn4COButton");
+        w->selectFunction("07");
+        prompts().enter("3");
+        prompts().enter("5");
+        clickKey(*w, 4);
+        QCOMPARE(w->editor().key(4), QString("0735"));
+        prompts().enter("3");
+        prompts().enter(std::nullopt);
+        clickKey(*w, 5);
+        QCOMPARE(w->editor().key(5), stored("01-1", 5));
+        // A hunting-group key: clicked on a site of version 0, from the list on later ones.
+        s().site.version = 0;
+        w->selectFunction("12");
+        QVERIFY(w->helpLabel()->isVisibleTo(w.get()) && !w->listFrame()->isVisibleTo(w.get()));
+        clickKey(*w, 6);
+        QCOMPARE(w->editor().key(6), QString("12"));
+        s().site.version = 1;
+        w->selectFunction("12");
+        QVERIFY(w->listFrame()->isVisibleTo(w.get()));
+        clickKey(*w, 7);
+        QCOMPARE(w->editor().key(7), stored("01-1", 7));
+        // Clear all answered No changes nothing and selects the first tab.
+        prompts().answer(Answer::No);
+        w->selectFunction("98");
+        QCOMPARE(w->editor().key(4), QString("0735"));
+        QVERIFY(w->functionTab("00")->isChecked());
+        prompts().answer(Answer::Yes);
+        w->selectFunction("98");
+        for (int n = 1; n <= 24; ++n) QCOMPARE(w->editor().key(n), QString("99"));
+    }
+
+    void copyAndPasteBetweenStations() {
+        auto w = open("Extn4COButton");
+        s().siteDB->exec("UPDATE ExtnsDigital SET EXDHSET = '120600' WHERE EXDJCK = '03-1'");
+        w.reset();
+        w = open("Extn4COButton");
+        w->editor().changeButtonData(1, "04");
+        w->selectStation(1);
+        QCOMPARE(w->editor().rows[0].keys[0], QString("04"));  // stored into its own row
+        w->selectStation(0);
+        w->click(ButtonsWindow::Copy);
+        QVERIFY(w->button(ButtonsWindow::Paste)->isEnabled());
+        QCOMPARE(w->stationList()->item(0, 0)->background().color(), QColor(0, 255, 0));
+        w->selectStation(2);
+        w->click(ButtonsWindow::Paste);
+        QVERIFY(prompts().wasShown(2656));
+        QCOMPARE(w->editor().key(1), QString("04"));
+        QCOMPARE(w->editor().typeName, QString("DT-6"));  // keys only, not the type
+        w->click(ButtonsWindow::PasteAll);
+        QVERIFY(!w->button(ButtonsWindow::Paste)->isEnabled());
+        w->click(ButtonsWindow::OK);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(stored("64-1", 1), QString("04"));
+        QCOMPARE(s().siteDB->scalar("SELECT EXDHSET FROM ExtnsDigital WHERE EXDJCK = '03-1'").toString(), QString("120600"));
+    }
+
+    // A refresh by another form keeps the held keys in their own row.
+    void refreshKeepsKeysInTheirRow() {
+        auto w = open("Extn4COButton");
+        w->selectStation(1);
+        const QStringList neighbour = w->editor().rows[2].keys;
+        w->editor().changeButtonData(1, "05");
+        w->showNumbersAnew();
+        w->selectStation(2);
+        QCOMPARE(w->editor().rows[1].keys[0], QString("05"));
+        QCOMPARE(w->editor().rows[2].keys, neighbour);
+    }
+
+    // A save the database refuses is rolled back whole, and the form keeps its changes.
+    void failedSaveRollsBack() {
+        auto w = open("Extn4COButton");
+        s().siteDB->exec("CREATE TRIGGER refuse BEFORE UPDATE ON ExtnsDigital WHEN NEW.EXDJCK = '03-1' "
+                         "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        const QString before = stored("01-1", 1);
+        w->selectFunction("05");
+        clickKey(*w, 1);
+        QVERIFY(w->button(ButtonsWindow::Apply)->isEnabled());
+        w->click(ButtonsWindow::Apply);
+        QCOMPARE(stored("01-1", 1), before);
+        QVERIFY(!s().siteDB->inTransaction());
+        QVERIFY(w->userChangeMade());
+        QVERIFY(w->button(ButtonsWindow::Apply)->isEnabled());
+        QVERIFY(test::errorLogText(*site->env).contains("SaveData"));
+        prompts().answer(Answer::No);
+        w->click(ButtonsWindow::OK);  // fails again and stays open
+        QVERIFY(w->isVisible());
+        s().siteDB->exec("DROP TRIGGER refuse");
+        w->click(ButtonsWindow::Apply);
+        QCOMPARE(stored("01-1", 1), QString("05"));
+        QVERIFY(!w->userChangeMade());
+    }
+
+    void closingAsksWithChanges() {
+        auto w = open("Extn4COButton");
+        w->editor().changeButtonData(1, "05");
+        w->optionStyle(0)->click();
+        prompts().answer(Answer::No);
+        w->click(ButtonsWindow::Cancel);
+        QVERIFY(w->isVisible());
+        QVERIFY(prompts().wasShown(2857));
+    }
+
+    // On line in Interactive mode the keys are read from the PBX first and
+    // written back by Apply; a write that does not complete keeps the changes.
+    void interactiveMode() {
+        test::RecordingRunner runner(s());
+        s().onLine = s().interactiveMode = true;
+        s().transferRunner = &runner;
+        runner.during = [&](Recordset& rs) {
+            if (runner.jobs.size() == 1) s().siteDB->exec("UPDATE ExtnsDigital SET EXDBUTC01_ = '06' WHERE EXDJCK = '01-1'");
+        };
+        auto w = open("Extn4COButton");
+        QCOMPARE(runner.jobs, (QList<test::RecordingRunner::Job>{{core::TransferOpCode::OpReadForm, "ExtnsDigital"}}));
+        QCOMPARE(w->editor().key(1), QString("06"));
+        w->selectFunction("05");
+        clickKey(*w, 2);
+        runner.answer = false;
+        w->click(ButtonsWindow::Apply);
+        QCOMPARE(runner.jobs.last().op, core::TransferOpCode::OpWriteForm);
+        QVERIFY(w->userChangeMade());
+        runner.answer = true;
+        w->click(ButtonsWindow::OK);
+        QVERIFY(!w->isVisible());
+        // A link lost during the read leaves the form empty.
+        runner.losesLink = true;
+        auto lost = open("Extn4COButton");
+        QCOMPARE(lost->stationList()->rowCount(), 0);
+        s().transferRunner = nullptr;
+    }
+
+    void portableStations() {
+        sysmodel::NumberMaps& maps = s().sysModel.maps;
+        maps.updateExtnPortNumber(maps.extnNumByPort[0].left(2) + "77", 192);
+        auto w = open("PS4COButtons");
+        QCOMPARE(w->stationList()->item(0, 1)->text(), maps.pnToExtnCol.item("E192"));
+        QVERIFY(w->psButton());
+        QCOMPARE(w->keyGrid()->rowCount(), 1);
+        QCOMPARE(w->keyGrid()->columnCount(), 3);
+        QVERIFY(!w->typeFrame()->isVisibleTo(w.get()));
+        QCOMPARE(w->stationList()->horizontalHeaderItem(0)->text(), s().text(461));
+        QStringList codes;
+        for (const FunctionTab& t : toolbarTabs(s(), site->catalogue, 1, 17, PortableKeys)) codes << t.code;
+        for (const QString& c : codes) QVERIFY(w->functionTab(c));
+        QVERIFY(!w->functionTab("13") && !w->functionTab("20"));
+        // Every key takes drops and can be picked up.
+        const QString one = w->editor().key(1);
+        w->selectFunction("04");
+        clickKey(*w, 3);
+        QVERIFY(dropOnKey(*w, 1, "DTKeys", "3"));
+        QCOMPARE(w->editor().key(1), QString("04"));
+        QCOMPARE(w->editor().key(3), one);
+        const QString name = s().siteDB->scalar("SELECT PSTNAM FROM PortableStation WHERE PSTREG_PKF = 1").toString();
+        w->click(ButtonsWindow::Apply);
+        QCOMPARE(s().siteDB->scalar("SELECT PSTKEY01_ FROM PortableStation WHERE PSTREG_PKF = 1").toString(), QString("04"));
+        QCOMPARE(s().siteDB->scalar("SELECT PSTNAM FROM PortableStation WHERE PSTREG_PKF = 1").toString(), name);
+        shot(*w, "portable");
+    }
+};
+
+QTEST_MAIN(TestButtonsForm)
+#include "tst_buttonsform.moc"
