@@ -68,7 +68,11 @@ int main(int argc, char** argv) {
                                       QStringLiteral(WXA_PROGRAM_DIR "/WXA_Data.dat"));
     const QCommandLineOption passwordFile("password-file", "A file whose first line is the password.", "path");
     const QCommandLineOption verbose({"v", "verbose"}, "Print every frame the PBX takes on the error output.");
-    cli.addOptions({model, framing, country, version, rom, selector, metadata, passwordFile, verbose});
+    const QCommandLineOption replyHeader("reply-header",
+                                         "The header bytes of its replies: usual (length, zero, echo; default) or foreign.", "kind", "usual");
+    const QCommandLineOption replyCheck("reply-check", "The last byte of its replies: sum (default) or xor of the bytes before.", "rule", "sum");
+    const QCommandLineOption silentUnits("silent-units", "A unit that is not there ignores its identification probe.");
+    cli.addOptions({model, framing, country, version, rom, selector, metadata, passwordFile, verbose, replyHeader, replyCheck, silentUnits});
     cli.process(app);
 
     const std::optional<Model> m = modelOf(cli.value(model));
@@ -89,6 +93,13 @@ int main(int argc, char** argv) {
     config.identification = QStringLiteral("KELB %1 V1.00").arg(code);
     config.countrySelector = countrySelector;
     config.twelveHourClock = identity.country <= 1;
+    if (cli.value(replyHeader) != QLatin1String("usual") && cli.value(replyHeader) != QLatin1String("foreign"))
+        return fail(QStringLiteral("unknown reply header %1").arg(cli.value(replyHeader)));
+    if (cli.value(replyCheck) != QLatin1String("sum") && cli.value(replyCheck) != QLatin1String("xor"))
+        return fail(QStringLiteral("unknown reply check %1").arg(cli.value(replyCheck)));
+    config.foreignReplyHeader = cli.value(replyHeader) == QLatin1String("foreign");
+    config.replyCheck = cli.value(replyCheck) == QLatin1String("xor") ? ReplyCheck::Xor : ReplyCheck::Sum;
+    config.silentForAbsentUnits = cli.isSet(silentUnits);
     if (config.password.isEmpty()) return fail(QStringLiteral("no password: set PBXSIM_PASSWORD or --password-file"));
 
     wxa::SystemClock clock;
