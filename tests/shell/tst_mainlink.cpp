@@ -206,6 +206,27 @@ private slots:
         QCOMPARE(lastShown().text.contains(s().text(2936)), interactive);
     }
 
+    // The programming menus follow the site, not the link: connecting and
+    // disconnecting (which disable the main window for a while) leave them
+    // as the site has them.
+    void programmingMenusFollowTheSite() {
+        auto programming = [&] { return enabled("mnuExtns") && enabled("mnuSysMenu"); };
+        QVERIFY(!programming());
+        connected();
+        QVERIFY(!programming());
+        w->interactiveMode();
+        QVERIFY(programming());
+        w->batchMode();  // the working copy closes
+        QVERIFY(!programming());
+        w->disconnectClicked();
+        QVERIFY(!programming());
+        connected();
+        w->fileNew();
+        QVERIFY(programming());
+        w->disconnectClicked();
+        QVERIFY(programming());
+    }
+
     // A link dropped for want of a reply inside a job, while the link's
     // message is still open: the main window's part waits until the job has
     // returned to the form that started it.
