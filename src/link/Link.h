@@ -162,7 +162,8 @@ public:
 
 private:
     // Sends a frame (input discarded first) and collects its reply within
-    // the time limit, checked against its length, echo and checksum.
+    // the time limit, read by the common layout and the habits this PBX
+    // keeps (while a log-in learns them, it learns from this reply).
     CheckedReply exchange(quint8 command, const QByteArray& body, int payloadBytes, int limitMs);
     CheckedReply exchangeParam(quint8 command, int parameter);
     bool reported(const CheckedReply& reply, int block);

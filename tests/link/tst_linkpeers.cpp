@@ -3,10 +3,7 @@
 // byte, a master that keeps silent when the absent slave is probed. Each
 // logs in, and the form Extension Data 1 is read from it and written back;
 // the habits it keeps are held against it, the others are not asked of it.
-#include "LinkRig.h"
-#include "SiteFixture.h"
-#include "blocks/BlockReadWrite.h"
-#include "blocks/FormTransfer.h"
+#include "SiteRig.h"
 #include "platform/Recordset.h"
 
 #include <QTest>
@@ -38,47 +35,19 @@ pbxsim::PbxConfig configOf(Peer peer, bool extended) {
 
 // A site of the large model on the template and the PBX of the same
 // identity, logged in; the PBX's memory names the jack's extension.
-struct PeerRig {
-    const core::Identity id{0, 2, 4};
-    test::Site site;
-    core::Session& s;
-    pbxsim::Simulator pbx;
-    pbxsim::SimTransport line;
-    link::Link link;
-    blocks::BlockReadWrite io;
-    blocks::FormTransfer form;
+struct PeerRig : test::SiteRig {
     LoginResult loggedIn;
 
-    PeerRig(test::Templates& templates, Peer peer, bool extended)
-        : site(templates, id),
-          s(*site.s),
-          pbx(configOf(peer, extended), test::LinkRig::imageOf(id, Model::Master), site.env.clock),
-          line(pbx, site.env.clock, 0),
-          link(s, line),
-          io(s, link),
-          form(s, io) {
+    PeerRig(test::Templates& templates, Peer peer, bool extended) : SiteRig(templates, configOf(peer, extended)) {
         setName(QStringLiteral("ANNA"));
-        loggedIn = link.loginMorvalex(QString::fromLatin1(test::Password), {});
-        if (loggedIn != LoginResult::LoginOK) return;
-        s.blockDefs.loadBlockDef(*s.metaDB, s.pbx);
-        s.onLine = true;
+        loggedIn = logIn();
     }
 
     // The jack's name in the PBX's memory.
     void setName(const QString& name) {
-        const core::BlockDefEntry& e = s.blockDefs.at(NamesEntry);
-        QVector<QString> values = pbxValues();
-        values[JackPort] = name;
-        s.blockDefs.at(NamesEntry).values = values;
-        pbx.image().write(e.blockNo, e.dataItemNo, e.dataOffset, io.images().encode(NamesEntry, blocks::WriteJob::WholeSite));
-    }
-    QVector<QString> pbxValues() {
-        io.images().decode(NamesEntry, pbxBytes(NamesEntry));
-        return s.blockDefs.at(NamesEntry).values;
-    }
-    QByteArray pbxBytes(int entry) {
-        const core::BlockDefEntry& e = s.blockDefs.at(entry);
-        return pbx.image().bytes(e.blockNo, e.dataItemNo, e.dataOffset, e.totalItems * e.itemDataSize);
+        s.blockDefs.at(NamesEntry).values = pbxValues(NamesEntry);
+        s.blockDefs.at(NamesEntry).values[JackPort] = name;
+        putIntoPbx(NamesEntry);
     }
     QString tableName() const {
         return s.siteDB->scalar(QStringLiteral("SELECT EXTNAM FROM Extensions WHERE EXTJCK_PKF = ?"), {Jack}).toString();
@@ -144,7 +113,7 @@ private slots:
 
         rig.s.siteDB->exec(QStringLiteral("UPDATE Extensions SET EXTNAM = 'BERTA' WHERE EXTJCK_PKF = ?"), {Jack});
         QVERIFY(rig.form.writeDataToMorv(Recordset(*rig.s.siteDB, ExtensionData1)));
-        QCOMPARE(rig.pbxValues().value(JackPort), QStringLiteral("BERTA"));
+        QCOMPARE(rig.pbxValues(NamesEntry).value(JackPort), QStringLiteral("BERTA"));
         QVERIFY2(rig.shown().isEmpty(), qPrintable(QString::number(rig.shown().value(0))));
         QCOMPARE(rig.pbx.badRequests(), 0);
     }
