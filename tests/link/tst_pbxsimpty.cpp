@@ -56,7 +56,8 @@ private slots:
         QVERIFY(help.waitForFinished(10000));
         QCOMPARE(help.exitCode(), 0);
         const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
-        for (const char* word : {"PBXSIM_PASSWORD", "PortDevice1", "ComPort", "--model", "--framing", "--rom", "--reply-header", "--reply-check", "--silent-units"})
+        for (const char* word : {"PBXSIM_PASSWORD", "PortDevice1", "ComPort", "--model", "--framing", "--rom", "--reply-header", "--reply-check", "--silent-units",
+                                  "--short-greetings"})
             QVERIFY2(text.contains(QLatin1String(word)), word);
     }
 
@@ -119,7 +120,8 @@ private slots:
 
     // Mark parity, the default of country 0, is not held by a
     // pseudo-terminal: every log-in of a run opens the port the same way,
-    // the first, one after a log-off and one after a wrong password.
+    // the first, one after a log-off and one after a wrong password (the
+    // retry after a short greeting opens it the same way again).
     void logInAgainWithMarkParity() {
         PtyRig rig({});
         rig.session.settings.save(QStringLiteral("Communication"), QStringLiteral("RS232CommSettings"), QStringLiteral("9600,M,8,1"));

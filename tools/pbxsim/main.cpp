@@ -72,7 +72,9 @@ int main(int argc, char** argv) {
                                          "The header bytes of its replies: usual (length, zero, echo; default) or foreign.", "kind", "usual");
     const QCommandLineOption replyCheck("reply-check", "The last byte of its replies: sum (default) or xor of the bytes before.", "rule", "sum");
     const QCommandLineOption silentUnits("silent-units", "A unit that is not there ignores its identification probe.");
-    cli.addOptions({model, framing, country, version, rom, selector, metadata, passwordFile, verbose, replyHeader, replyCheck, silentUnits});
+    const QCommandLineOption shortGreetings("short-greetings", "The first n greetings stop short of their 60 bytes (default 0).", "n", "0");
+    cli.addOptions({model, framing, country, version, rom, selector, metadata, passwordFile, verbose, replyHeader, replyCheck, silentUnits,
+                    shortGreetings});
     cli.process(app);
 
     const std::optional<Model> m = modelOf(cli.value(model));
@@ -80,6 +82,9 @@ int main(int argc, char** argv) {
     bool ok1 = false, ok2 = false, ok3 = false;
     const wxa::core::Identity identity{cli.value(country).toInt(&ok1), systemOf(*m), cli.value(version).toInt(&ok2)};
     const int countrySelector = cli.value(selector).toInt(&ok3);
+    bool ok4 = false;
+    const int shortCount = cli.value(shortGreetings).toInt(&ok4);
+    if (!ok4 || shortCount < 0) return fail(QStringLiteral("the count of short greetings is a number from 0"));
     if (!ok1 || !ok2 || !ok3 || identity.country < 0 || identity.country > 5 || identity.version < 0 ||
         identity.version > 4 || countrySelector < 0 || countrySelector > 255)
         return fail(QStringLiteral("country, version or selector out of range"));
@@ -109,6 +114,7 @@ int main(int argc, char** argv) {
     } catch (const wxa::Error& e) {
         return fail(e.description());
     }
+    pbx->textFaults.shortGreetings = shortCount;
     PtyServer server(*pbx);
     QString error;
     const QString path = server.open(error);
