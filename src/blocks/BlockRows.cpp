@@ -85,6 +85,13 @@ public:
                                  .arg(c.block->values.size()));
     }
 
+    // What the block holds where the column puts the row's value.
+    QString held(const Column& c, qint64 r) const {
+        if (!c.block) return {};
+        const std::optional<qint64> i = rowValueIndex(c.layout, r, c.position);
+        return i && *i >= 0 && *i < c.block->values.size() ? c.block->values[*i] : QString();
+    }
+
     // The value a cell gets from the block; nothing leaves the cell as it is.
     std::optional<QString> toRow(const Column& c, qint64 r) {
         if (c.special == Special::Handset) return at(s_.codec.handsetInfo, r);
@@ -194,12 +201,22 @@ bool runPass(core::Session& s, RowMode mode, const QString& table, const QString
     std::vector<int> cellOf;  // the query column of each pass column
     for (const Column& c : pass.columns) cellOf.push_back(1 + int(fields.indexOf(c.name)));
 
+    QStringList keptCells;  // cells without a value whose block holds one
     db.transaction();
     try {
         for (qint64 r = 0; r < rows.size(); ++r) {
             const QVariantList& row = rows.rows[size_t(r)];
             if (mode == RowMode::RowsToBlocks) {
-                for (size_t k = 0; k < pass.columns.size(); ++k) pass.toBlock(pass.columns[k], r, textOf(row[cellOf[k]]));
+                for (size_t k = 0; k < pass.columns.size(); ++k) {
+                    const QVariant& cell = row[cellOf[k]];
+                    if (!cell.isNull()) {
+                        pass.toBlock(pass.columns[k], r, cell.toString());
+                    } else if (!pass.held(pass.columns[k], r).isEmpty()) {
+                        // A cell without a value was never set: the block keeps
+                        // what it holds rather than sending the PBX a zero.
+                        keptCells << QStringLiteral("%1 row %2").arg(pass.columns[k].name).arg(r + 1);
+                    }
+                }
                 continue;
             }
             QStringList sets;
@@ -223,6 +240,16 @@ bool runPass(core::Session& s, RowMode mode, const QString& table, const QString
         throw;
     }
 
+    if (!keptCells.isEmpty()) {
+        constexpr qsizetype Named = 10;
+        QString cells = QStringList(keptCells.mid(0, Named)).join(QStringLiteral(", "));
+        if (keptCells.size() > Named) cells += QStringLiteral(", ...");
+        core::ErrorLog::writeLogFile(QStringLiteral("ReadWriteBlock - %1: %2 cell(s) without a value left their blocks as they were: %3")
+                                         .arg(table)
+                                         .arg(keptCells.size())
+                                         .arg(cells),
+                                     s.log.logPath(), true, s.clock);
+    }
     if (mode == RowMode::BlocksToRows) {
         sysmodel::NumberPlan plan(s);
         if (s.codec.extnBlocksRead) plan.updateAllExtnNum();

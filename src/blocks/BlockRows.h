@@ -55,7 +55,11 @@ enum class RowMode { BlocksToRows = 0, RowsToBlocks = 1 };
 // not used), each known by name to the field definitions; a column without
 // a block is passed over.
 //
-// A cell without a value (NULL) reads as "" both ways. The table changes in
+// A cell without a value (NULL) takes the block's value in BlocksToRows (a
+// read from the PBX fills what the site never set); in RowsToBlocks it
+// leaves the block's value as it is, and a cell that so keeps a value the
+// block holds is named in the error log. An empty value read into a column
+// that is not text leaves it NULL. The table changes in
 // one transaction and the block values with it: an error rolls both back,
 // is logged under "ReadWriteBlock" and raised. Every index is checked; one
 // outside its block is an error naming the table, column, row and block,

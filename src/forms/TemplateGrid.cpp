@@ -134,6 +134,9 @@ private:
         const qint64 value = v.toLongLong(&ok);
         if (ok)
             if (auto text = list.textOfValue(value)) return *text;
+        // What the PBX holds is where a form read from it starts: a value
+        // outside the list is shown as it is and stays as it is.
+        if (s_.onLine && s_.interactiveMode) return v;
         const QVariant def = s_.metaDB->scalar(
             QStringLiteral("SELECT DefaultValue FROM FieldDef WHERE %1 AND FieldAbbreviation = ?")
                 .arg(core::identityFilter(s_.site)),

@@ -4,6 +4,9 @@
 #include "core/Session.h"
 #include "platform/Clock.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace wxa::link {
 
 namespace {
@@ -12,6 +15,10 @@ constexpr int DirectLimitMs = 10000;
 constexpr int ModemLimitMs = 20000;
 constexpr int PSCommandLimitMs = 300000;
 constexpr int SystemIdLimitMs = 10000;
+// The line counts as quiet when no byte came for this long (the reply wait's
+// own polling interval); settling gives up after the longer limit.
+constexpr int QuietMs = 200;
+constexpr int SettleLimitMs = 3000;
 
 // A value that does not fit its frame field.
 void checkField(qint64 value, qint64 largest, const char* field) {
@@ -45,8 +52,32 @@ int Link::replyLimitMs() const {
 qint64 Link::deadlineAfter(int ms) const { return session_.clock.monotonicUs() + qint64(ms) * 1000; }
 
 bool Link::send(const QByteArray& bytes) {
+    if (std::exchange(lineUnsettled_, false)) settleLine();
     transport_.discardInput();
     return transport_.write(bytes);
+}
+
+void Link::settleLine() {
+    const qint64 limit = deadlineAfter(SettleLimitMs);
+    qint64 quiet = deadlineAfter(QuietMs);
+    for (;;) {
+        if (!transport_.readAll().isEmpty()) quiet = deadlineAfter(QuietMs);
+        const qint64 now = session_.clock.monotonicUs();
+        if (now >= quiet || now >= limit) return;
+        transport_.waitForInput(std::min(quiet, limit));
+    }
+}
+
+void Link::finishLearning() {
+    const QStringList off = replyHabits.finishLearning(framing.extFraming);
+    if (off.isEmpty()) return;
+    try {
+        core::appendLineToFile(session_.paths.data(CommErrFile),
+                               QStringLiteral("%1 - Block# 0 -- The PBX's replies do not carry our %2; not checked on this connection")
+                                   .arg(core::generalDate(session_.clock.now()), off.join(QStringLiteral(", "))));
+    } catch (const Error& e) {
+        session_.log.logError(e, QStringLiteral("ReportCommError"), false);
+    }
 }
 
 void Link::sendText(const QString& line) { transport_.write(line.toLatin1()); }
@@ -69,24 +100,22 @@ void Link::pause(int ms) {
 }
 
 CheckedReply Link::exchange(quint8 command, const QByteArray& body, int payloadBytes, int limitMs) {
-    const ReplyShape shape{framing.extFraming, command, payloadBytes};
+    const ReplyReader reader(ReplyShape{framing.extFraming, command, payloadBytes}, replyHabits);
     if (!send(buildFrame(framing, command, body))) return {CommError{CommFault::NoReply}, {}};
     const bool watched = session_.onLine;
     QByteArray reply;
-    std::optional<int> length;
-    // The reply is complete by its own length bytes; a length no reply to
-    // this request can have ends the wait at once.
-    collectUntil(reply, deadlineAfter(limitMs), [&](const QByteArray& bytes) {
-        length = replyLength(bytes, shape);
-        return length && (*length < 0 || bytes.size() >= *length);
-    });
+    const bool whole = collectUntil(reply, deadlineAfter(limitMs), [&](const QByteArray& bytes) { return reader.complete(bytes); });
     // Dropped while the reply was awaited (the line is gone): whatever came
     // is not used, and the missing reply is not reported again off line.
-    if (watched && !session_.onLine) return {CommError{CommFault::NoReply}, {}};
-    if (length && *length < 0) return {CommError{CommFault::BadReply}, {}};
-    if (!length || reply.size() < *length)
-        return {CommError{reply.isEmpty() ? CommFault::NoReply : CommFault::ShortReply}, {}};
-    return checkReply(reply.left(*length), shape);
+    if (watched && !session_.onLine) {
+        lineUnsettled_ = true;
+        return {CommError{CommFault::NoReply}, {}};
+    }
+    const CheckedReply checked = reader.judge(reply);
+    const bool knownEnd = replyHabits.lengthField == Habit::Kept;
+    if (!whole || (checked.error && (checked.error->fault != CommFault::Refused || !knownEnd))) lineUnsettled_ = true;
+    if (replyHabits.learning && !checked.error) reader.learn(reply, replyHabits);
+    return checked;
 }
 
 bool Link::reported(const CheckedReply& reply, int block) {
@@ -124,10 +153,11 @@ bool Link::dbWrite(int block, int row, int offset, const QByteArray& data) {
 
 void Link::reportCommError(const CommError& error, int block) {
     core::Msg message(session_.lang);
+    bool lost = false;
     switch (error.fault) {
     case CommFault::NoReply:
         if (!session_.onLine) return;
-        forceOffLine();
+        lost = true;
         message.text(text::NotResponding);
         break;
     case CommFault::ShortReply:
@@ -144,7 +174,10 @@ void Link::reportCommError(const CommError& error, int block) {
         break;
     }
     const Message shown = message.stop().title(text::NotResponding).build();
-    session_.prompts.message(shown);
+    if (lost)
+        forceOffLine(shown);
+    else
+        session_.prompts.message(shown);
     try {
         core::appendLineToFile(session_.paths.data(CommErrFile),
                                QStringLiteral("%1 - Block# %2 -- %3").arg(core::generalDate(session_.clock.now())).arg(block).arg(shown.text));
@@ -153,9 +186,12 @@ void Link::reportCommError(const CommError& error, int block) {
     }
 }
 
-void Link::forceOffLine() {
+void Link::forceOffLine(const std::optional<Message>& message) {
     session_.onLine = false;
-    if (onForcedOffLine) onForcedOffLine();
+    if (onForcedOffLine)
+        onForcedOffLine(message);
+    else if (message)
+        session_.prompts.message(*message);
 }
 
 CheckedReply Link::exchangeParam(quint8 command, int parameter) {

@@ -1,5 +1,7 @@
 #include "Frames.h"
 
+#include "ReplyReader.h"
+
 #include "platform/Error.h"
 
 #include <algorithm>
@@ -47,21 +49,6 @@ std::optional<int> replyLength(const QByteArray& head, const ReplyShape& shape) 
     return n + length;
 }
 
-CheckedReply checkReply(const QByteArray& reply, const ReplyShape& shape) {
-    const int status = shape.statusAt();
-    const std::optional<int> expected = replyLength(reply, shape);
-    if (!expected || *expected != reply.size()) return {CommError{CommFault::BadReply}, {}};
-    const bool intact = byteAt(reply, status - 1) == shape.command && (!shape.extended || byteAt(reply, 2) == 0) &&
-                        checksum(reply.left(reply.size() - 1)) == byteAt(reply, reply.size() - 1);
-    if (!intact) return {CommError{CommFault::BadReply}, {}};
-    if (byteAt(reply, status) != 0) {
-        // An error reply: the PBX's code follows the status.
-        if (reply.size() < status + 3) return {CommError{CommFault::BadReply}, {}};
-        return {CommError{CommFault::Refused, byteAt(reply, status + 1)}, {}};
-    }
-    QByteArray payload = reply.mid(status + 1, reply.size() - status - 2);
-    if (payload.size() != shape.payloadBytes) return {CommError{CommFault::ShortReply}, {}};
-    return {std::nullopt, payload};
-}
+CheckedReply checkReply(const QByteArray& reply, const ReplyShape& shape) { return ReplyReader(shape, {}).judge(reply); }
 
 }  // namespace wxa::link

@@ -77,8 +77,9 @@ struct ReplyShape {
 // request (shorter than an error reply, longer than a successful one).
 std::optional<int> replyLength(const QByteArray& head, const ReplyShape& shape);
 
-// Checks a whole reply (exactly replyLength bytes). The payload on success;
-// the fault otherwise.
+// Checks a whole reply (exactly replyLength bytes) of a PBX that keeps every
+// habit of ours (see ReplyReader). The payload on success; the fault
+// otherwise.
 struct CheckedReply {
     std::optional<CommError> error;
     QByteArray payload;

@@ -2,12 +2,15 @@
 
 #include "Frames.h"
 #include "Login.h"
+#include "ReplyReader.h"
 #include "Transport.h"
 #include "blocks/BlockTransport.h"
+#include "platform/Prompts.h"
 
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace wxa::core {
 class Session;
@@ -69,12 +72,17 @@ public:
     QString connectStatus;
     QString systemToken;  // "", "417", "593", "7741M", "7741S", "7741MS"
     bool pbxIdentified = false;  // system detection knew the PBX's version and country
+    // What this PBX's replies carry beyond the common layout, learnt from
+    // the identification replies of each log-in.
+    ReplyHabits replyHabits;
     LinkPauses pauses;
 
     // The main window's part of a forced drop to off line: close every form
     // without asking, Batch mode, the OFF LINE caption, the whole-site items
-    // disabled, the overview refreshed.
-    std::function<void()> onForcedOffLine;
+    // disabled, the overview refreshed, and then the link's message, if any,
+    // so that the user reads it with the program already off line. Without
+    // it the link shows the message itself.
+    std::function<void(const std::optional<Message>& message)> onForcedOffLine;
     // The modem's part of a log-in on a modem link; without it such a log-in
     // answers LoginModemFailed.
     struct ModemDialler {
@@ -97,8 +105,9 @@ public:
     // missing reply while on line, drops the link first. A missing reply while
     // off line is not reported.
     void reportCommError(const CommError& error, int block);
-    // The link is lost: off line, and the main window's part.
-    void forceOffLine();
+    // The link is lost: off line, and the main window's part, which shows
+    // the message after it.
+    void forceOffLine(const std::optional<Message>& message = std::nullopt);
 
     // Commands. Every failure is reported; the portable-station commands wait
     // up to 300 s. terminatePS offers the forced termination when the PBX
@@ -135,8 +144,9 @@ public:
     // one retry when the PBX does not answer.
     LoginResult loginMorvalex(const QString& password, const QString& dialNumber);
     LoginResult loginDialogue(const QString& lineEnd, const QString& password);
-    // Probes the large model's units when the banner named no model; false
-    // when a probe failed for another reason than a unit that is not there.
+    // Probes the large model's units when the banner named no model; a unit
+    // that does not answer is not there. False when neither probe got an
+    // answer of any kind (the PBX was not heard).
     bool identifyMasterSlave();
     // Log-off: end of session, "BYE", modem hang-up, port closed. Raises an
     // error when the port fails.
@@ -152,11 +162,18 @@ public:
 
 private:
     // Sends a frame (input discarded first) and collects its reply within
-    // the time limit, checked against its length, echo and checksum.
+    // the time limit, read by the common layout and the habits this PBX
+    // keeps (while a log-in learns them, it learns from this reply).
     CheckedReply exchange(quint8 command, const QByteArray& body, int payloadBytes, int limitMs);
     CheckedReply exchangeParam(quint8 command, int parameter);
     bool reported(const CheckedReply& reply, int block);
     bool send(const QByteArray& bytes);
+    // Drops what is still coming on the line after a reply that was not
+    // whole, late or an error of unknown length: until the line has been
+    // quiet for a while, so that no rest of it is taken for the next reply.
+    void settleLine();
+    // The end of a log-in's learning: the habits that are off are logged.
+    void finishLearning();
     void sendText(const QString& line);
     qint64 deadlineAfter(int ms) const;
     // Collects input into buffer until done() holds or the deadline passes;
@@ -170,6 +187,7 @@ private:
 
     core::Session& session_;
     Transport& transport_;
+    bool lineUnsettled_ = false;
     int portNumber_ = 0;  // the port and settings of the last open
     PortSettings portSettings_;
 };

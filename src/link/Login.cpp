@@ -14,25 +14,6 @@ constexpr int HighestPortNumber = 8;
 bool holds(const QByteArray& bytes, const char* word) { return bytes.contains(word); }
 }  // namespace
 
-BannerReading readBanner(const QString& banner, bool modemLink) {
-    BannerReading r;
-    auto has = [&banner](const char* word) { return banner.contains(QLatin1String(word)); };
-    if (!has("Welcome")) return r;
-    r.framing = has("Ver 3.0") ? Framing::extended(modemLink) : Framing::normal();
-    if (has("EIA")) {
-        r.result = LoginResult::LoginOK;
-        if (has("417")) r.systemToken = QStringLiteral("417");
-        if (has("593")) r.systemToken = QStringLiteral("593");
-    } else if (has("Another")) {
-        r.result = LoginResult::LoginAnotherSession;
-    } else if (has("Password")) {
-        r.result = LoginResult::LoginBadPassword;
-    } else {
-        r.result = LoginResult::LoginUnknownBanner;
-    }
-    return r;
-}
-
 LoginResult Link::loginMorvalex(const QString& password, const QString& dialNumber) {
     LoginResult result = openAndLogIn(password, dialNumber);
     for (int retry = 0; retry < RetriesAfterNoReply && result == LoginResult::LoginNoReply; ++retry)
@@ -129,21 +110,25 @@ LoginResult Link::loginDialogue(const QString& end, const QString& password) {
         return LoginResult::LoginNoProgramMode;
     transport_.setSoftwareFlowControl(false);
     pause(pauses.beforeBinary);
-    if (!identifyMasterSlave()) return LoginResult::LoginNoReply;
-    getDBType();
-    return LoginResult::LoginOK;
+    // The identification replies show how this PBX makes its replies.
+    replyHabits = ReplyHabits::unlearnt();
+    const bool answered = identifyMasterSlave();
+    if (answered) getDBType();
+    finishLearning();
+    return answered ? LoginResult::LoginOK : LoginResult::LoginNoReply;
 }
 
 bool Link::identifyMasterSlave() {
     if (!systemToken.isEmpty()) return true;
+    // A unit that does not answer its probe is not there, whether it
+    // refuses or keeps silent; only a PBX that answers neither probe in any
+    // way has not been heard.
     QString identification;
     const UnitAnswer master = systemId(0, identification);
-    if (master == UnitAnswer::Failed) return false;
     if (master == UnitAnswer::Answered) systemToken = QStringLiteral("7741M");
     const UnitAnswer slave = systemId(1, identification);
-    if (slave == UnitAnswer::Failed) return false;
     if (slave == UnitAnswer::Answered) systemToken = systemToken.isEmpty() ? QStringLiteral("7741S") : QStringLiteral("7741MS");
-    return true;
+    return master != UnitAnswer::Failed || slave != UnitAnswer::Failed;
 }
 
 bool Link::logOff() {

@@ -8,6 +8,9 @@
 #include <QTimer>
 #include <utility>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace wxa::link {
 
 namespace {
@@ -19,6 +22,15 @@ QSerialPort::Parity parityOf(char letter) {
     case 'S': return QSerialPort::SpaceParity;
     default: return QSerialPort::NoParity;
     }
+}
+
+// The program's side of a pseudo-terminal (its devices have the majors
+// 136 to 143).
+bool isPseudoTerminal(int handle) {
+    struct stat st {};
+    if (handle < 0 || ::fstat(handle, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    const unsigned m = major(st.st_rdev);
+    return m >= 136 && m <= 143;
 }
 }  // namespace
 
@@ -32,65 +44,76 @@ QString SerialTransport::devicePath(const Settings& settings, int portNumber) {
 PortStatus SerialTransport::open(int portNumber, const PortSettings& s) {
     const QString path = devicePath(settings_, portNumber);
     if (!QFileInfo::exists(path)) return PortStatus::BadPort;
-    port_.setPortName(path);
-    if (!port_.open(QIODevice::ReadWrite)) {
-        const QSerialPort::SerialPortError e = port_.error();
-        port_.clearError();
+    if (port_->isOpen()) return PortStatus::InUse;
+    port_ = std::make_unique<QSerialPort>();
+    port_->setPortName(path);
+    if (!port_->open(QIODevice::ReadWrite)) {
+        const QSerialPort::SerialPortError e = port_->error();
+        port_->clearError();
         if (e == QSerialPort::DeviceNotFoundError) return PortStatus::BadPort;
         if (e == QSerialPort::PermissionError || e == QSerialPort::OpenError) return PortStatus::InUse;
         return PortStatus::Failed;
     }
-    const bool accepted = port_.setBaudRate(s.speed) && port_.setParity(parityOf(s.parity)) &&
-                          port_.setDataBits(s.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8) &&
-                          port_.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+    // Every setting after the open, each on its own: a pseudo-terminal may
+    // turn one down that it has no use for.
+    const bool pseudo = isPseudoTerminal(port_->handle());
+    bool accepted = true;
+    auto apply = [&](bool set) {
+        if (!set && !pseudo) accepted = false;
+        port_->clearError();
+    };
+    apply(port_->setBaudRate(s.speed));
+    apply(port_->setDataBits(s.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8));
+    apply(port_->setParity(parityOf(s.parity)));
+    apply(port_->setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop));
     if (!accepted) {
-        port_.close();
-        port_.clearError();
+        port_->close();
+        port_->clearError();
         return PortStatus::BadSettings;
     }
     return PortStatus::Opened;
 }
 
 void SerialTransport::close() {
-    if (port_.isOpen()) port_.close();
-    port_.clearError();
+    if (port_->isOpen()) port_->close();
+    port_->clearError();
 }
 
-bool SerialTransport::isOpen() const { return port_.isOpen(); }
+bool SerialTransport::isOpen() const { return port_->isOpen(); }
 
 void SerialTransport::setSoftwareFlowControl(bool on) {
-    port_.setFlowControl(on ? QSerialPort::SoftwareControl : QSerialPort::NoFlowControl);
-    port_.clearError();
+    port_->setFlowControl(on ? QSerialPort::SoftwareControl : QSerialPort::NoFlowControl);
+    port_->clearError();
 }
 
 bool SerialTransport::setModemLines(bool rts, bool dtr) {
-    if (!port_.isOpen()) return false;
-    const bool set = port_.setRequestToSend(rts) && port_.setDataTerminalReady(dtr);
-    port_.clearError();
+    if (!port_->isOpen()) return false;
+    const bool set = port_->setRequestToSend(rts) && port_->setDataTerminalReady(dtr);
+    port_->clearError();
     return set;
 }
 
 std::optional<bool> SerialTransport::dsr() const {
-    if (!port_.isOpen()) return std::nullopt;
-    const QSerialPort::PinoutSignals lines = port_.pinoutSignals();
-    if (port_.error() != QSerialPort::NoError) {
-        port_.clearError();
+    if (!port_->isOpen()) return std::nullopt;
+    const QSerialPort::PinoutSignals lines = port_->pinoutSignals();
+    if (port_->error() != QSerialPort::NoError) {
+        port_->clearError();
         return std::nullopt;
     }
     return lines.testFlag(QSerialPort::DataSetReadySignal);
 }
 
 void SerialTransport::discardInput() {
-    if (!port_.isOpen()) return;
-    port_.clear(QSerialPort::Input);
-    port_.readAll();
+    if (!port_->isOpen()) return;
+    port_->clear(QSerialPort::Input);
+    port_->readAll();
 }
 
-QByteArray SerialTransport::readAll() { return port_.isOpen() ? port_.readAll() : QByteArray(); }
+QByteArray SerialTransport::readAll() { return port_->isOpen() ? port_->readAll() : QByteArray(); }
 
 bool SerialTransport::write(const QByteArray& bytes) {
-    if (!port_.isOpen() || port_.write(bytes) != bytes.size()) return false;
-    port_.flush();
+    if (!port_->isOpen() || port_->write(bytes) != bytes.size()) return false;
+    port_->flush();
     return true;
 }
 
@@ -105,7 +128,7 @@ void SerialTransport::waitForInput(qint64 deadlineUs) {
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    QObject::connect(&port_, &QSerialPort::readyRead, &loop, &QEventLoop::quit);
+    QObject::connect(port_.get(), &QSerialPort::readyRead, &loop, &QEventLoop::quit);
     timer.start(static_cast<int>((remainingUs + 999) / 1000));
     QEventLoop* outer = std::exchange(waiting_, &loop);
     loop.exec();

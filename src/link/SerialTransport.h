@@ -3,6 +3,7 @@
 #include "Transport.h"
 
 #include <QSerialPort>
+#include <memory>
 
 class QEventLoop;
 
@@ -16,7 +17,8 @@ namespace wxa::link {
 // The program's serial port. Port number n is the device that the setting
 // "Communication"/"PortDevice<n>" names (by default /dev/ttyS<n-1>); any
 // device path serves, a pseudo-terminal's too, where the modem lines are
-// not available.
+// not available and the line settings are not held (a pseudo-terminal has
+// no speed or parity): a setting such a device will not take is no refusal.
 class SerialTransport final : public Transport {
 public:
     SerialTransport(const Settings& settings, const Clock& clock);
@@ -38,7 +40,9 @@ public:
 private:
     const Settings& settings_;
     const Clock& clock_;
-    mutable QSerialPort port_;
+    // A port object of its own for every open, so that each log-in opens and
+    // sets up the port the same way, whatever the one before left behind.
+    std::unique_ptr<QSerialPort> port_ = std::make_unique<QSerialPort>();
     QEventLoop* waiting_ = nullptr;  // the loop of the wait that runs now
 };
 

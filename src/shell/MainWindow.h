@@ -2,12 +2,14 @@
 
 #include "core/FieldHelp.h"
 #include "core/LangTable.h"
+#include "platform/Prompts.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -139,7 +141,7 @@ protected:
 private:
     void wireLink();
     void linkLost(bool wasOnLine);
-    void forcedOffLine();
+    void forcedOffLine(const std::optional<Message>& told);
     void setStatusMenu(const QString& caption);
     void disableWholeSiteItems();
     void atTopLevel(std::function<void()> part, int delayMs = 0);

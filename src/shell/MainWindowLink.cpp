@@ -29,7 +29,14 @@ constexpr int AtTopLevelRetryMs = 50;
 
 void MainWindow::wireLink() {
     app_.transferJobs.setOwner(this);
-    app_.link.onForcedOffLine = [this] { atTopLevel([this] { forcedOffLine(); }); };
+    app_.link.onForcedOffLine = [this](const std::optional<Message>& told) {
+        // The status reads OFF LINE at once; the forms close and the link's
+        // message shows once the code that lost the link has returned.
+        setStatusMenu(DroppedCaption);
+        disableWholeSiteItems();
+        connectionPanel_->setOnLine(false);
+        atTopLevel([this, told] { forcedOffLine(told); });
+    };
     app_.watchdog.onLinkLost = [this](bool wasOnLine) { atTopLevel([this, wasOnLine] { linkLost(wasOnLine); }); };
     connect(connectionPanel_, &link::ConnectionPanel::connectClicked, this, &MainWindow::connectClicked);
     connect(connectionPanel_, &link::ConnectionPanel::disconnectClicked, this, &MainWindow::disconnectClicked);
@@ -132,14 +139,16 @@ void MainWindow::linkLost(bool wasOnLine) {
     });
 }
 
-// A reply that did not come dropped the link; the link has said so.
-void MainWindow::forcedOffLine() {
+// A reply that did not come dropped the link: Batch mode, then the link's
+// message.
+void MainWindow::forcedOffLine(const std::optional<Message>& told) {
     core::Session& s = app_.session;
     core::handled(s.log, QStringLiteral("frmMain - ForceOffLine"), [&] {
         setStatusMenu(DroppedCaption);
         disableWholeSiteItems();
         connectionPanel_->setOnLine(false);
         const QString forms = leaveInteractiveMode();
+        if (told) s.prompts.message(*told);
         if (!forms.isEmpty())
             s.prompts.message(Msg(s.lang).information().plain(forms).title(link::text::LinkLostTitle).build());
     });

@@ -3,6 +3,7 @@
 #include "platform/Paths.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QKeySequence>
 
 namespace wxa::shell {
@@ -346,7 +347,14 @@ bool MenuTree::reachable(const QString& name) const {
     return findMenuDef(name) != nullptr;
 }
 
-void MenuTree::setEnabled(const char* name, bool enabled) { item(QString::fromLatin1(name))->setEnabled(enabled); }
+void MenuTree::setEnabled(const char* name, bool enabled) {
+    QAction* a = item(QString::fromLatin1(name));
+    // A menu's own window goes with its item: a menu window left enabled
+    // would enable its item again whenever the main window is enabled again
+    // (after a connect or disconnect), whatever the site.
+    if (auto* menu = a->menu<QMenu*>()) menu->setEnabled(enabled);
+    a->setEnabled(enabled);
+}
 void MenuTree::setVisible(const char* name, bool visible) { item(QString::fromLatin1(name))->setVisible(visible); }
 
 void MenuTree::setCountryMenus(const core::Identity& site) {

@@ -149,9 +149,11 @@ private slots:
         QTEST(blocks::nearestFlashTime(in), "out");
     }
 
-    // A cell without a value is an empty text: it takes the block's value,
-    // and it writes an empty value. An empty value clears a number cell.
-    void nullIsAnEmptyTextBothWays() {
+    // A cell without a value takes the block's value when read, and when
+    // written leaves the block's value alone (a zero the site never set
+    // would reach the PBX); the cells that kept a value are logged. An empty
+    // value clears a number cell.
+    void aCellWithoutAValue() {
         Scratch t("TVAL TEXT(8), TNUM BYTE", 3);
         t.field("TVAL", 5, 1);
         t.field("TNUM", 5, 2);
@@ -166,7 +168,10 @@ private slots:
         t.setCells("TVAL", {QVariant(), "b", QVariant()});
         t.setCells("TNUM", {5, QVariant(), 6});
         QVERIFY(t.pass(RowMode::RowsToBlocks));
-        QCOMPARE(test::joined(t.s->blockDefs.at(5).values), QString("|5|b|||6"));
+        QCOMPARE(test::joined(t.s->blockDefs.at(5).values), QString("12|5|b||a|6"));
+        QFile log(t.s->log.logPath());
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().contains("ReadWriteBlock - T: 2 cell(s) without a value left their blocks as they were: TVAL row 1, TVAL row 3"));
     }
 
     // An index outside its block ends the pass: the error names the table,

@@ -159,6 +159,44 @@ private slots:
         QCOMPARE(s->settings.get("General", "DBDataEdited"), QString("True"));
     }
 
+    // What the PBX holds is where a form read from it starts, also values
+    // that no list of the form holds: shown as they are, no change to apply
+    // or to discard, and written back as they were when another cell is
+    // edited.
+    void aReadOfValuesOutsideTheListsIsNoEdit() {
+        openSite(true, true);
+        QStringList lists;
+        {
+            s->onLine = false;  // a look at the form's list columns, without a read
+            TemplateAWindow probe(*s, test::formContext(*s, Form));
+            for (int c = 1; c < probe.grid().columnCount(); ++c)
+                if (probe.grid().looks.at(c).style == 2) lists << probe.grid().cells.columns.at(c).name;
+            s->onLine = true;
+        }
+        QVERIFY(!lists.isEmpty());
+        runner->during = [&](Recordset&) {
+            for (const QString& column : lists) s->siteDB->exec(QStringLiteral("UPDATE Extensions SET %1 = 255").arg(column));
+        };
+        QPointer<TemplateAWindow> w = open();
+        runner->during = nullptr;
+
+        for (const QString& column : lists) QCOMPARE(w->grid().text(0, w->grid().columnOf(column)), QStringLiteral("255"));
+        QVERIFY(!w->userChangeMade());
+        QVERIFY(!w->button(TemplateAWindow::Apply)->isEnabled());
+        w->click(TemplateAWindow::Cancel);
+        QVERIFY(closed(w));
+        QVERIFY(env->prompts.shown.isEmpty());
+
+        w = open();
+        rename(*w, "ANNA");
+        w->click(TemplateAWindow::OK);
+        QVERIFY(closed(w));
+        QVERIFY(env->prompts.shown.isEmpty());
+        QCOMPARE(runner->jobs.last(), (Job{TransferOpCode::OpWriteForm, Table}));
+        for (const QString& column : lists)
+            QCOMPARE(s->siteDB->scalar(QStringLiteral("SELECT %1 FROM Extensions WHERE EXTJCK_PKF = ?").arg(column), {firstKey()}).toInt(), 255);
+    }
+
     void aWriteThatFailsKeepsTheFormWithItsChanges_data() {
         QTest::addColumn<int>("button");
         QTest::newRow("OK") << int(TemplateAWindow::OK);

@@ -295,7 +295,10 @@ private slots:
         auto rig = loggedIn();
         rig->session->onLine = onLine;
         int forced = 0;
-        rig->link.onForcedOffLine = [&forced] { ++forced; };
+        rig->link.onForcedOffLine = [&](const std::optional<Message>& told) {
+            ++forced;
+            if (told) rig->session->prompts.message(*told);
+        };
         rig->pbx.failFrame(0, {fault, 0, delayMs});
         const qint64 start = rig->elapsedMs();
 

@@ -1,9 +1,6 @@
 // A programming form's transfers through the link to the simulated PBX: the
 // form's blocks read into the site's table, and the table written back.
-#include "LinkRig.h"
-#include "SiteFixture.h"
-#include "blocks/BlockReadWrite.h"
-#include "blocks/FormTransfer.h"
+#include "SiteRig.h"
 #include "link/ProgressWindow.h"
 #include "platform/Recordset.h"
 
@@ -11,7 +8,6 @@
 #include <QTest>
 
 using namespace wxa;
-using blocks::WriteJob;
 using core::TransferOpCode;
 
 Q_DECLARE_METATYPE(core::TransferOpCode)
@@ -23,39 +19,16 @@ constexpr int LineNamesEntry = 49;
 
 // A site of the large model and the simulated PBX of the same identity,
 // whose memory holds the site's line names but one; the link is logged in.
-struct Connected {
-    const core::Identity id{0, 2, 4};
-    test::Site site;
-    core::Session& s;
-    pbxsim::Simulator pbx;
-    pbxsim::SimTransport line;
-    link::Link link;
-    blocks::BlockReadWrite io;
-    blocks::FormTransfer form;
-
-    explicit Connected(test::Templates& templates)
-        : site(templates, id),
-          s(*site.s),
-          pbx(test::pbxConfig(pbxsim::Model::Master, true), test::LinkRig::imageOf(id, pbxsim::Model::Master), site.env.clock),
-          line(pbx, site.env.clock, 0),
-          link(s, line),
-          io(s, link),
-          form(s, io) {
+struct Connected : test::SiteRig {
+    explicit Connected(test::Templates& templates) : SiteRig(templates, test::pbxConfig(pbxsim::Model::Master, true)) {
         site.pass(blocks::RowMode::RowsToBlocks);
         s.blockDefs.at(LineNamesEntry).values[1] = QStringLiteral("Lobby");
-        const core::BlockDefEntry& e = s.blockDefs.at(LineNamesEntry);
-        pbx.image().write(e.blockNo, e.dataItemNo, e.dataOffset, io.images().encode(LineNamesEntry, WriteJob::WholeSite));
-        if (link.loginMorvalex(QString::fromLatin1(test::Password), {}) != link::LoginResult::LoginOK) qFatal("no log-in");
-        s.blockDefs.loadBlockDef(*s.metaDB, s.pbx);
-        s.onLine = true;
+        putIntoPbx(LineNamesEntry);
+        if (logIn() != link::LoginResult::LoginOK) qFatal("no log-in");
     }
 
     // The line names the PBX holds.
-    QVector<QString> pbxLineNames() {
-        const core::BlockDefEntry& e = s.blockDefs.at(LineNamesEntry);
-        io.images().decode(LineNamesEntry, pbx.image().bytes(e.blockNo, e.dataItemNo, e.dataOffset, e.totalItems * e.itemDataSize));
-        return e.values;
-    }
+    QVector<QString> pbxLineNames() { return pbxValues(LineNamesEntry); }
     QString tableName(int line) const {
         return s.siteDB->scalar(QStringLiteral("SELECT COLNAM FROM COLines WHERE COLNUM_PKF = %1").arg(line)).toString();
     }

@@ -5,6 +5,7 @@
 #include "link/BlockTransfer.h"
 #include "link/Frames.h"
 #include "link/Login.h"
+#include "link/ReplyReader.h"
 #include "link/Transport.h"
 
 #include <QTest>
@@ -75,6 +76,70 @@ private slots:
         QCOMPARE(replyLength(reply.left(extended ? 1 : 0), shape), std::nullopt);
         QCOMPARE(replyLength(reply, shape), std::optional<int>(length));
         QCOMPARE(outcomeOf(checkReply(reply, shape)), outcome);
+    }
+
+    // The reply to a read of two units by the layout alone and by the habits
+    // a PBX keeps: "all" kept, "none" (header bytes and check byte of its
+    // own), "learning" (nothing known yet). Whether the wait ends with the
+    // bytes, and what is made of them.
+    void replyReader_data() {
+        QTest::addColumn<QString>("habits");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<QString>("outcome");
+        const QByteArray ours = withSum(bytes({7, 1, 0, 0xA1, 0xB2, 0x11, 0x13}));
+        const QByteArray foreign = bytes({0xFE, 0x7F, 0, 0xA1, 0xB2, 0x11, 0x13, 0x99});
+        QTest::newRow("ours, all kept") << "all" << ours << true << "ok a1b21113";
+        QTest::newRow("foreign, nothing asked") << "none" << foreign << true << "ok a1b21113";
+        QTest::newRow("foreign, judged as ours") << "all" << foreign << true << "BadReply";
+        QTest::newRow("a byte more: the first payload bytes") << "none" << foreign + '\x55' << true << "ok a1b21113";
+        QTest::newRow("only the check byte missing") << "none" << foreign.left(7) << false << "ok a1b21113";
+        QTest::newRow("checksum kept and missing") << "all" << ours.left(7) << false << "ShortReply";
+        QTest::newRow("a payload byte missing") << "none" << foreign.left(6) << false << "ShortReply";
+        QTest::newRow("status only") << "none" << foreign.left(3) << false << "ShortReply";
+        QTest::newRow("error reply by the layout, at the end of the wait")
+            << "none" << bytes({0xFE, 0x7F, 1, 3, 0x42}) << false << "refused 3";
+        QTest::newRow("error reply of our kind while learning ends the wait")
+            << "learning" << withSum(bytes({4, 1, 1, 3})) << true << "refused 3";
+        QTest::newRow("error reply with a wrong checksum while learning waits")
+            << "learning" << bytes({4, 1, 1, 3, 0}) << false << "refused 3";
+        QTest::newRow("foreign success reply while learning") << "learning" << foreign << true << "ok a1b21113";
+    }
+    void replyReader() {
+        QFETCH(QString, habits);
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, complete);
+        QFETCH(QString, outcome);
+        ReplyHabits h;  // all kept
+        if (habits == QLatin1String("none")) h = {Habit::Off, Habit::Off, Habit::Off, Habit::Off, false};
+        if (habits == QLatin1String("learning")) h = ReplyHabits::unlearnt();
+        const ReplyReader reader(ReplyShape{false, 1, 4}, h);
+
+        QCOMPARE(reader.expectedLength(), 8);
+        QCOMPARE(reader.complete(reply), complete);
+        QCOMPARE(outcomeOf(reader.judge(reply)), outcome);
+    }
+
+    // The log-in learns a habit only when every identification reply keeps
+    // it; what was never seen, and a habit broken once, are off.
+    void learningHabits() {
+        const ReplyShape identification{true, 8, 16};
+        ReplyHabits h = ReplyHabits::unlearnt();
+        const ReplyReader reader(identification, h);
+        const QByteArray text("KELB 741AD V1.00");
+        const QByteArray ours = withSum(bytes({0, 20, 0, 8, 0}) + text);
+        QByteArray otherSum = ours;
+        otherSum[otherSum.size() - 1] = char(otherSum.at(otherSum.size() - 1) + 1);
+        reader.learn(ours, h);
+        QCOMPARE(h.checksum, Habit::Kept);
+        reader.learn(otherSum, h);
+        reader.learn(ours, h);
+        QCOMPARE(h.checksum, Habit::Off);
+        QCOMPARE(h.finishLearning(true), QStringList{"checksum"});
+        QCOMPARE(h, (ReplyHabits{Habit::Kept, Habit::Kept, Habit::Kept, Habit::Off, false}));
+
+        ReplyHabits unseen = ReplyHabits::unlearnt();
+        QCOMPARE(unseen.finishLearning(false), (QStringList{"length field", "command echo", "checksum"}));
     }
 
     void banner_data() {

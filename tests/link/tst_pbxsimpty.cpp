@@ -56,7 +56,8 @@ private slots:
         QVERIFY(help.waitForFinished(10000));
         QCOMPARE(help.exitCode(), 0);
         const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
-        for (const char* word : {"PBXSIM_PASSWORD", "PortDevice1", "ComPort", "--model", "--framing", "--rom"})
+        for (const char* word : {"PBXSIM_PASSWORD", "PortDevice1", "ComPort", "--model", "--framing", "--rom", "--reply-header", "--reply-check", "--silent-units",
+                                  "--short-greetings"})
             QVERIFY2(text.contains(QLatin1String(word)), word);
     }
 
@@ -79,14 +80,18 @@ private slots:
         QTest::addColumn<QString>("framing");
         QTest::addColumn<QString>("model");
         QTest::addColumn<int>("system");
-        QTest::newRow("extended framing, master and slave") << "extended" << "7741MS" << 4;
-        QTest::newRow("normal framing, master") << "normal" << "7741M" << 2;
+        QTest::addColumn<QStringList>("replies");  // how it makes its replies
+        QTest::newRow("extended framing, master and slave") << "extended" << "7741MS" << 4 << QStringList{};
+        QTest::newRow("normal framing, master") << "normal" << "7741M" << 2 << QStringList{};
+        QTest::newRow("foreign reply header and check byte") << "extended" << "7741MS" << 4
+                                                             << QStringList{"--reply-header", "foreign", "--reply-check", "xor"};
     }
     void logInTransferLogOff() {
         QFETCH(QString, framing);
         QFETCH(QString, model);
         QFETCH(int, system);
-        PtyRig rig({QStringLiteral("--framing"), framing, QStringLiteral("--model"), model});
+        QFETCH(QStringList, replies);
+        PtyRig rig(QStringList{QStringLiteral("--framing"), framing, QStringLiteral("--model"), model} + replies);
         QVERIFY(rig.path.startsWith(QLatin1String("/dev/")));
 
         QCOMPARE(rig.link.loginMorvalex(QString::fromLatin1(test::Password), {}), LoginResult::LoginOK);
@@ -111,6 +116,24 @@ private slots:
         // The PBX takes the next program after the log-off; a wrong password
         // is refused.
         QCOMPARE(rig.link.loginMorvalex(QStringLiteral("wrong"), {}), LoginResult::LoginBadPassword);
+    }
+
+    // Mark parity, the default of country 0, is not held by a
+    // pseudo-terminal: every log-in of a run opens the port the same way,
+    // the first, one after a log-off and one after a wrong password (the
+    // retry after a short greeting opens it the same way again).
+    void logInAgainWithMarkParity() {
+        PtyRig rig({});
+        rig.session.settings.save(QStringLiteral("Communication"), QStringLiteral("RS232CommSettings"), QStringLiteral("9600,M,8,1"));
+        const QString password = QString::fromLatin1(test::Password);
+
+        QCOMPARE(rig.link.loginMorvalex(password, {}), LoginResult::LoginOK);
+        QVERIFY(link::initiateLogOff(rig.session, rig.link));
+        QCOMPARE(rig.link.loginMorvalex(QStringLiteral("wrong"), {}), LoginResult::LoginBadPassword);
+        QCOMPARE(rig.link.loginMorvalex(password, {}), LoginResult::LoginOK);
+        QVERIFY(rig.link.pbxIdentified);
+        QVERIFY(link::initiateLogOff(rig.session, rig.link));
+        QVERIFY(rig.env.prompts.shown.isEmpty());
     }
 
     // A wait on the port ends at once when an event handler that runs

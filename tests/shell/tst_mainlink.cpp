@@ -37,7 +37,11 @@ void spin(int ms) {
 class ModalPrompts final : public Prompts {
 public:
     explicit ModalPrompts(ScriptedPrompts& script) : script_(script) {}
+    // Sees each message as it is shown.
+    std::function<void(const Message&)> seen;
+
     Answer message(const Message& m) override {
+        if (seen) seen(m);
         const Answer a = script_.message(m);
         spin(80);
         return a;
@@ -202,6 +206,27 @@ private slots:
         QCOMPARE(lastShown().text.contains(s().text(2936)), interactive);
     }
 
+    // The programming menus follow the site, not the link: connecting and
+    // disconnecting (which disable the main window for a while) leave them
+    // as the site has them.
+    void programmingMenusFollowTheSite() {
+        auto programming = [&] { return enabled("mnuExtns") && enabled("mnuSysMenu"); };
+        QVERIFY(!programming());
+        connected();
+        QVERIFY(!programming());
+        w->interactiveMode();
+        QVERIFY(programming());
+        w->batchMode();  // the working copy closes
+        QVERIFY(!programming());
+        w->disconnectClicked();
+        QVERIFY(!programming());
+        connected();
+        w->fileNew();
+        QVERIFY(programming());
+        w->disconnectClicked();
+        QVERIFY(programming());
+    }
+
     // A link dropped for want of a reply inside a job, while the link's
     // message is still open: the main window's part waits until the job has
     // returned to the form that started it.
@@ -216,15 +241,28 @@ private slots:
         Recordset lines(*s().siteDB, QStringLiteral("SELECT COLNUM_PKF, COLNAM FROM COLines"));
         pbx->failFrame(0, {pbxsim::Fault::NoReply});
 
+        // The lost link is told with the program off line and in Batch mode.
+        QString statusWhenTold;
+        bool interactiveWhenTold = true;
+        prompts->seen = [&](const Message& m) {
+            if (m.textIds.value(0) != 2633) return;
+            statusWhenTold = statusMenu();
+            interactiveWhenTold = s().interactiveMode;
+        };
+
         QVERIFY(!s().transferRunner->run(core::TransferOpCode::OpReadForm, &lines));
 
         QVERIFY(!s().onLine);
-        QCOMPARE(shown(), (QList<QList<int>>{{2633, 2633}}));
+        QCOMPARE(statusMenu(), Dropped);  // at once
         QVERIFY(alive);
         QVERIFY(s().interactiveMode);  // the main window's part has not run
-        QCOMPARE(statusMenu(), OnLine);
-        QTRY_COMPARE(statusMenu(), Dropped);
-        QVERIFY(!s().interactiveMode);
+        QVERIFY(shown().isEmpty());    // nor has the message that follows it
+        QTRY_VERIFY(!s().interactiveMode);
+        QTRY_COMPARE(shown().size(), 2);
+        QCOMPARE(shown().first(), (QList<int>{2633, 2633}));
+        QCOMPARE(statusWhenTold, Dropped);
+        QVERIFY(!interactiveWhenTold);
+        prompts->seen = nullptr;
         QCOMPARE(shown().last(), (QList<int>{2945}));
         QCOMPARE(lastShown().text, s().text(2936) + "\r" + s().text(2937));
         QVERIFY(!enabled("mnuLoadAllMorvalex"));

@@ -139,6 +139,7 @@ void Simulator::takeFrames(std::vector<Output>& out) {
         line_.clear();
         return;
     }
+    if (command == 8 && config_.silentForAbsentUnits && body.size() == 1 && !unitPresent(u8(body, 0))) return;
     const auto fault = faults_.find(number);
     if (fault == faults_.end()) {
         out.push_back({0, replyFrame(command, answer(command, body))});
@@ -158,11 +159,11 @@ void Simulator::takeFrames(std::vector<Output>& out) {
         break;
     case Fault::BadEcho:
         frame[at] = static_cast<char>(command ^ 0x80);
-        frame[frame.size() - 1] = static_cast<char>(sum(frame.left(frame.size() - 1)));
+        frame[frame.size() - 1] = checkByte(frame.left(frame.size() - 1));
         break;
     case Fault::BadLength:
         frame[lengthBytes - 1] = static_cast<char>(u8(frame, lengthBytes - 1) + 2);
-        frame[frame.size() - 1] = static_cast<char>(sum(frame.left(frame.size() - 1)));
+        frame[frame.size() - 1] = checkByte(frame.left(frame.size() - 1));
         break;
     case Fault::Truncated:
         frame.chop(1);
@@ -186,15 +187,27 @@ void Simulator::failFrame(int framesFromNow, FaultSpec fault) { faults_[frameCou
 
 QByteArray Simulator::replyFrame(int command, const QByteArray& replyBody) const {
     QByteArray f;
-    if (config_.extendedFraming) {
+    if (config_.foreignReplyHeader) {
+        // Header bytes of its own, where ours carry length, zero and echo.
+        f = config_.extendedFraming ? QByteArray("\xFE\x7F\x55\xAA", 4) : QByteArray("\xFE\x7F", 2);
+    } else if (config_.extendedFraming) {
         const int length = int(replyBody.size()) + 3;
         f.append(char(length >> 8)).append(char(length & 0xFF)).append('\0');
+        f.append(char(command));
     } else {
         f.append(char(replyBody.size() + 2));
+        f.append(char(command));
     }
-    f.append(char(command)).append(replyBody);
-    f.append(char(sum(f)));
+    f.append(replyBody);
+    f.append(checkByte(f));
     return f;
+}
+
+char Simulator::checkByte(const QByteArray& bytes) const {
+    if (config_.replyCheck == ReplyCheck::Sum) return char(sum(bytes));
+    quint8 x = 0;
+    for (char c : bytes) x ^= static_cast<quint8>(c);
+    return char(x);
 }
 
 QByteArray Simulator::answer(int command, const QByteArray& body) {
@@ -247,11 +260,14 @@ QByteArray Simulator::writeBlock(const QByteArray& body) {
 
 QByteArray Simulator::systemId(const QByteArray& body) const {
     if (body.size() != 1 || u8(body, 0) > 1) return refused(0);
-    const bool master = u8(body, 0) == 0;
-    const Model m = config_.model;
-    const bool present = master ? m != Model::SlaveAlone : m == Model::MasterSlave || m == Model::SlaveAlone;
-    if (!present) return refused(4);
+    if (!unitPresent(u8(body, 0))) return refused(4);
     return ok(config_.identification.toLatin1().leftJustified(16, ' ', true));
+}
+
+bool Simulator::unitPresent(int unit) const {
+    const Model m = config_.model;
+    if (unit == 0) return m != Model::SlaveAlone;
+    return unit == 1 && (m == Model::MasterSlave || m == Model::SlaveAlone);
 }
 
 QByteArray Simulator::station(int command, const QByteArray& body) {

@@ -28,6 +28,10 @@ enum class Model {
 // slave alone).
 int systemOf(Model model);
 
+// The last byte of its replies: the sum of the bytes before it modulo 256,
+// or those bytes exclusive-ored.
+enum class ReplyCheck { Sum, Xor };
+
 struct PbxConfig {
     Model model = Model::Master;
     bool extendedFraming = true;        // the greeting announces "Ver 3.0"
@@ -35,6 +39,12 @@ struct PbxConfig {
     QString identification = QStringLiteral("KELB 741AD V1.00");  // 16 characters, ROM code at 6 to 10
     int countrySelector = 0;            // byte 1 of block 192
     bool twelveHourClock = true;        // how the clock codes its hour
+    // How its replies are made beyond the layout every KELB keeps (the
+    // status g + 2 bytes in, then the code or the payload, the last byte a
+    // check byte):
+    bool foreignReplyHeader = false;    // the bytes before the status are not length, zero and echo
+    ReplyCheck replyCheck = ReplyCheck::Sum;
+    bool silentForAbsentUnits = false;  // a unit that is not there ignores its identification probe
 };
 
 // A fault the PBX shows in its reply to a coming frame.
@@ -122,6 +132,9 @@ private:
     void takeFrames(std::vector<Output>& out);
     QByteArray answer(int command, const QByteArray& body);
     QByteArray replyFrame(int command, const QByteArray& replyBody) const;
+    // The check byte of a reply's bytes before it.
+    char checkByte(const QByteArray& bytes) const;
+    bool unitPresent(int unit) const;
     QByteArray readBlock(const QByteArray& body);
     QByteArray writeBlock(const QByteArray& body);
     QByteArray setClock(const QByteArray& body);

@@ -68,7 +68,13 @@ int main(int argc, char** argv) {
                                       QStringLiteral(WXA_PROGRAM_DIR "/WXA_Data.dat"));
     const QCommandLineOption passwordFile("password-file", "A file whose first line is the password.", "path");
     const QCommandLineOption verbose({"v", "verbose"}, "Print every frame the PBX takes on the error output.");
-    cli.addOptions({model, framing, country, version, rom, selector, metadata, passwordFile, verbose});
+    const QCommandLineOption replyHeader("reply-header",
+                                         "The header bytes of its replies: usual (length, zero, echo; default) or foreign.", "kind", "usual");
+    const QCommandLineOption replyCheck("reply-check", "The last byte of its replies: sum (default) or xor of the bytes before.", "rule", "sum");
+    const QCommandLineOption silentUnits("silent-units", "A unit that is not there ignores its identification probe.");
+    const QCommandLineOption shortGreetings("short-greetings", "The first n greetings stop short of their 60 bytes (default 0).", "n", "0");
+    cli.addOptions({model, framing, country, version, rom, selector, metadata, passwordFile, verbose, replyHeader, replyCheck, silentUnits,
+                    shortGreetings});
     cli.process(app);
 
     const std::optional<Model> m = modelOf(cli.value(model));
@@ -76,6 +82,9 @@ int main(int argc, char** argv) {
     bool ok1 = false, ok2 = false, ok3 = false;
     const wxa::core::Identity identity{cli.value(country).toInt(&ok1), systemOf(*m), cli.value(version).toInt(&ok2)};
     const int countrySelector = cli.value(selector).toInt(&ok3);
+    bool ok4 = false;
+    const int shortCount = cli.value(shortGreetings).toInt(&ok4);
+    if (!ok4 || shortCount < 0) return fail(QStringLiteral("the count of short greetings is a number from 0"));
     if (!ok1 || !ok2 || !ok3 || identity.country < 0 || identity.country > 5 || identity.version < 0 ||
         identity.version > 4 || countrySelector < 0 || countrySelector > 255)
         return fail(QStringLiteral("country, version or selector out of range"));
@@ -89,6 +98,13 @@ int main(int argc, char** argv) {
     config.identification = QStringLiteral("KELB %1 V1.00").arg(code);
     config.countrySelector = countrySelector;
     config.twelveHourClock = identity.country <= 1;
+    if (cli.value(replyHeader) != QLatin1String("usual") && cli.value(replyHeader) != QLatin1String("foreign"))
+        return fail(QStringLiteral("unknown reply header %1").arg(cli.value(replyHeader)));
+    if (cli.value(replyCheck) != QLatin1String("sum") && cli.value(replyCheck) != QLatin1String("xor"))
+        return fail(QStringLiteral("unknown reply check %1").arg(cli.value(replyCheck)));
+    config.foreignReplyHeader = cli.value(replyHeader) == QLatin1String("foreign");
+    config.replyCheck = cli.value(replyCheck) == QLatin1String("xor") ? ReplyCheck::Xor : ReplyCheck::Sum;
+    config.silentForAbsentUnits = cli.isSet(silentUnits);
     if (config.password.isEmpty()) return fail(QStringLiteral("no password: set PBXSIM_PASSWORD or --password-file"));
 
     wxa::SystemClock clock;
@@ -98,6 +114,7 @@ int main(int argc, char** argv) {
     } catch (const wxa::Error& e) {
         return fail(e.description());
     }
+    pbx->textFaults.shortGreetings = shortCount;
     PtyServer server(*pbx);
     QString error;
     const QString path = server.open(error);

@@ -1,0 +1,59 @@
+#pragma once
+
+// A site of the large model on its template and a simulated PBX of the same
+// identity on the in-process line, with the block transfers of the forms
+// over the link between them.
+
+#include "LinkRig.h"
+#include "SiteFixture.h"
+#include "blocks/BlockReadWrite.h"
+#include "blocks/FormTransfer.h"
+
+namespace wxa::test {
+
+struct SiteRig {
+    const core::Identity id{0, 2, 4};
+    Site site;
+    core::Session& s;
+    pbxsim::Simulator pbx;
+    pbxsim::SimTransport line;
+    link::Link link;
+    blocks::BlockReadWrite io;
+    blocks::FormTransfer form;
+
+    SiteRig(Templates& templates, const pbxsim::PbxConfig& config)
+        : site(templates, id),
+          s(*site.s),
+          pbx(config, LinkRig::imageOf(id, config.model), site.env.clock),
+          line(pbx, site.env.clock, 0),
+          link(s, line),
+          io(s, link),
+          form(s, io) {}
+
+    // Logs in, loads the PBX's block table as the connection does, and is
+    // on line.
+    link::LoginResult logIn() {
+        const link::LoginResult r = link.loginMorvalex(QString::fromLatin1(Password), {});
+        if (r != link::LoginResult::LoginOK) return r;
+        s.blockDefs.loadBlockDef(*s.metaDB, s.pbx);
+        s.onLine = true;
+        return r;
+    }
+
+    // The bytes of a block table entry in the PBX's memory, and its values.
+    QByteArray pbxBytes(int entry) {
+        const core::BlockDefEntry& e = s.blockDefs.at(entry);
+        return pbx.image().bytes(e.blockNo, e.dataItemNo, e.dataOffset, e.totalItems * e.itemDataSize);
+    }
+    QVector<QString> pbxValues(int entry) {
+        io.images().decode(entry, pbxBytes(entry));
+        return s.blockDefs.at(entry).values;
+    }
+    // Puts the entry's values into the PBX's memory, as at the PBX itself.
+    void putIntoPbx(int entry) {
+        const core::BlockDefEntry& e = s.blockDefs.at(entry);
+        pbx.image().write(e.blockNo, e.dataItemNo, e.dataOffset, io.images().encode(entry, blocks::WriteJob::WholeSite));
+    }
+};
+
+}  // namespace wxa::test
