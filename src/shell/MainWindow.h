@@ -10,6 +10,7 @@
 #include <memory>
 
 class QAction;
+class QDialog;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -106,6 +107,14 @@ public:
     // of the forms, "" when the program was in Batch mode already.
     QString leaveInteractiveMode();
 
+    // Brings the working copy to a system model and software version (system
+    // 0: the connected PBX's); see SiteConversion. Raises a failure.
+    bool dbVerUpdateForBatch(int system, int version);
+    // System Version: the model and version dialog, modal.
+    void showSystemVersion();
+    // The dialog while it is open (tests answer it); null otherwise.
+    QDialog* systemVersionDialog() const;
+
     // The site file commands of the File menu.
     void fileNew();
     void fileOpen();
@@ -185,6 +194,7 @@ private:
     QPointer<QWidget> overview_;
     QPointer<i18n::HelpCaptionsWindow> help_;
     bool exitAccepted_ = false;
+    QPointer<QDialog> systemVersion_;
     std::unique_ptr<MainWindowSite> siteWindow_;
     std::unique_ptr<SiteFiles> siteFiles_;
 };
