@@ -157,14 +157,17 @@ bool SiteConversion::dbVerUpdateForBatch(int targetSystem, int targetVersion) {
         const QString fresh = QFileInfo(working).dir().filePath(ConversionCopy);
         QFile::remove(fresh);  // left by an interrupted run
         try {
-            s_.siteDB->exec(QStringLiteral("VACUUM INTO ?"), {fresh});
+            // The working copy is at rest (no transaction is open on it), so
+            // its file is the whole site.
+            if (s_.siteDB->inTransaction() || !QFile::copy(working, fresh))
+                throw Error(err::PathAccess, QStringLiteral("Path/File access error (%1)").arg(fresh));
+            QFile::setPermissions(fresh, QFile::permissions(working) | QFileDevice::WriteOwner);
             {
                 auto copy = Database::open(fresh, Database::Mode::ReadWrite);
                 copy->transaction();
                 convertSiteDatabase(*copy, *s_.metaDB, present, target, s_.sysModel.country.doorPhoneCount, s_.log);
                 if (present.system == 1 && target.system > 1) refused = fillVoiceMailPorts(copy, target);
-                copy->commit();
-                copy->exec(QStringLiteral("VACUUM"));
+                copy->commit();  // on disk now; the next save writes the site compacted
             }
             requireIntact(fresh);
             if (beforeReplace) beforeReplace();
