@@ -208,6 +208,59 @@ private slots:
                  QString("1001,1020,1032"));
     }
 
+    // Fields the metadata adds, removes and shortens between two versions:
+    // a text default with an apostrophe, an empty default of a repeated
+    // number, a field whose prefix names no table (skipped and logged); and
+    // back again, the columns return to their places.
+    void fieldsTheMetadataChanges() {
+        const QString metaCopy = QDir(env.dataDir.path()).filePath("meta.dat");
+        QFile::copy(test::Templates::metaPath(), metaCopy);
+        QFile(metaCopy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        auto m = Database::open(metaCopy, Database::Mode::ReadWrite);
+        const QString onlyVersion3 = "Version0 = 0, Version1 = 0, Version2 = 0, Version3 = 1, Version4 = 0";
+        auto addField = [&](const QString& like, const QString& set) {
+            m->exec("INSERT INTO FieldDef SELECT * FROM FieldDef WHERE FieldAbbreviation = ? LIMIT 1", {like});
+            m->exec(QString("UPDATE FieldDef SET %1, %2 WHERE rowid = (SELECT max(rowid) FROM FieldDef)").arg(set, onlyVersion3));
+        };
+        addField("EXTNAM", "FieldAbbreviation = 'EXTQUO', DefaultValue = 'O''Neil', FieldPos = 9000");
+        addField("EXTICD", "FieldAbbreviation = 'EXTRPN', DefaultValue = '', FieldRepeat = 3, FieldPos = 9001");
+        addField("EXTNAM", "FieldAbbreviation = 'QQQFLD', FieldPos = 1");
+        addField("EXTDPD", "FieldRepeat = 2");
+        m->exec("UPDATE FieldDef SET Version3 = 0 WHERE FieldAbbreviation IN ('EXTICD', 'EXTDPD') AND FieldRepeat <> 2");
+
+        auto site = copyOf({0, 2, 4}, "fields.dat");
+        const QStringList original = columnsOf(*site, "Extensions");
+        site->transaction();
+        shell::removeAndAddFields(*site, *m, {0, 2, 4}, "Version4", "Version3", session->log);
+        site->commit();
+        QStringList expected = original;
+        for (const char* gone : {"EXTICD", "EXTDPD03_", "EXTDPD04_"}) expected.removeAll(gone);
+        expected << "EXTQUO" << "EXTRPN01_" << "EXTRPN02_" << "EXTRPN03_";
+        QCOMPARE(columnsOf(*site, "Extensions"), expected);
+        QCOMPARE(value(*site, "SELECT count(*) FROM Extensions WHERE EXTQUO = 'O''Neil' AND EXTRPN03_ = 0"), value(*site, "SELECT count(*) FROM Extensions"));
+        site->exec("INSERT INTO Extensions (EXTJCK_PKF) VALUES ('99-1')");
+        QCOMPARE(value(*site, "SELECT EXTQUO || '/' || EXTRPN02_ FROM Extensions WHERE EXTJCK_PKF = '99-1'"), QString("O'Neil/0"));
+        site->exec("DELETE FROM Extensions WHERE EXTJCK_PKF = '99-1'");
+        QFile log(session->log.logPath());
+        QVERIFY(log.open(QIODevice::ReadOnly) && log.readAll().contains("QQQFLD"));
+
+        site->transaction();
+        shell::removeAndAddFields(*site, *m, {0, 2, 3}, "Version3", "Version4", session->log);
+        site->commit();
+        QCOMPARE(columnsOf(*site, "Extensions"), original);
+        QCOMPARE(value(*site, "SELECT count(*) FROM Extensions WHERE EXTICD <> 0 OR EXTDPD04_ <> 0 AND EXTJCK_PKF <> '01-1'"), QString("0"));
+    }
+
+    // A conversion token that names no filter column is refused before
+    // anything is built from it.
+    void tokensAreFilterColumnsOnly() {
+        auto site = copyOf({0, 2, 4}, "tokens.dat");
+        for (const char* bad : {"Version5", "System3", "Version4; DROP TABLE RZInfo", ""})
+            QCOMPARE(test::errorNumberOf([&] { shell::removeAndAddFields(*site, *meta, {0, 2, 4}, "Version4", bad, session->log); }),
+                     int(err::InvalidArgument));
+        QVERIFY(site->hasTable("RZInfo"));
+    }
+
     // A slave-only PBX's system is recorded with no schema change; equal or
     // unknown models convert nothing.
     void slaveOnlySystemChangesNoSchema() {
