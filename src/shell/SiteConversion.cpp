@@ -169,10 +169,10 @@ bool SiteConversion::dbVerUpdateForBatch(int targetSystem, int targetVersion) {
                 if (present.system == 1 && target.system > 1) refused = fillVoiceMailPorts(copy, target);
                 copy->commit();  // on disk now; the next save writes the site compacted
             }
-            requireIntact(fresh);
+            checkIntact(fresh);
             if (beforeReplace) beforeReplace();
             s_.siteDB.reset();
-            renameOver(fresh, working);
+            replaceFile(fresh, working);
         } catch (...) {
             QFile::remove(fresh);
             if (!s_.siteDB) s_.siteDB = Database::open(working, Database::Mode::ReadWrite);

@@ -52,10 +52,32 @@ void syncToDisk(const QString& path) {
 #endif
 }
 
+// Renames from over to in one step: to is at every moment either the old
+// file or the new one.
+void renameOver(const QString& from, const QString& to) {
+    std::error_code ec;
+    const auto path = [](const QString& p) { return std::filesystem::path(p.toStdU16String()); };
+    std::filesystem::rename(path(from), path(to), ec);
+    if (ec) {
+        const bool refused = ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
+                             ec == std::errc::device_or_resource_busy;
+        throw Error(refused ? err::CannotOpenDatabase : err::PathAccess,
+                    QStringLiteral("Path/File access error (%1: %2)").arg(to, QString::fromLocal8Bit(ec.message())));
+    }
+    syncToDisk(QFileInfo(to).absolutePath());
+}
+
 // A compacted copy of source in path, which must be missing or empty.
 void compactInto(Database& source, const QString& path) {
     source.exec(QStringLiteral("VACUUM INTO ?"), {path});
     syncToDisk(path);
+}
+
+void requireIntact(const QString& path) {
+    auto db = Database::open(path, Database::Mode::ReadOnly);
+    const QString result = db->scalar(QStringLiteral("PRAGMA quick_check")).toString();
+    if (result != QLatin1String("ok"))
+        throw Error(err::DatabaseError, QStringLiteral("The database '%1' is damaged: %2").arg(path, result));
 }
 
 // The site file at path opened read-only, or nothing when it is no site
@@ -95,26 +117,6 @@ private:
 };
 
 }  // namespace
-
-void renameOver(const QString& from, const QString& to) {
-    std::error_code ec;
-    const auto path = [](const QString& p) { return std::filesystem::path(p.toStdU16String()); };
-    std::filesystem::rename(path(from), path(to), ec);
-    if (ec) {
-        const bool refused = ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
-                             ec == std::errc::device_or_resource_busy;
-        throw Error(refused ? err::CannotOpenDatabase : err::PathAccess,
-                    QStringLiteral("Path/File access error (%1: %2)").arg(to, QString::fromLocal8Bit(ec.message())));
-    }
-    syncToDisk(QFileInfo(to).absolutePath());
-}
-
-void requireIntact(const QString& path) {
-    auto db = Database::open(path, Database::Mode::ReadOnly);
-    const QString result = db->scalar(QStringLiteral("PRAGMA quick_check")).toString();
-    if (result != QLatin1String("ok"))
-        throw Error(err::DatabaseError, QStringLiteral("The database '%1' is damaged: %2").arg(path, result));
-}
 
 struct SiteFiles::Chosen {
     QString path;
@@ -381,5 +383,9 @@ core::Identity readSiteIdentity(Database& site) {
     const QVariantList& row = info.rows.front();
     return {row.at(0).toInt(), row.at(1).toInt(), row.at(2).toInt()};
 }
+
+void replaceFile(const QString& from, const QString& to) { renameOver(from, to); }
+
+void checkIntact(const QString& path) { requireIntact(path); }
 
 }  // namespace wxa::shell

@@ -88,9 +88,9 @@ std::pair<QString, QString> splitPathName(const QString& path);
 
 // Renames from over to in one step: to is at every moment either the old
 // file or the new one.
-void renameOver(const QString& from, const QString& to);
+void replaceFile(const QString& from, const QString& to);
 // Raises the database error when the file at path fails its integrity check.
-void requireIntact(const QString& path);
+void checkIntact(const QString& path);
 
 // Country, system and version from the site's RZInfo row.
 core::Identity readSiteIdentity(Database& site);
