@@ -7,7 +7,8 @@
 //   blocks of a full large-model site (the shipped template in the blocks of
 //   a PBX of its identity), per KiB, beside the time the same bytes take on
 //   a 9600-baud line; opening and saving the largest many-row form of the
-//   template (every cell written back).
+//   template (every cell written back); the conversion of a full large-model
+//   site between software versions.
 #include "blocks/BlockImages.h"
 #include "blocks/BlockRows.h"
 #include "core/BlockDefs.h"
@@ -147,6 +148,30 @@ SiteFileFigures siteFileFigures(int runs) {
     });
     f.saveMs = timed([&] { w.fileSave(); });
     return app.session.saveSucceeded ? f : SiteFileFigures{};
+}
+
+// Converting a full large-model site between software versions (4 to 3 and
+// back) through the main window: the copy, its schema and data, the swap and
+// the reload of everything that depends on the site's identity.
+double conversionMs(int runs) {
+    QTemporaryDir data;
+    ScriptedPrompts prompts;
+    SystemClock clock;
+    shell::App app(pathsIn(data.path()), prompts, clock);
+    app.session.settings.save(QStringLiteral("Registration"), QStringLiteral("DisplayOverView"), QStringLiteral("0"));
+    shell::MainWindow w(app);
+    if (!w.initialise()) return -1;
+    w.load();
+    w.fileNew();
+    fillToFullSite(*app.session.siteDB);
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        if (!w.dbVerUpdateForBatch(2, i % 2 ? 4 : 3)) return -1;
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    return median(ms);
 }
 
 // A full build of the numbering maps from the shipped template.
@@ -332,6 +357,7 @@ int main(int argc, char* argv[]) {
     figure(QStringLiteral("open_full_site"), site.openMs, "ms");
     figure(QStringLiteral("save_full_site"), site.saveMs, "ms");
     figure(QStringLiteral("initialise_physical_large_template"), initialisePhysicalMs(runs), "ms");
+    figure(QStringLiteral("convert_full_large_site_between_versions"), conversionMs(runs), "ms");
     const TemplateAFigures grid = templateAFigures(runs);
     QTextStream(stdout) << "template_a_largest_form " << grid.form << ' ' << grid.rows << " x " << grid.columns << '\n';
     figure(QStringLiteral("template_a_open_largest"), grid.openMs, "ms");

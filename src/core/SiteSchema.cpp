@@ -1,5 +1,6 @@
 #include "SiteSchema.h"
 
+#include "platform/Database.h"
 #include "platform/Text.h"
 
 namespace wxa::core::schema {
@@ -49,6 +50,21 @@ int daoTypeOfDeclared(const QString& declared) {
     if (t == QLatin1String("REAL") || t == QLatin1String("SINGLE")) return Single;
     if (t == QLatin1String("DATETIME")) return Date;
     return Double;
+}
+
+QString defaultLiteral(const QString& value, int dataType) {
+    if (dataType == Text || dataType == Memo) {
+        QString v = value;
+        v.replace(QLatin1Char('\''), QStringLiteral("''"));
+        return QLatin1Char('\'') + v + QLatin1Char('\'');
+    }
+    return QString::number(text::val(value), 'g', 17);
+}
+
+QString columnDefinition(const QString& name, int dataType, int size, const QString& defaultValue) {
+    QString d = Database::quoted(name) + QLatin1Char(' ') + declaredType(dataType, size);
+    if (dataType == Text || dataType == Memo) d += QStringLiteral(" COLLATE NOCASE");
+    return d + QStringLiteral(" DEFAULT ") + defaultLiteral(defaultValue, dataType);
 }
 
 }  // namespace wxa::core::schema

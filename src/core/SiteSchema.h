@@ -37,6 +37,14 @@ inline QString prefixOf(const QString& column) { return column.left(3); }
 QString declaredType(int dataType, int size);
 int daoTypeOfDeclared(const QString& declared);
 
+// The default of a column as an SQL literal: a text as it stands (quoted),
+// any other type as the number its text begins with (0 when none).
+QString defaultLiteral(const QString& value, int dataType);
+
+// The definition of one column in CREATE TABLE: quoted name, declared type,
+// text compared without letter case, and its default.
+QString columnDefinition(const QString& name, int dataType, int size, const QString& defaultValue);
+
 }  // namespace schema
 
 }  // namespace wxa::core

@@ -145,6 +145,7 @@ void MainWindow::runCommand(const QString& item) {
         {"mnuFormHelpTips", &MainWindow::showFieldHelp},
         {"mnuLogin", &MainWindow::openConnectionPanel},
         {"mnuOn_Offline", &MainWindow::onOffLineClicked},
+        {"mnuSystemVersion", &MainWindow::showSystemVersion},
     };
     for (const Command& c : Commands) {
         if (item.compare(QLatin1String(c.item), Qt::CaseInsensitive) == 0) {

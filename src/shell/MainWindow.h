@@ -12,6 +12,7 @@
 #include <optional>
 
 class QAction;
+class QDialog;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -108,6 +109,14 @@ public:
     // of the forms, "" when the program was in Batch mode already.
     QString leaveInteractiveMode();
 
+    // Brings the working copy to a system model and software version (system
+    // 0: the connected PBX's); see SiteConversion. Raises a failure.
+    bool dbVerUpdateForBatch(int system, int version);
+    // System Version: the model and version dialog, modal.
+    void showSystemVersion();
+    // The dialog while it is open (tests answer it); null otherwise.
+    QDialog* systemVersionDialog() const;
+
     // The site file commands of the File menu.
     void fileNew();
     void fileOpen();
@@ -187,6 +196,7 @@ private:
     QPointer<QWidget> overview_;
     QPointer<i18n::HelpCaptionsWindow> help_;
     bool exitAccepted_ = false;
+    QPointer<QDialog> systemVersion_;
     std::unique_ptr<MainWindowSite> siteWindow_;
     std::unique_ptr<SiteFiles> siteFiles_;
 };

@@ -27,15 +27,6 @@ namespace {
 const QString BatchColour = QStringLiteral("12648447");           // pale yellow
 const QString InteractiveColour = QStringLiteral("-2147483633");  // the system's button face
 
-// A site cannot be converted to another system model or software version yet:
-// a new site can go on line in Interactive mode only when the template
-// already has the connected PBX's model and version.
-bool templateHasPbxModel(const core::Session& s) {
-    auto templ = Database::open(s.paths.program(files::Template), Database::Mode::ReadOnly);
-    const core::Identity site = readSiteIdentity(*templ);
-    return site.system == s.pbx.system && site.version == s.pbx.version;
-}
-
 }  // namespace
 
 void MainWindow::showModeTicks() {
@@ -164,12 +155,17 @@ void MainWindow::interactiveMode() {
             app_.link.tellIdentity();
             return;
         }
-        if (!templateHasPbxModel(s)) {
-            s.prompts.message(Msg(s.lang).warning().text(3985).title(2953).build());
-            return;
-        }
         if (!siteFiles_->newDB()) return;
         s.interactiveMode = true;
+        // The new site takes the connected PBX's model and version before
+        // any data is exchanged; a site that could not take them stays in
+        // Batch mode.
+        try {
+            dbVerUpdateForBatch(0, 0);
+        } catch (...) {
+            s.interactiveMode = false;
+            throw;
+        }
         statusPanels_[1]->setText(s.text(2944).toUpper());
         for (const char* item : {"mnuNew", "mnuOpen", "mnuSave", "mnusaveas", "mnuLoadAllMorvalex", "mnuLoadAllForms"})
             menuItem(QLatin1String(item))->setEnabled(false);

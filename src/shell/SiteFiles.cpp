@@ -384,4 +384,8 @@ core::Identity readSiteIdentity(Database& site) {
     return {row.at(0).toInt(), row.at(1).toInt(), row.at(2).toInt()};
 }
 
+void replaceFile(const QString& from, const QString& to) { renameOver(from, to); }
+
+void checkIntact(const QString& path) { requireIntact(path); }
+
 }  // namespace wxa::shell

@@ -86,6 +86,12 @@ QString getMainCaption(const core::Session& s);
 // The file name and the folder of a path, split at its last separator.
 std::pair<QString, QString> splitPathName(const QString& path);
 
+// Renames from over to in one step: to is at every moment either the old
+// file or the new one.
+void replaceFile(const QString& from, const QString& to);
+// Raises the database error when the file at path fails its integrity check.
+void checkIntact(const QString& path);
+
 // Country, system and version from the site's RZInfo row.
 core::Identity readSiteIdentity(Database& site);
 

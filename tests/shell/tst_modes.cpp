@@ -137,7 +137,6 @@ private slots:
         QTest::addColumn<Identity>("pbx");
         QTest::addColumn<bool>("identified");
         QTest::addColumn<QList<int>>("told");
-        QTest::newRow("master plus slave") << Identity{0, 4, 4} << true << QList<int>{2953, 3985};
         QTest::newRow("not identified") << Shipped << false << QList<int>{3984, 3982, 3983};
     }
     void aPbxOfAnotherModelKeepsTheBatchSite() {
@@ -158,6 +157,50 @@ private slots:
         QVERIFY(s().siteDBEdited);
         QCOMPARE(s().siteState, 5);
         QCOMPARE(win->statusPanelText(2), QString("BATCH"));
+    }
+
+    // A PBX of another model or software version: the new site takes its
+    // model and version before any data is exchanged, without a question.
+    void interactiveModeConvertsTheNewSite_data() {
+        QTest::addColumn<Identity>("pbx");
+        QTest::addColumn<int>("extensions");
+        QTest::newRow("master plus slave") << Identity{0, 4, 4} << 128;
+        QTest::newRow("another version") << Identity{0, 2, 3} << 128;
+        QTest::newRow("small model, version 0") << Identity{0, 1, 0} << 32;
+    }
+    void interactiveModeConvertsTheNewSite() {
+        QFETCH(Identity, pbx);
+        QFETCH(int, extensions);
+        start();
+        connect(pbx);
+        win->menuItem("mnuInteractive")->trigger();
+        QCOMPARE(env->prompts.shownIds(), QList<QList<int>>{});
+        QVERIFY(s().interactiveMode);
+        QCOMPARE(s().site, pbx);
+        QVERIFY(runner->jobs.isEmpty());
+        const Rows info = s().siteDB->query("SELECT RZISYS, RZIVER FROM RZInfo");
+        QCOMPARE(info.rows[0][0].toInt(), pbx.system);
+        QCOMPARE(info.rows[0][1].toInt(), pbx.version);
+        QCOMPARE(s().siteDB->scalar("SELECT count(*) FROM Extensions").toInt(), extensions);
+        QVERIFY(open("Extn1Primary"));
+        QCOMPARE(runner->jobs.size(), 1);
+    }
+
+    // A new site that cannot take the PBX's model and version (its template
+    // lacks a table the conversion needs) keeps Batch mode; the error is shown.
+    void aSiteThatCannotBeConvertedStaysInBatchMode() {
+        env->copyProgramFiles();
+        Database::open(QDir(env->programDir.path()).filePath(files::Template), Database::Mode::ReadWrite)
+            ->exec("DROP TABLE LCRCarrier");
+        start();
+        connect(Identity{0, 2, 3});
+        win->menuItem("mnuInteractive")->trigger();
+        QCOMPARE(env->prompts.shown.size(), 1);
+        QVERIFY(!s().interactiveMode);
+        QVERIFY(ticked("mnuBatch") && !ticked("mnuInteractive"));
+        QCOMPARE(s().site, (Identity{0, 2, 4}));
+        QCOMPARE(s().siteDB->scalar("SELECT RZIVER FROM RZInfo").toInt(), 4);
+        QVERIFY(runner->jobs.isEmpty());
     }
 
     void batchModeAfterInteractiveMode_data() {

@@ -585,15 +585,6 @@ void writeAtomically(const QString& outPath, F&& build) {
     }
 }
 
-QString sqlLiteral(const QString& value, int dataType) {
-    if (dataType == schema::Text || dataType == schema::Memo) {
-        QString v = value;
-        v.replace(QLatin1Char('\''), QStringLiteral("''"));
-        return QLatin1Char('\'') + v + QLatin1Char('\'');
-    }
-    return QString::number(wxa::text::val(value), 'g', 17);
-}
-
 // ---------------------------------------------------------------------------
 // Template rows
 
@@ -720,10 +711,7 @@ void buildTemplate(const QString& metaPath, const QString& dataDir, const wxa::c
                 for (const Field& f : fs) {
                     const bool isText = f.dataType == schema::Text || f.dataType == schema::Memo;
                     for (const QString& name : schema::columnNames(f.abbreviation, f.dataType, f.repeat)) {
-                        QString d = Database::quoted(name) + QLatin1Char(' ') + schema::declaredType(f.dataType, f.len);
-                        if (isText) d += QStringLiteral(" COLLATE NOCASE");
-                        d += QStringLiteral(" DEFAULT ") + sqlLiteral(f.defaultValue, f.dataType);
-                        defs.append(d);
+                        defs.append(schema::columnDefinition(name, f.dataType, f.len, f.defaultValue));
                         names.append(name);
                         columns.insert(name.toUpper(), {f.dataType, isText ? QVariant(f.defaultValue) : QVariant(wxa::text::val(f.defaultValue))});
                     }
