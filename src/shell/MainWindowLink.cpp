@@ -83,6 +83,7 @@ void MainWindow::connectClicked() {
         }
     });
     setEnabled(true);
+    updateOVFormControls();
 }
 
 void MainWindow::disconnectClicked() {
@@ -108,6 +109,7 @@ void MainWindow::disconnectClicked() {
         menuItem(QStringLiteral("mnuMaint"))->setVisible(false);
     });
     setEnabled(true);
+    updateOVFormControls();
 }
 
 void MainWindow::onOffLineClicked() {
@@ -130,6 +132,7 @@ void MainWindow::linkLost(bool wasOnLine) {
         if (s.interactiveMode) lost.cr().cr().plain(leaveInteractiveMode());
         s.prompts.message(lost.build());
     });
+    updateOVFormControls();
 }
 
 // A reply that did not come dropped the link; the link has said so.
@@ -143,6 +146,7 @@ void MainWindow::forcedOffLine() {
         if (!forms.isEmpty())
             s.prompts.message(Msg(s.lang).information().plain(forms).title(link::text::LinkLostTitle).build());
     });
+    updateOVFormControls();
 }
 
 }  // namespace wxa::shell

@@ -119,6 +119,7 @@ void MainWindow::batchMode() {
         applyBatchStates(leaving);
     });
     showModeTicks();
+    updateOVFormControls();
 }
 
 QString MainWindow::leaveInteractiveMode() {
@@ -147,6 +148,7 @@ QString MainWindow::leaveInteractiveMode() {
         applyBatchStates(!kept);
     });
     showModeTicks();
+    updateOVFormControls();
     return told;
 }
 
@@ -190,6 +192,7 @@ void MainWindow::interactiveMode() {
         enableMenus(true);
     });
     showModeTicks();
+    updateOVFormControls();
 }
 
 }  // namespace wxa::shell
