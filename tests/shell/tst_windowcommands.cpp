@@ -59,12 +59,7 @@ class TestWindowCommands : public QObject {
         win->show();
         env->prompts.shown.clear();
     }
-    void connectTo(const Identity& pbx) {
-        s().onLine = true;
-        app->link.pbxIdentified = true;
-        s().pbx = pbx;
-        s().blockDefs.loadBlockDef(*s().metaDB, pbx);
-    }
+    void connectTo(const Identity& pbx) { test::connectTo(*app, pbx); }
     void interactive(const Identity& pbx = Shipped) {
         connectTo(pbx);
         win->menuItem("mnuInteractive")->trigger();
