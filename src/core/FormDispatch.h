@@ -14,6 +14,9 @@ struct FormLoadContext {
     QString tag;
     QString caption;
     QString sql;
+    // A load the main window makes once for a new site and undoes at once:
+    // the form reads nothing from the PBX.
+    bool preloading = false;
 };
 
 // The text that tells the user that the site's system has no such form.

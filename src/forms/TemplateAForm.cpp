@@ -34,7 +34,7 @@ std::optional<QColor> buttonBackColour(const QString& value) {
 }
 
 TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& context, QWidget* parent)
-    : QWidget(parent), s_(s), tag_(context.tag) {
+    : QWidget(parent), s_(s), tag_(context.tag), preloading_(context.preloading) {
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -89,7 +89,7 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
 }
 
 bool TemplateAWindow::readFromKelb() {
-    if (!s_.onLine || !s_.interactiveMode || !s_.transferRunner) return true;
+    if (!s_.onLine || !s_.interactiveMode || preloading_ || !s_.transferRunner) return true;
     const bool read = s_.transferRunner->run(core::TransferOpCode::OpReadForm, rs_.get());
     // A lost link has been reported by the link; its handling closes the forms.
     if (!s_.onLine) return false;

@@ -79,6 +79,7 @@ private:
 
     core::Session& s_;
     QString tag_;
+    bool preloading_ = false;  // loaded once and at once unloaded: nothing is read from the PBX
     std::unique_ptr<Recordset> rs_;
     TemplateGrid grid_;
     GridModel* model_ = nullptr;

@@ -4,6 +4,7 @@
 #include "MainWindowSite.h"
 #include "SiteFiles.h"
 #include "MenuTree.h"
+#include "OverviewWindow.h"
 #include "Startup.h"
 #include "StatusText.h"
 #include "SystemMap.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStatusBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace wxa::shell {
@@ -79,6 +82,7 @@ MainWindow::MainWindow(App& app, QWidget* parent)
     connect(mdi_, &QMdiArea::subWindowActivated, this, &MainWindow::childActivated);
     app_.session.fieldHelp.view = this;
     wireLink();
+    openDocument = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
 }
 
 Banner* MainWindow::banner() const { return banner_.data(); }
@@ -109,6 +113,7 @@ void MainWindow::buildMenus() {
             auto* m = new QMenu(this);
             a->setMenu(m);
             menus.insert(name, m);
+            if (name == QLatin1String("mnuWindow")) connect(m, &QMenu::aboutToShow, this, &MainWindow::fillWindowList);
             break;
         }
         case MenuKind::Command:
@@ -146,6 +151,15 @@ void MainWindow::runCommand(const QString& item) {
         {"mnuLogin", &MainWindow::openConnectionPanel},
         {"mnuOn_Offline", &MainWindow::onOffLineClicked},
         {"mnuSystemVersion", &MainWindow::showSystemVersion},
+        {"mnuProList", &MainWindow::showProgramList},
+        {"mnuTileHorizontal", &MainWindow::tileHorizontal},
+        {"mnuTileVertical", &MainWindow::tileVertical},
+        {"mnuTileCascade", &MainWindow::tileCascade},
+        {"mnuTimeDate", &MainWindow::timeAndDate},
+        {"mnuPSReg", &MainWindow::psRegistration},
+        {"mnuPSDataClear", &MainWindow::psDataClear},
+        {"mnuHelpContents", &MainWindow::helpContents},
+        {"mnuInstallGuide", &MainWindow::installGuide},
     };
     for (const Command& c : Commands) {
         if (item.compare(QLatin1String(c.item), Qt::CaseInsensitive) == 0) {
@@ -153,7 +167,9 @@ void MainWindow::runCommand(const QString& item) {
             return;
         }
     }
-    if (const MenuDef* d = findMenuDef(item); d && d->kind == MenuKind::Form) loadForms(d->formTag());
+    const MenuDef* d = findMenuDef(item);
+    if (d && d->kind == MenuKind::Form) loadForms(d->formTag());
+    else if (d && d->kind == MenuKind::Command) notAvailable(item);
 }
 
 void MainWindow::mapButtonClicked(int index) {
@@ -173,7 +189,10 @@ void MainWindow::exitProgram() { close(); }
 QList<QMdiSubWindow*> MainWindow::loadedWindows() const { return mdi_->subWindowList(QMdiArea::CreationOrder); }
 
 namespace {
-QString tagOf(const QMdiSubWindow* sub) { return sub->widget() ? sub->widget()->property("Tag").toString() : QString(); }
+QString tagOf(const QMdiSubWindow* sub) {
+    const QString own = sub->widget() ? sub->widget()->property("Tag").toString() : QString();
+    return own.isEmpty() ? sub->property("Tag").toString() : own;
+}
 }  // namespace
 
 void MainWindow::loadForms(const QString& tag) {
@@ -208,7 +227,11 @@ void MainWindow::loadForms(const QString& tag) {
         if (!instance)
             throw Error(err::ObjectNotSet,
                         QStringLiteral("Object variable or With block variable not set (form %1 has no form class)").arg(tag));
-        showChild(instance->window(nullptr, s.formLoad));
+        QWidget* window = instance->window(nullptr, s.formLoad);
+        showChild(window);
+        // The frame keeps the tag the form was opened under, whatever the
+        // form class does with its own.
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget())) sub->setProperty("Tag", tag);
     });
 }
 
@@ -257,12 +280,14 @@ void MainWindow::enableMenus(bool enable) {
     systemMap_->setVisible(enable);
     if (enable) {
         updateSystemStatusPanel();
+        preloadForm();
         if (s.siteDB) {  // the numbering maps of the site just opened
             sysmodel::NumberPlan plan(s);
             plan.initialisePhysical();
             plan.initialiseJacks();
         }
     }
+    updateOVFormControls();
 }
 
 void MainWindow::updateSystemStatusPanel() {
@@ -378,14 +403,8 @@ void MainWindow::applyLanguageMenu(const core::LanguageMenu& menu) {
 }
 
 void MainWindow::showOverview() {
-    if (!overview_) {
-        auto* w = new QWidget;
-        w->setObjectName(QStringLiteral("frmOverview"));
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->setWindowTitle(QString(app_.session.text(3124)).remove(QLatin1Char('&')));
-        w->resize(480, 320);
-        overview_ = w;
-    }
+    if (!overview_)
+        overview_ = new OverviewWindow(app_.session, *menus_, [this](const QString& item) { runCommand(item); });
     showChild(overview_);
 }
 

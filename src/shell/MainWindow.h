@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OnlineWindows.h"
 #include "core/FieldHelp.h"
 #include "core/LangTable.h"
 #include "platform/Prompts.h"
@@ -33,6 +34,8 @@ class Banner;
 class MainWindowSite;
 class SiteFiles;
 class MenuTree;
+class OverviewWindow;
+class ProgramListWindow;
 class SystemMap;
 
 // The MDI main window: parent of every programming form, with the menu bar,
@@ -134,6 +137,34 @@ public:
     void onOffLineClicked();
     link::ConnectionPanel* connectionPanel() const { return connectionPanel_; }
 
+    // The other commands of the main window.
+    // The program list, brought to the front when it is open.
+    void showProgramList();
+    ProgramListWindow* programList() const;
+    OverviewWindow* overviewWindow() const;
+    // Brings the overview's buttons and drawing up to date when it is open;
+    // never opens it.
+    void updateOVFormControls();
+    // The Window menu's arrangements of the child windows.
+    void tileHorizontal();
+    void tileVertical();
+    void tileCascade();
+    // Time and Date Setting: the clock window, on line only.
+    void timeAndDate();
+    // Portable-station registration and data clear: refused while a window
+    // other than the program list and the field-help window is open;
+    // registration first reads from the PBX whether it may register.
+    void psRegistration();
+    void psDataClear();
+    // The user guide (F1) and the features guide (F3) of the language in
+    // use, in the desktop's viewer.
+    void helpContents();
+    void installGuide();
+    // The windows of the on-line services, given by their owner.
+    OnlineWindows& onlineWindows() { return onlineWindows_; }
+    // Opens a document in the desktop's viewer; false when it could not.
+    std::function<bool(const QString&)> openDocument;
+
     QMdiArea* mdiArea() const { return mdi_; }
     QString statusPanelText(int panel) const;
     Banner* banner() const;
@@ -175,6 +206,16 @@ private:
     QAction* languageItem(int index) const;
     void applyLanguageMenu(const core::LanguageMenu& menu);
     void showOverview();
+    // A command of the menus that this program does not offer yet says so.
+    void notAvailable(const QString& item);
+    // The refusal of the portable-station commands while other windows are open.
+    bool otherWindowsOpen();
+    void openGuide(const QString& guide);
+    // The Window menu's list of the open child windows.
+    void fillWindowList();
+    // Loads and unloads the absent-messages form once, without reading the
+    // PBX: a working copy the forms cannot read shows when the site opens.
+    void preloadForm();
     // The mode switches' parts.
     void closeAllFormsCommand();
     void closeHelpWindow();
@@ -194,6 +235,9 @@ private:
     std::array<QLabel*, 2> statusPanels_{};
     QPointer<Banner> banner_;
     QPointer<QWidget> overview_;
+    QPointer<ProgramListWindow> programList_;
+    OnlineWindows onlineWindows_;
+    QList<QAction*> windowList_;
     QPointer<i18n::HelpCaptionsWindow> help_;
     bool exitAccepted_ = false;
     QPointer<QDialog> systemVersion_;

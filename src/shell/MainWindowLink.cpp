@@ -90,6 +90,7 @@ void MainWindow::connectClicked() {
         }
     });
     setEnabled(true);
+    updateOVFormControls();
 }
 
 void MainWindow::disconnectClicked() {
@@ -115,6 +116,7 @@ void MainWindow::disconnectClicked() {
         menuItem(QStringLiteral("mnuMaint"))->setVisible(false);
     });
     setEnabled(true);
+    updateOVFormControls();
 }
 
 void MainWindow::onOffLineClicked() {
@@ -137,6 +139,7 @@ void MainWindow::linkLost(bool wasOnLine) {
         if (s.interactiveMode) lost.cr().cr().plain(leaveInteractiveMode());
         s.prompts.message(lost.build());
     });
+    updateOVFormControls();
 }
 
 // A reply that did not come dropped the link: Batch mode, then the link's
@@ -152,6 +155,7 @@ void MainWindow::forcedOffLine(const std::optional<Message>& told) {
         if (!forms.isEmpty())
             s.prompts.message(Msg(s.lang).information().plain(forms).title(link::text::LinkLostTitle).build());
     });
+    updateOVFormControls();
 }
 
 }  // namespace wxa::shell

@@ -110,6 +110,7 @@ void MainWindow::batchMode() {
         applyBatchStates(leaving);
     });
     showModeTicks();
+    updateOVFormControls();
 }
 
 QString MainWindow::leaveInteractiveMode() {
@@ -138,6 +139,7 @@ QString MainWindow::leaveInteractiveMode() {
         applyBatchStates(!kept);
     });
     showModeTicks();
+    updateOVFormControls();
     return told;
 }
 
@@ -186,6 +188,7 @@ void MainWindow::interactiveMode() {
         enableMenus(true);
     });
     showModeTicks();
+    updateOVFormControls();
 }
 
 }  // namespace wxa::shell

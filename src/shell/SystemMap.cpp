@@ -8,8 +8,9 @@ namespace wxa::shell {
 
 namespace {
 
-// Places are in twips (1/1440 inch), 15 to the pixel.
-constexpr int px(int twips) { return twips / 15; }
+// Places are in twips (1/1440 inch), 12 to the pixel: the captions of the
+// buttons need the room at this platform's font sizes.
+constexpr int px(int twips) { return twips / 12; }
 
 struct MapButton {
     const char* caption;  // shown until the captions table replaces it
@@ -81,7 +82,7 @@ void SystemMap::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(px(2955), px(120), px(5610), px(195), MapBlue);
     p.fillRect(px(FrameLeft + 2880), px(FrameTop + 180), px(135), px(195), MapBlue);
-    for (int x : {4080, 5580, 7140, 8520}) p.fillRect(px(x), px(315), 5, px(480 - 315), MapBlue);
+    for (int x : {4080, 5580, 7140, 8520}) p.fillRect(px(x), px(315), 6, px(480 - 315), MapBlue);
 }
 
 }  // namespace wxa::shell

@@ -58,4 +58,14 @@ inline void loadSiteForms(shell::App& app, const core::Identity& site) {
     s.formDefs.loadFormDef(*s.metaDB, site, app.formClasses);
 }
 
+// On line with a PBX of that identity and its block table, as a log-in
+// leaves the session.
+inline void connectTo(shell::App& app, const core::Identity& pbx, bool identified = true) {
+    core::Session& s = app.session;
+    s.onLine = true;
+    app.link.pbxIdentified = identified;
+    s.pbx = pbx;
+    s.blockDefs.loadBlockDef(*s.metaDB, pbx);
+}
+
 }  // namespace wxa::test

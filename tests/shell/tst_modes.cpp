@@ -50,12 +50,7 @@ class TestModes : public QObject {
         env->prompts.shown.clear();
     }
     // Connected to a PBX of that identity, with its block table.
-    void connect(const Identity& pbx, bool identified = true) {
-        s().onLine = true;
-        app->link.pbxIdentified = identified;
-        s().pbx = pbx;
-        s().blockDefs.loadBlockDef(*s().metaDB, pbx);
-    }
+    void connect(const Identity& pbx, bool identified = true) { test::connectTo(*app, pbx, identified); }
     void interactive() {
         connect(Shipped);
         win->menuItem("mnuInteractive")->trigger();
