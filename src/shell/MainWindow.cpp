@@ -145,6 +145,10 @@ void MainWindow::runCommand(const QString& item) {
         {"mnuFormHelpTips", &MainWindow::showFieldHelp},
         {"mnuLogin", &MainWindow::openConnectionPanel},
         {"mnuOn_Offline", &MainWindow::onOffLineClicked},
+        {"mnuTimeDate", &MainWindow::timeDateCommand},
+        {"mnuPSReg", &MainWindow::psRegCommand},
+        {"mnuPSDataClear", &MainWindow::psDataClearCommand},
+        {"mnuSMDRMonitor", &MainWindow::smdrMonitorCommand},
     };
     for (const Command& c : Commands) {
         if (item.compare(QLatin1String(c.item), Qt::CaseInsensitive) == 0) {

@@ -161,6 +161,14 @@ private:
     void optionsFormEditor();
     void optionsBitEditor();
     void openOptionsEditor(const QString& tag, const QString& otherTag, int refusal);
+    // The PBX's services: the clock window (on line only), and the two
+    // portable-station windows, which refuse while other windows are open.
+    void timeDateCommand();
+    void psRegCommand();
+    void psDataClearCommand();
+    // The SMDR terminal on its own port; logs off from the PBX first.
+    void smdrMonitorCommand();
+    bool otherWindowsOpen();
     QAction* languageItem(int index) const;
     void applyLanguageMenu(const core::LanguageMenu& menu);
     void showOverview();
