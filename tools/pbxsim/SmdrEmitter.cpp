@@ -1,10 +1,10 @@
 #include "SmdrEmitter.h"
 
+#include "PtyServer.h"
+
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace pbxsim {
@@ -38,18 +38,11 @@ SmdrPty::~SmdrPty() {
 }
 
 QString SmdrPty::open(QString& error) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-        return {};
-    }
-    termios t{};
-    if (::tcgetattr(master_, &t) == 0) {
-        ::cfmakeraw(&t);
-        ::tcsetattr(master_, TCSANOW, &t);
-    }
+    QString path;
+    master_ = openRawPty(path, error, O_NONBLOCK);
+    if (master_ < 0) return {};
     timer_.start();
-    return QString::fromLocal8Bit(::ptsname(master_));
+    return path;
 }
 
 bool SmdrPty::programListens() const {
