@@ -3,6 +3,7 @@
 // with no other window open, and the SMDR terminal logging off first.
 #include "LinkRig.h"
 #include "ShellFixtures.h"
+#include "blocks/BlockImages.h"
 #include "link/ConnectionPanel.h"
 #include "link/TimeDateWindow.h"
 
@@ -38,11 +39,15 @@ class TestMainServices : public QObject {
     }
     // Runs when the next modal window is up: what it was, then closes it.
     QStringList modalSeen;
+    bool watchingModal = false;
     void closeNextModal() {
+        watchingModal = true;
         QTimer::singleShot(0, this, [this] {
+            if (!watchingModal) return;
             QWidget* m = QApplication::activeModalWidget();
             // The progress window of a read closes by itself.
             if (!m || m->objectName() == QLatin1String("frmProgression")) return closeNextModal();
+            watchingModal = false;
             modalSeen << m->objectName();
             m->close();
         });
@@ -59,6 +64,7 @@ private slots:
         QVERIFY(w);
         env->prompts.shown.clear();
         modalSeen.clear();
+        watchingModal = false;
     }
     void cleanup() {
         w.reset();
@@ -107,6 +113,26 @@ private slots:
         closeNextModal();
         w->menuItem(QStringLiteral("mnuPSDataClear"))->trigger();
         QCOMPARE(modalSeen, QStringList{"frmPSDataClear"});
+    }
+
+    // A PBX whose system settings say it has no portable stations: the
+    // registration window does not open.
+    void pbxWithoutPortableStations() {
+        connectToPbx();
+        constexpr int SystemSettings = 56;
+        core::BlockDefEntry& e = s().blockDefs.at(SystemSettings);
+        blocks::BlockImages images(s());
+        images.decode(SystemSettings, pbx->image().bytes(e.blockNo, e.dataItemNo, e.dataOffset, e.totalItems * e.itemDataSize));
+        e.values[3] = QStringLiteral("255");  // SYSPRMCS
+        pbx->image().write(e.blockNo, e.dataItemNo, e.dataOffset, images.encode(SystemSettings, blocks::WriteJob::WholeSite));
+        w->interactiveMode();
+        env->prompts.shown.clear();
+
+        closeNextModal();
+        w->menuItem(QStringLiteral("mnuPSReg"))->trigger();
+        QCOMPARE(shown(), (QList<QList<int>>{{2961, 2960}}));
+        QVERIFY(modalSeen.isEmpty());
+        watchingModal = false;
     }
 
     // The terminal takes over the line: on line, the program logs off first.
