@@ -122,6 +122,11 @@ public:
     bool sendCommand19() override;
     bool clearPSData();
 
+    // The PBX clock: the eight-byte clock record that get clock (command 3)
+    // answers and set clock (command 2) sends. Every failure is reported.
+    bool getClockRecord(QByteArray& record);
+    bool setClockRecord(const QByteArray& record);
+
     // The 16-character identification text of a unit (0 master, 1 slave).
     // A unit that is not there makes the PBX refuse, which is not reported;
     // any other failure is.

@@ -83,6 +83,7 @@ MainWindow::MainWindow(App& app, QWidget* parent)
     app_.session.fieldHelp.view = this;
     wireLink();
     openDocument = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    installOnlineWindows();
 }
 
 Banner* MainWindow::banner() const { return banner_.data(); }
@@ -160,6 +161,7 @@ void MainWindow::runCommand(const QString& item) {
         {"mnuPSDataClear", &MainWindow::psDataClear},
         {"mnuHelpContents", &MainWindow::helpContents},
         {"mnuInstallGuide", &MainWindow::installGuide},
+        {"mnuSMDRMonitor", &MainWindow::smdrMonitorCommand},
     };
     for (const Command& c : Commands) {
         if (item.compare(QLatin1String(c.item), Qt::CaseInsensitive) == 0) {

@@ -203,6 +203,11 @@ private:
     void optionsFormEditor();
     void optionsBitEditor();
     void openOptionsEditor(const QString& tag, const QString& otherTag, int refusal);
+    // The PBX's own services open these windows: the clock and the two
+    // portable-station windows.
+    void installOnlineWindows();
+    // The SMDR terminal on its own port; logs off from the PBX first.
+    void smdrMonitorCommand();
     QAction* languageItem(int index) const;
     void applyLanguageMenu(const core::LanguageMenu& menu);
     void showOverview();

@@ -27,19 +27,26 @@ PtyServer::~PtyServer() {
     if (master_ >= 0) ::close(master_);
 }
 
-QString PtyServer::open(QString& error) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+int openRawPty(QString& path, QString& error, int extraFlags) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | extraFlags);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
         error = QString::fromLocal8Bit(std::strerror(errno));
-        return {};
+        if (master >= 0) ::close(master);
+        return -1;
     }
-    // Raw from the start: no echo, no line editing, no translation of CR.
     termios t{};
-    if (::tcgetattr(master_, &t) == 0) {
+    if (::tcgetattr(master, &t) == 0) {
         ::cfmakeraw(&t);
-        ::tcsetattr(master_, TCSANOW, &t);
+        ::tcsetattr(master, TCSANOW, &t);
     }
-    const QString path = QString::fromLocal8Bit(::ptsname(master_));
+    path = QString::fromLocal8Bit(::ptsname(master));
+    return master;
+}
+
+QString PtyServer::open(QString& error) {
+    QString path;
+    master_ = openRawPty(path, error);
+    if (master_ < 0) return {};
     notifier_ = new QSocketNotifier(master_, QSocketNotifier::Read);
     QObject::connect(notifier_, &QSocketNotifier::activated, [this] { readLine(); });
     // Until a program opens the terminal, its master side reads as hung up.

@@ -10,6 +10,11 @@ namespace pbxsim {
 
 class Simulator;
 
+// Opens the master side of a new pseudo-terminal, raw from the start (no
+// echo, no line editing, no translation of CR): its descriptor and, in
+// path, the terminal's path; -1 with the reason in error.
+int openRawPty(QString& path, QString& error, int extraFlags = 0);
+
 // Serves a simulator on a pseudo-terminal: a program opens the terminal's
 // path as its serial port. When the program lets go of the port the PBX
 // hangs up, and waits for the next one.

@@ -142,7 +142,8 @@ void Simulator::takeFrames(std::vector<Output>& out) {
     if (command == 8 && config_.silentForAbsentUnits && body.size() == 1 && !unitPresent(u8(body, 0))) return;
     const auto fault = faults_.find(number);
     if (fault == faults_.end()) {
-        out.push_back({0, replyFrame(command, answer(command, body))});
+        const bool station = command == 16 || command == 17 || command == 20;
+        out.push_back({station ? handsets.commandDelayMs * 1000 : 0, replyFrame(command, answer(command, body))});
         return;
     }
     const FaultSpec spec = fault->second;
@@ -219,8 +220,11 @@ QByteArray Simulator::answer(int command, const QByteArray& body) {
     case 8: return systemId(body);
     case 10:
     case 18:
-    case 19:
-    case 21: return body.isEmpty() ? ok() : refused(0);
+    case 19: return body.isEmpty() ? ok() : refused(0);
+    case 21:
+        if (!body.isEmpty()) return refused(0);
+        for (int n : std::exchange(registeredStations, {})) setRegistered(image_, n, false);
+        return ok();
     case 16:
     case 17:
     case 20: return station(command, body);
@@ -275,11 +279,13 @@ QByteArray Simulator::station(int command, const QByteArray& body) {
     const int number = u8(body, 0) + 1;
     if (number > Stations) return refused(2);
     if (command == 16) {
+        if (handsets.unreachable.contains(number)) return refused(5);
         registeredStations.insert(number);
     } else {
-        if (command == 17 && !registeredStations.contains(number)) return refused(5);
+        if (command == 17 && (!registeredStations.contains(number) || handsets.stuck.contains(number))) return refused(5);
         registeredStations.remove(number);
     }
+    setRegistered(image_, number, command == 16);
     return ok();
 }
 

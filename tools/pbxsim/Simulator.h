@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PbxImage.h"
+#include "PortableStations.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -121,6 +122,7 @@ public:
     // The PBX's running clock.
     QDateTime pbxTime() const;
     QSet<int> registeredStations;
+    Handsets handsets;
 
     // The texts of the log-in, for those who connect by hand.
     QByteArray greeting() const;

@@ -2,6 +2,7 @@
 // to a PBX without one. Prints the terminal's path and serves until stopped.
 #include "PtyServer.h"
 #include "Simulator.h"
+#include "SmdrEmitter.h"
 #include "core/Identity.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
@@ -73,8 +74,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption replyCheck("reply-check", "The last byte of its replies: sum (default) or xor of the bytes before.", "rule", "sum");
     const QCommandLineOption silentUnits("silent-units", "A unit that is not there ignores its identification probe.");
     const QCommandLineOption shortGreetings("short-greetings", "The first n greetings stop short of their 60 bytes (default 0).", "n", "0");
+    const QCommandLineOption smdr("smdr", "Also print call records (SMDR) on a second terminal, one every interval; its path is the second line of the output.", "ms");
+    const QCommandLineOption psDelay("ps-delay", "Seconds a portable-station command waits for the handset (default 0).", "seconds", "0");
     cli.addOptions({model, framing, country, version, rom, selector, metadata, passwordFile, verbose, replyHeader, replyCheck, silentUnits,
-                    shortGreetings});
+                    shortGreetings, smdr, psDelay});
     cli.process(app);
 
     const std::optional<Model> m = modelOf(cli.value(model));
@@ -120,8 +123,18 @@ int main(int argc, char** argv) {
     const QString path = server.open(error);
     if (path.isEmpty()) return fail(QStringLiteral("no pseudo-terminal: %1").arg(error));
 
+    pbx->handsets.commandDelayMs = qint64(cli.value(psDelay).toDouble() * 1000);
+    std::unique_ptr<SmdrPty> smdrPty;
+    QString smdrPath;
+    if (cli.isSet(smdr)) {
+        smdrPty = std::make_unique<SmdrPty>(qMax(10, cli.value(smdr).toInt()));
+        smdrPath = smdrPty->open(error);
+        if (smdrPath.isEmpty()) return fail(QStringLiteral("no pseudo-terminal for SMDR: %1").arg(error));
+    }
+
     QTextStream out(stdout);
     out << path << Qt::endl;
+    if (smdrPty) out << smdrPath << Qt::endl;
     QTextStream(stderr) << "pbxsim: " << cli.value(model) << " (country " << identity.country << ", version "
                         << identity.version << ", ROM " << code << ") on " << path << Qt::endl;
     if (cli.isSet(verbose)) {
