@@ -6,6 +6,7 @@
 #include "blocks/BlockImages.h"
 #include "link/ConnectionPanel.h"
 #include "link/TimeDateWindow.h"
+#include "shell/OverviewWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -62,6 +63,9 @@ private slots:
         app = std::make_unique<App>(env->paths(), env->prompts, env->clock, line.get());
         w = test::startedMainWindow(*app);
         QVERIFY(w);
+        // The overview opens at start and counts as an open window for the
+        // portable-station commands: these tests start without it.
+        if (QWidget* overview = w->overviewWindow()) overview->parentWidget()->close();
         env->prompts.shown.clear();
         modalSeen.clear();
         watchingModal = false;
