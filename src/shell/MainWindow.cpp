@@ -10,6 +10,7 @@
 #include "blocks/RomVersions.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
+#include "forms/CustomForms.h"
 #include "forms/StandInForm.h"
 #include "i18n/Captions.h"
 #include "i18n/HelpCaptions.h"
@@ -47,7 +48,8 @@ MainWindow::MainWindow(App& app, QWidget* parent)
       app_(app),
       mdi_(new QMdiArea(this)),
       siteWindow_(std::make_unique<MainWindowSite>(*this)),
-      siteFiles_(std::make_unique<SiteFiles>(app, *siteWindow_)) {
+      siteFiles_(std::make_unique<SiteFiles>(app, *siteWindow_)),
+      customForms_(std::make_unique<forms::CustomForms>(app.session)) {
     setObjectName(QStringLiteral("frmMain"));
     mdi_->setBackground(QBrush(Qt::black));
     mdi_->setObjectName(QStringLiteral("MDIClient"));
@@ -145,6 +147,8 @@ void MainWindow::runCommand(const QString& item) {
         {"mnuFormHelpTips", &MainWindow::showFieldHelp},
         {"mnuLogin", &MainWindow::openConnectionPanel},
         {"mnuOn_Offline", &MainWindow::onOffLineClicked},
+        {"mnuPrintForm", &MainWindow::printActiveForm},
+        {"mnuUniversalForm", &MainWindow::showCustomFormEditor},
     };
     for (const Command& c : Commands) {
         if (item.compare(QLatin1String(c.item), Qt::CaseInsensitive) == 0) {
@@ -254,6 +258,7 @@ void MainWindow::enableMenus(bool enable) {
     menus_->enableMenus(enable, {s.site, s.onLine, hasFile});
     if (s.site.country == 0) systemMap_->button(16)->setEnabled(s.site.version != 0);
     systemMap_->setVisible(enable);
+    buildCustomFormMenus();
     if (enable) {
         updateSystemStatusPanel();
         if (s.siteDB) {  // the numbering maps of the site just opened

@@ -23,6 +23,10 @@ namespace wxa::link {
 class ConnectionPanel;
 }
 
+namespace wxa::forms {
+class CustomForms;
+}
+
 namespace wxa::shell {
 
 class App;
@@ -106,6 +110,17 @@ public:
     // of the forms, "" when the program was in Batch mode already.
     QString leaveInteractiveMode();
 
+    // File > Print Form: the print dialog of the active programming form.
+    void printActiveForm();
+    // View > Custom Form Editor.
+    void showCustomFormEditor();
+    // The custom forms' menu items and form instances, made anew from their
+    // definitions (at every menu enabling and after the editor changed them).
+    void buildCustomFormMenus();
+    // A custom form's menu item: opens the form of its slot (1 to 15).
+    void loadCustomForm(int slot);
+    forms::CustomForms& customForms() const { return *customForms_; }
+
     // The site file commands of the File menu.
     void fileNew();
     void fileOpen();
@@ -187,6 +202,8 @@ private:
     bool exitAccepted_ = false;
     std::unique_ptr<MainWindowSite> siteWindow_;
     std::unique_ptr<SiteFiles> siteFiles_;
+    std::unique_ptr<forms::CustomForms> customForms_;
+    QList<QAction*> customItems_;  // mnuCustForm(1) to mnuCustForm(15), in slot order
 };
 
 }  // namespace wxa::shell
