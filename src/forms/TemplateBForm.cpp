@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -182,6 +183,7 @@ TemplateBWindow::TemplateBWindow(core::Session& s, const core::FormLoadContext& 
     view_->setModel(model_);
     view_->setItemDelegate(new RecordDelegate(*this, view_));
     view_->setColumnHidden(2, true);
+    view_->horizontalHeader()->setStretchLastSection(true);  // the value column takes what the form has to spare
     layout->addWidget(view_);
 
     s_.openForms.add(this);
@@ -197,13 +199,8 @@ TemplateBWindow::TemplateBWindow(core::Session& s, const core::FormLoadContext& 
             rs_.reset();  // the load stopped: an empty grid with nothing to save
         }
     }
-    if (isLongTextForm(tag_)) {
-        view_->setColumnWidth(0, 3100 / TwipsPerPixel);
-        column1Width_ = 5850;
-    } else {
-        view_->setColumnWidth(0, (8970 - column1Width_) / TwipsPerPixel);
-    }
-    view_->setColumnWidth(1, column1Width_ / TwipsPerPixel);
+    if (isLongTextForm(tag_)) column1Width_ = 5850;
+    fitColumns(isLongTextForm(tag_) ? 3100 : 8970 - column1Width_, column1Width_);
     if (isCardStatusForm(tag_)) {
         special_->setText(s.text(2600));
         special_->show();
@@ -242,6 +239,20 @@ bool TemplateBWindow::readFromKelb() {
     return true;
 }
 
+// The columns get their widths (twips), or more where a title, a value or
+// a list entry would not fit.
+void TemplateBWindow::fitColumns(int caption, int value) {
+    const QFontMetrics fm(view_->font());
+    int captionWidth = caption / TwipsPerPixel, valueWidth = value / TwipsPerPixel;
+    for (int r = 0; r < grid_.rowCount(); ++r) {
+        captionWidth = std::max(captionWidth, fm.horizontalAdvance(grid_.cells.rows.at(r).key) + 12);
+        valueWidth = std::max(valueWidth, fm.horizontalAdvance(grid_.text(r)) + 12);
+        for (const QString& t : grid_.looks.at(r).listTexts) valueWidth = std::max(valueWidth, fm.horizontalAdvance(t) + 32);
+    }
+    view_->setColumnWidth(0, captionWidth);
+    view_->setColumnWidth(1, valueWidth);
+}
+
 // The grid is as high as its rows, within the 7300 twips of the form's
 // largest height, and at least 2500 twips.
 void TemplateBWindow::sizeToRows() {
@@ -254,7 +265,10 @@ void TemplateBWindow::sizeToRows() {
         gridHeight = std::max(gridHeight, 2500);
         formHeight = top + gridHeight + 650;
     }
-    resize(9435 / TwipsPerPixel, formHeight / TwipsPerPixel);
+    const QMargins m = layout()->contentsMargins();
+    const int columns = view_->columnWidth(0) + view_->columnWidth(1) + 2 * view_->frameWidth() + m.left() + m.right() +
+                        view_->verticalScrollBar()->sizeHint().width();
+    resize(std::max(9435 / TwipsPerPixel, columns), formHeight / TwipsPerPixel);
 }
 
 void TemplateBWindow::resizeEvent(QResizeEvent* e) {
@@ -262,8 +276,10 @@ void TemplateBWindow::resizeEvent(QResizeEvent* e) {
     if (loadingForm_) return;
     const int w = view_->viewport()->width() * TwipsPerPixel - 330;
     if (w < 8970) return;
-    view_->setColumnWidth(0, int(w * (1.0 - column1Width_ / 8970.0)) / TwipsPerPixel);
-    view_->setColumnWidth(1, int(w * (column1Width_ / 8970.0)) / TwipsPerPixel);
+    fitColumns(int(w * (1.0 - column1Width_ / 8970.0)), int(w * (column1Width_ / 8970.0)));
+    // A value column widened for its texts takes its room from the caption column.
+    const int spare = view_->viewport()->width() - view_->columnWidth(0) - view_->columnWidth(1);
+    if (spare < 0) view_->setColumnWidth(0, std::max(view_->columnWidth(0) + spare, 40));
 }
 
 void TemplateBWindow::reload() {

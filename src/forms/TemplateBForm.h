@@ -73,6 +73,7 @@ private:
     bool save(bool silent);
     void closeWithFrame();
     void sizeToRows();
+    void fitColumns(int caption, int value);
 
     core::Session& s_;
     QString tag_;

@@ -95,6 +95,7 @@ private slots:
         editor()->tickField(0, false);
         QCOMPARE(fields->item(0)->checkState(), Qt::Checked);
         choose("COLines", {"COLNAM"});
+        editor()->grab().save(QDir::temp().filePath("wxa-universal.png"));
         saveAs("Line names");
         QCOMPARE(setting("Number Of Forms Defined"), QString("1"));
         QCOMPARE(setting("Table Name 01"), QString("C-COLines"));
