@@ -1,6 +1,7 @@
 // Printing and exporting a grid through the print dialog, and the speed-dial
 // list's file import and export.
 #include "FormFixtures.h"
+#include "RecordingRunner.h"
 #include "Generate.h"
 #include "forms/GridPrint.h"
 #include "forms/PrintSetup.h"
@@ -332,6 +333,31 @@ private slots:
         env->prompts.answer(Answer::No);
         w->specialButton(1)->click();
         QCOMPARE(readAll(file("old.txt")), QString("old"));
+    }
+
+    // A status form reads its data again only on line in Interactive mode; a
+    // read that fails keeps what the grid showed and says so.
+    void statusFormReadsAgainOnLineOnly() {
+        auto w = open("ISDNStatus");
+        QVERIFY(w->specialButton(0)->isVisibleTo(w.get()) && !w->specialButton(1)->isVisibleTo(w.get()));
+        QCOMPARE(w->specialButton(0)->text(), s->text(2600));
+        test::RecordingRunner runner(*s);
+        s->transferRunner = &runner;
+        const int status = w->grid().columnOf("ICSPSTA");
+        runner.during = [&](Recordset&) { s->siteDB->exec("UPDATE ISDNCardStatus SET ICSPSTA = 'up'"); };
+        w->specialButton(0)->click();
+        QVERIFY(runner.jobs.isEmpty());
+        s->onLine = s->interactiveMode = true;
+        runner.answer = false;
+        w->specialButton(0)->click();
+        QCOMPARE(runner.jobs.size(), 1);
+        QVERIFY(env->prompts.wasShown(3961));
+        QVERIFY(w->grid().text(0, status) != "up");
+        runner.answer = true;
+        w->specialButton(0)->click();
+        QCOMPARE(w->grid().text(0, status), QString("up"));
+        QCOMPARE(w->grid().rowCount(), 8);
+        s->transferRunner = nullptr;
     }
 
     // Forms without a job for them hide the special buttons.

@@ -2,6 +2,7 @@
 // their interlocks, the save with its effects on the line tables and on the
 // charges other open forms show, and the day/night mode.
 #include "FormFixtures.h"
+#include "RecordingRunner.h"
 #include "Generate.h"
 #include "forms/TemplateAForm.h"
 #include "forms/TemplateBForm.h"
@@ -113,6 +114,34 @@ private slots:
         QVERIFY(w->edit(mode, listText(*w, "PRCTEIMOD", 1)));
         w->click(TemplateBWindow::Apply);
         QCOMPARE(stored("SELECT PRCTEIFIX FROM PRIConfig").toInt(), 255);
+    }
+
+    // On line in Interactive mode the record is read from the PBX as the form
+    // opens (a read that fails leaves nothing to save) and written by a save;
+    // a write that does not complete keeps the change pending.
+    void interactiveReadsAndWrites() {
+        openSite();
+        test::RecordingRunner runner(*s);
+        s->transferRunner = &runner;
+        s->onLine = s->interactiveMode = true;
+        runner.answer = false;
+        auto failed = open<TemplateBWindow>("PRIConfig");
+        QCOMPARE(failed->grid().rowCount(), 0);
+        QVERIFY(env->prompts.wasShown(3988));
+        runner.answer = true;
+        auto w = open<TemplateBWindow>("PRIConfig");
+        QCOMPARE(w->grid().rowCount(), 4);
+        QVERIFY(w->edit(0, listText(*w, "PRCCON", 1)));
+        runner.answer = false;
+        w->click(TemplateBWindow::Apply);
+        QCOMPARE(runner.jobs.back(), (test::RecordingRunner::Job{core::TransferOpCode::OpWriteForm, "PRIConfig"}));
+        QCOMPARE(stored("SELECT PRCCON FROM PRIConfig").toInt(), 1);
+        QVERIFY(w->userChangeMade() && w->button(TemplateBWindow::Apply)->isEnabled());
+        QVERIFY(env->prompts.wasShown(3987));
+        runner.answer = true;
+        w->click(TemplateBWindow::Apply);
+        QVERIFY(!w->userChangeMade());
+        s->transferRunner = nullptr;
     }
 
     // A new PRI configuration marks, in an open CO line form and in both line
