@@ -173,6 +173,8 @@ bool PrintSetupDialog::printOrExport() {
         if (lstFieldsToPrint_->item(i)->checkState() == Qt::Checked)
             columns << lstFieldsToPrint_->item(i)->data(Qt::UserRole).toInt();
     const GridSnapshot snapshot = snapshotOf(*grid_->model(), columns);
+    printedHeadings_ = snapshot.headings;
+    printedTitle_.clear();
     const auto mayReplace = [&](const QString& path) {
         if (!QFileInfo::exists(path)) return true;
         return s_.prompts.message(core::Msg(s_.lang).question().text(2508).title(2509).build()) == Answer::Yes;
@@ -201,6 +203,7 @@ bool PrintSetupDialog::printOrExport() {
             printer.setPrinterName(printerInfo.printerName());
         }
         printer.setDocName(reportName_);
+        printedTitle_ = title;
         printGrid(printer, snapshot, title, cboFontSize_->currentText().toInt(), checkFitOnePage_->isChecked());
         if (!pdfPath.isEmpty()) {
             std::error_code failed;

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -52,6 +53,10 @@ public:
     // reference. False, with the dialog still open, when the user would not
     // replace the file or the output failed (its error shown).
     bool run();
+    // What the last OK printed or exported: the title that heads a printout
+    // and the columns with their cells.
+    const QString& printedTitle() const { return printedTitle_; }
+    const QStringList& printedHeadings() const { return printedHeadings_; }
 
 private:
     void printToFileToggled(bool ticked);
@@ -68,6 +73,8 @@ private:
     QPushButton* cmdPath_;
     QComboBox* cboFontSize_;
     QListWidget* lstFieldsToPrint_;
+    QString printedTitle_;
+    QStringList printedHeadings_;
 };
 
 // ActiveFormPrint of a grid form: the print dialog for it, shown modally.

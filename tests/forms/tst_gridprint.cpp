@@ -181,7 +181,9 @@ private slots:
     // again next time; the chosen font size is the printout's only.
     void printoutGoesToAPdfFile() {
         auto w = open("SpeedDials");
+        w->setWindowTitle("Speed Dials ; 500 records");
         PrintSetupDialog d(*s, w.get());
+        d.fields()->item(2)->setCheckState(Qt::Unchecked);
         d.customerReference()->setText("ACME 42");
         d.fontSize()->setCurrentText("9");
         const QFont before = w->view()->font();
@@ -193,6 +195,10 @@ private slots:
         const qsizetype pages = QString::fromLatin1(bytes).count(QRegularExpression("/Type\\s*/Page[^s]"));
         QVERIFY2(pages > 5, qPrintable(QString::number(pages)));  // 500 entries run over many pages
         QCOMPARE(w->view()->font(), before);
+        QCOMPARE(d.printedTitle(), QString("Speed Dials ; 500 records  Site ref: ACME 42"));
+        const auto heading = [&](int c) { return w->view()->model()->headerData(c, Qt::Horizontal).toString(); };
+        QCOMPARE(d.printedHeadings(), (QStringList{heading(0), heading(1)}));  // the third column was unticked
+        QVERIFY(!QFile::exists(pdf + ".part"));
         PrintSetupDialog again(*s, w.get());
         QCOMPARE(again.customerReference()->text(), QString("ACME 42"));
     }

@@ -144,6 +144,21 @@ private slots:
         s->transferRunner = nullptr;
     }
 
+    // The expansion-card form refuses two option cards of group A on the
+    // master and stores nothing.
+    void refusedCardsStoreNothing() {
+        openSite();
+        auto w = open<TemplateBWindow>("ExpCardP1");
+        const int cards = w->grid().rowOf("EXCM1");
+        QVERIFY(w->edit(cards, listText(*w, "EXCM1", 3)));
+        QVERIFY(w->edit(cards + 1, listText(*w, "EXCM2", 8)));
+        const QByteArray before = test::tableDigest(*s->siteDB, "ExpansionCard");
+        w->click(TemplateBWindow::Apply);
+        QVERIFY(env->prompts.wasShown(2852));
+        QCOMPARE(test::tableDigest(*s->siteDB, "ExpansionCard"), before);
+        QVERIFY(w->userChangeMade() && !s->siteDBEdited);
+    }
+
     // A new PRI configuration marks, in an open CO line form and in both line
     // tables, exactly the lines its list holds; the open form counts it as
     // no edit of the user's.
