@@ -268,7 +268,8 @@ void TemplateBWindow::sizeToRows() {
     const QMargins m = layout()->contentsMargins();
     const int columns = view_->columnWidth(0) + view_->columnWidth(1) + 2 * view_->frameWidth() + m.left() + m.right() +
                         view_->verticalScrollBar()->sizeHint().width();
-    resize(std::max(9435 / TwipsPerPixel, columns), formHeight / TwipsPerPixel);
+    designedSize_ = QSize(std::max(9435 / TwipsPerPixel, columns), formHeight / TwipsPerPixel);
+    resize(designedSize_);
 }
 
 void TemplateBWindow::resizeEvent(QResizeEvent* e) {

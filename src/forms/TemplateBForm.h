@@ -61,6 +61,9 @@ public:
     // The view shows the grid's texts anew (after another form changed them).
     void redraw();
 
+    // The size the form opens at: as wide as its columns, as high as its rows allow.
+    QSize sizeHint() const override { return designedSize_; }
+
     // The width of the value column within the 8970 twips of the two shown columns.
     int column1Width() const { return column1Width_; }
 
@@ -87,6 +90,7 @@ private:
     bool extnDataExist_ = false;
     bool loadingForm_ = true;
     int column1Width_ = 2280;
+    QSize designedSize_;
 };
 
 // The form class "frmTemplateB".

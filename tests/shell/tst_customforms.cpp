@@ -124,6 +124,10 @@ private slots:
         auto* b = qobject_cast<forms::TemplateBWindow*>(window("C-SystemMisc"));
         QVERIFY(b);
         QCOMPARE(b->grid().rowCount(), 2);
+        win->resize(1000, 700);
+        win->show();
+        win->grab().save(QDir::temp().filePath("wxa-main-custom.png"));
+        win->menuItem("mnuView")->menu()->grab().save(QDir::temp().filePath("wxa-view-menu.png"));
         QVERIFY(env->prompts.shown.size() <= 1);
     }
 
