@@ -144,6 +144,27 @@ private slots:
         s->transferRunner = nullptr;
     }
 
+    // The system manager's jack entry follows every save, and the stored
+    // record again when a changed jack is discarded.
+    void managerJackFollowsTheRecord() {
+        openSite();
+        auto w = open<TemplateBWindow>("SystemMisc");
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        const int row = w->grid().rowOf("SYSMNGR");
+        QVERIFY(w->edit(row, "05"));
+        w->click(TemplateBWindow::Apply);
+        QCOMPARE(stored("SELECT SYSMNGR FROM SystemMiscellaneous").toString(), QString("05"));
+        const QString saved = s->sysModel.maps.jackToNumCol.item("M0");
+        QVERIFY(saved.startsWith("05"));
+        QVERIFY(w->edit(row, "07"));
+        env->prompts.answer(Answer::No);
+        QVERIFY(!w->close());
+        env->prompts.answer(Answer::Yes);
+        QVERIFY(w->close());
+        QCOMPARE(s->sysModel.maps.jackToNumCol.item("M0"), saved);
+        QCOMPARE(stored("SELECT SYSMNGR FROM SystemMiscellaneous").toString(), QString("05"));
+    }
+
     // The expansion-card form refuses two option cards of group A on the
     // master and stores nothing.
     void refusedCardsStoreNothing() {
