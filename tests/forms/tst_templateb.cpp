@@ -94,6 +94,27 @@ private slots:
         w->grab().save(QDir::temp().filePath("wxa-templateb-" + form + ".png"));
     }
 
+    // Every one-record form of the site opens without a message, and a save
+    // without edits stores the record exactly as it was.
+    void everyFormStoresWhatItShows() {
+        openSite();
+        const Rows forms = s->metaDB->query(
+            QString("SELECT FormName, FormSQL FROM FormDef WHERE FormType = 'TemplateB' AND %1").arg(core::identityFilter(s->site)));
+        QVERIFY(forms.size() > 10);
+        for (const QVariantList& f : forms.rows) {
+            const QString name = f.at(0).toString();
+            const QString table = tableOfSource(f.at(1).toString());
+            const QByteArray before = test::tableDigest(*s->siteDB, table);
+            auto w = open<TemplateBWindow>(name);
+            QVERIFY2(w->grid().rowCount() > 0, qPrintable(name));
+            QVERIFY2(env->prompts.shown.isEmpty(), qPrintable(name));
+            w->click(TemplateBWindow::Apply);
+            QVERIFY2(test::tableDigest(*s->siteDB, table) == before, qPrintable(name));
+            env->prompts.shown.clear();
+        }
+        QVERIFY(!QFile::exists(s->log.logPath()));
+    }
+
     // The fixed TEI is stored only with the TEI mode fixed (0); otherwise
     // 255, whatever its row shows. Apply in Batch mode stores the record,
     // marks the site edited and clears the change.
