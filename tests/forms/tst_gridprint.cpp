@@ -298,6 +298,10 @@ private slots:
         QCOMPARE(speedDials(*w), before);
         QVERIFY(env->prompts.shown.isEmpty());
         QVERIFY(w->userChangeMade() && w->button(TemplateAWindow::Apply)->isEnabled());
+        w->click(TemplateAWindow::Apply);
+        QCOMPARE(s->siteDB->scalar("SELECT SPDNAM || '/' || SPDDIG FROM SpeedDial WHERE SPDIDX_PKF = 0").toString(),
+                 QString("Smith, J/0123"));
+        QCOMPARE(s->siteDB->scalar("SELECT SPDDIG FROM SpeedDial WHERE SPDIDX_PKF = 499").toString(), QString("99*#"));
     }
 
     // A file without any entry, or one that is not there, leaves the list as
