@@ -1,6 +1,7 @@
 #include "StandInForm.h"
 
 #include "TemplateAForm.h"
+#include "TemplateBForm.h"
 
 namespace wxa::forms {
 
@@ -25,7 +26,7 @@ void addStandInClasses(core::FormClassRegistry& registry, const QStringList& cla
 
 void addFormClasses(core::FormClassRegistry& registry, core::Session& s) {
     registry.add(QStringLiteral("frmTemplateA"), [&s] { return std::make_shared<TemplateAForm>(s); });
-    addStandInClasses(registry, {QStringLiteral("frmTemplateB")});
+    registry.add(QStringLiteral("frmTemplateB"), [&s] { return std::make_shared<TemplateBForm>(s); });
 }
 
 }  // namespace wxa::forms

@@ -1,6 +1,7 @@
 #include "TemplateAForm.h"
 
 #include "GridModel.h"
+#include "SpecialButtons.h"
 #include "core/ErrorLog.h"
 #include "core/FieldWords.h"
 #include "core/Messages.h"
@@ -38,6 +39,12 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
+    for (int i = 0; i < 2; ++i) {
+        special_[i] = new QPushButton(this);
+        special_[i]->setObjectName(QStringLiteral("cmdSpecial(%1)").arg(i));
+        connect(special_[i], &QPushButton::clicked, this, [this, i] { specialAction(s_, *this, i); });
+        row->addWidget(special_[i]);
+    }
     row->addStretch();
     // Copy, Paste, Paste All, OK, Apply, Cancel from the left.
     static const std::array<std::pair<int, int>, 6> texts{
@@ -86,6 +93,7 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
     } else if (rs_) {
         colourButtons();
     }
+    updateSpecialCaption(s_, *this);
 }
 
 bool TemplateAWindow::readFromKelb() {
@@ -120,6 +128,25 @@ TemplateAWindow::~TemplateAWindow() {
 void TemplateAWindow::showNumbersAnew() {
     if (!rs_ || !extnDataExist_) return;
     if (forms::showNumbersAnew(s_, grid_)) model_->redraw();
+}
+
+void TemplateAWindow::markChanged() {
+    userChangeMade_ = true;
+    buttons_[Apply]->setEnabled(true);
+    model_->reload();
+}
+
+bool TemplateAWindow::readAgain() {
+    if (!rs_ || !s_.onLine || !s_.interactiveMode || !s_.transferRunner) return false;
+    const bool read = s_.transferRunner->run(core::TransferOpCode::OpReadForm, rs_.get());
+    if (!s_.onLine) return false;  // the link's loss has been reported
+    if (!read) {
+        s_.prompts.message(core::Msg(s_.lang).warning().text(3931).title(2516).build());
+        return false;
+    }
+    rs_->requery();
+    reload();
+    return true;
 }
 
 void TemplateAWindow::reload() {

@@ -60,6 +60,13 @@ public:
     void reload();
     // After another form's save: the number cells shown anew from the maps.
     void showNumbersAnew() override;
+    // The special buttons at the left of the button row (speed-dial files, status read again).
+    QPushButton* specialButton(int i) const { return special_.at(i); }
+    // The grid was changed outside the cell edits (an import): the changes wait for a save.
+    void markChanged();
+    // The form's data read again from the PBX (on line in Interactive mode);
+    // a read that fails keeps the grid shown and says so. True when read.
+    bool readAgain();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -85,6 +92,7 @@ private:
     GridModel* model_ = nullptr;
     QTableView* view_ = nullptr;
     std::array<QPushButton*, 6> buttons_{};
+    std::array<QPushButton*, 2> special_{};
     bool userChangeMade_ = false;
     bool extnDataExist_ = false;
     int copiedRow_ = -1;

@@ -11,6 +11,7 @@
 #include "blocks/RomVersions.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
+#include "forms/CustomForms.h"
 #include "forms/StandInForm.h"
 #include "i18n/Captions.h"
 #include "i18n/HelpCaptions.h"
@@ -50,7 +51,8 @@ MainWindow::MainWindow(App& app, QWidget* parent)
       app_(app),
       mdi_(new QMdiArea(this)),
       siteWindow_(std::make_unique<MainWindowSite>(*this)),
-      siteFiles_(std::make_unique<SiteFiles>(app, *siteWindow_)) {
+      siteFiles_(std::make_unique<SiteFiles>(app, *siteWindow_)),
+      customForms_(std::make_unique<forms::CustomForms>(app.session)) {
     setObjectName(QStringLiteral("frmMain"));
     mdi_->setBackground(QBrush(Qt::black));
     mdi_->setObjectName(QStringLiteral("MDIClient"));
@@ -162,6 +164,8 @@ void MainWindow::runCommand(const QString& item) {
         {"mnuHelpContents", &MainWindow::helpContents},
         {"mnuInstallGuide", &MainWindow::installGuide},
         {"mnuSMDRMonitor", &MainWindow::smdrMonitorCommand},
+        {"mnuPrintForm", &MainWindow::printActiveForm},
+        {"mnuUniversalForm", &MainWindow::showCustomFormEditor},
     };
     for (const Command& c : Commands) {
         if (item.compare(QLatin1String(c.item), Qt::CaseInsensitive) == 0) {
@@ -280,6 +284,7 @@ void MainWindow::enableMenus(bool enable) {
     menus_->enableMenus(enable, {s.site, s.onLine, hasFile});
     if (s.site.country == 0) systemMap_->button(16)->setEnabled(s.site.version != 0);
     systemMap_->setVisible(enable);
+    buildCustomFormMenus();
     if (enable) {
         updateSystemStatusPanel();
         preloadForm();

@@ -27,6 +27,10 @@ namespace wxa::link {
 class ConnectionPanel;
 }
 
+namespace wxa::forms {
+class CustomForms;
+}
+
 namespace wxa::shell {
 
 class App;
@@ -119,6 +123,16 @@ public:
     void showSystemVersion();
     // The dialog while it is open (tests answer it); null otherwise.
     QDialog* systemVersionDialog() const;
+    // File > Print Form: the print dialog of the active programming form.
+    void printActiveForm();
+    // View > Custom Form Editor.
+    void showCustomFormEditor();
+    // The custom forms' menu items and form instances, made anew from their
+    // definitions (at every menu enabling and after the editor changed them).
+    void buildCustomFormMenus();
+    // A custom form's menu item: opens the form of its slot (1 to 15).
+    void loadCustomForm(int slot);
+    forms::CustomForms& customForms() const { return *customForms_; }
 
     // The site file commands of the File menu.
     void fileNew();
@@ -248,6 +262,8 @@ private:
     QPointer<QDialog> systemVersion_;
     std::unique_ptr<MainWindowSite> siteWindow_;
     std::unique_ptr<SiteFiles> siteFiles_;
+    std::unique_ptr<forms::CustomForms> customForms_;
+    QList<QAction*> customItems_;  // mnuCustForm(1) to mnuCustForm(15), in slot order
 };
 
 }  // namespace wxa::shell

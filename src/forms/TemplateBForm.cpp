@@ -1,0 +1,457 @@
+#include "TemplateBForm.h"
+
+#include "GridModel.h"
+#include "TemplateAForm.h"
+#include "core/ErrorLog.h"
+#include "core/FieldWords.h"
+#include "core/Messages.h"
+#include "core/Session.h"
+#include "core/cells/DisplayConversion.h"
+#include "platform/Recordset.h"
+#include "sysmodel/NumberPlan.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace wxa::forms {
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+
+bool isCardStatusForm(const QString& tag) {
+    return tag == QLatin1String("T17CardStatus") || tag == QLatin1String("E1CardStatus");
+}
+
+bool isLongTextForm(const QString& tag) {
+    return tag == QLatin1String("ExternalModem") || tag == QLatin1String("ChargeTitle");
+}
+
+}  // namespace
+
+// The three columns of the one-record grid: title, value, ordinal (never shown).
+class RecordModel final : public QAbstractTableModel {
+public:
+    RecordModel(TemplateBWindow& form, core::Session& s) : QAbstractTableModel(&form), form_(form), s_(s) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : form_.grid().rowCount(); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 3; }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        const RecordFormGrid& g = form_.grid();
+        if (!index.isValid() || index.row() >= g.rowCount()) return {};
+        const int r = index.row();
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            switch (index.column()) {
+            case 0: return g.cells.rows.at(r).key;
+            case 1: return g.text(r);
+            default: return g.ordinals.at(r);
+            }
+        case Qt::BackgroundRole:
+            return index.column() == 0 ? QApplication::palette().color(QPalette::Midlight) : QColor(Qt::white);
+        case Qt::ForegroundRole:
+            if (index.column() == 1 && !editable(r)) return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+            return {};
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+        if (section == 0) return s_.text(365);
+        if (section == 1) return s_.text(2597);
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid()) return Qt::NoItemFlags;
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (index.column() == 1 && editable(index.row())) f |= Qt::ItemIsEditable;
+        return f;
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (role != Qt::EditRole || index.column() != 1) return false;
+        const bool accepted = form_.edit(index.row(), value.toString());
+        redraw();
+        return accepted;
+    }
+
+    bool editable(int row) const {
+        const RecordFormGrid& g = form_.grid();
+        if (isCardStatusForm(form_.tag()) || !g.isEditable(row)) return false;
+        return !(g.field(row) == QLatin1String("PRCTEIFIX") && teiModeAutomatic(row));
+    }
+
+    void reload() { beginResetModel(); endResetModel(); }
+    void redraw() {
+        if (rowCount() > 0) emit dataChanged(index(0, 0), index(rowCount() - 1, 2));
+    }
+
+private:
+    bool teiModeAutomatic(int) const {
+        const RecordFormGrid& g = form_.grid();
+        const int r = g.rowOf(QStringLiteral("PRCTEIMOD"));
+        if (r < 0) return false;
+        const auto v = s_.valueLists.list(g.looks.at(r).listItem).valueOfText(g.text(r));
+        return v && *v == 1;
+    }
+
+    TemplateBWindow& form_;
+    core::Session& s_;
+};
+
+namespace {
+
+// A list row edits with its list, any other row with a line as long as its field allows.
+class RecordDelegate final : public QStyledItemDelegate {
+public:
+    RecordDelegate(TemplateBWindow& form, QObject* parent) : QStyledItemDelegate(parent), form_(form) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override {
+        const RecordFormGrid& g = form_.grid();
+        const RecordRowLook& look = g.looks.at(index.row());
+        if (look.style == 2) {
+            auto* box = new QComboBox(parent);
+            box->addItems(look.listTexts);
+            return box;
+        }
+        auto* line = new QLineEdit(parent);
+        int limit = look.fieldLen;
+        if (g.valueLength > limit) limit = g.valueLength;
+        if (limit > 0) line->setMaxLength(limit);
+        return line;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        const QString t = index.data(Qt::EditRole).toString();
+        if (auto* box = qobject_cast<QComboBox*>(editor)) box->setCurrentIndex(box->findText(t));
+        else if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(t);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        if (auto* box = qobject_cast<QComboBox*>(editor)) model->setData(index, box->currentText());
+        else if (auto* line = qobject_cast<QLineEdit*>(editor)) model->setData(index, line->text());
+    }
+
+private:
+    TemplateBWindow& form_;
+};
+
+}  // namespace
+
+TemplateBWindow::TemplateBWindow(core::Session& s, const core::FormLoadContext& context, QWidget* parent)
+    : QWidget(parent), s_(s), tag_(context.tag) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    special_ = new QPushButton(this);
+    special_->setObjectName(QStringLiteral("cmdSpecial(0)"));
+    special_->setFixedWidth(1050 / TwipsPerPixel + 40);
+    special_->hide();
+    connect(special_, &QPushButton::clicked, this, &TemplateBWindow::clickSpecial);
+    row->addWidget(special_);
+    row->addStretch();
+    static const std::array<std::pair<int, int>, 3> texts{{{2962, 2963}, {2964, 2965}, {2595, 2596}}};
+    for (int i = 0; i < 3; ++i) {
+        buttons_[i] = new QPushButton(s.text(texts[i].first), this);
+        buttons_[i]->setToolTip(s.text(texts[i].second));
+        buttons_[i]->setObjectName(QStringLiteral("cmdButtons(%1)").arg(i));
+        connect(buttons_[i], &QPushButton::clicked, this, [this, i] { click(Button(i)); });
+        row->addWidget(buttons_[i]);
+    }
+    buttons_[Apply]->setEnabled(false);
+    layout->addLayout(row);
+    view_ = new QTableView(this);
+    view_->setObjectName(QStringLiteral("DataTable1"));
+    view_->verticalHeader()->hide();
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);
+    view_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    model_ = new RecordModel(*this, s_);
+    view_->setModel(model_);
+    view_->setItemDelegate(new RecordDelegate(*this, view_));
+    view_->setColumnHidden(2, true);
+    view_->horizontalHeader()->setStretchLastSection(true);  // the value column takes what the form has to spare
+    layout->addWidget(view_);
+
+    s_.openForms.add(this);
+    setProperty("Tag", tag_);
+    setWindowTitle(context.caption);
+    setProperty("GridRS", context.sql);
+    if (s.siteDB) {
+        // The one record is shown as the record source gives it: no filter is added.
+        rs_ = std::make_unique<Recordset>(*s.siteDB, context.sql);
+        if (readFromKelb()) {
+            reload();
+        } else {
+            rs_.reset();  // the load stopped: an empty grid with nothing to save
+        }
+    }
+    if (isLongTextForm(tag_)) column1Width_ = 5850;
+    fitColumns(isLongTextForm(tag_) ? 3100 : 8970 - column1Width_, column1Width_);
+    if (isCardStatusForm(tag_)) {
+        special_->setText(s.text(2600));
+        special_->show();
+        buttons_[OK]->hide();
+        buttons_[Apply]->hide();
+        buttons_[Cancel]->setText(s.text(2593));
+        buttons_[Cancel]->setToolTip(s.text(2594));
+    } else if (rs_) {
+        const std::optional<QColor> colour = buttonBackColour(s_.buttonBackColor);
+        for (QPushButton* b : buttons_) {
+            QPalette p = b->palette();
+            p.setColor(QPalette::Button, colour.value_or(QApplication::palette(b).color(QPalette::Button)));
+            b->setPalette(p);
+        }
+    }
+    if (!rs_) buttons_[Apply]->setEnabled(false);
+    sizeToRows();
+    loadingForm_ = false;
+    if (grid_.rowCount() > 0) view_->setCurrentIndex(model_->index(0, 1));
+}
+
+TemplateBWindow::~TemplateBWindow() {
+    s_.openForms.remove(this);
+    delete view_;
+}
+
+bool TemplateBWindow::readFromKelb() {
+    if (!s_.onLine || !s_.interactiveMode || !s_.transferRunner) return true;
+    const bool read = s_.transferRunner->run(core::TransferOpCode::OpReadForm, rs_.get());
+    if (!s_.onLine) return false;  // the link's loss has been reported; its handling closes the forms
+    if (!read) {
+        s_.prompts.message(core::Msg(s_.lang).warning().text(3988).title(2516).build());
+        return false;
+    }
+    rs_->requery();
+    return true;
+}
+
+// The columns get their widths (twips), or more where a title, a value or
+// a list entry would not fit.
+void TemplateBWindow::fitColumns(int caption, int value) {
+    const QFontMetrics fm(view_->font());
+    int captionWidth = caption / TwipsPerPixel, valueWidth = value / TwipsPerPixel;
+    for (int r = 0; r < grid_.rowCount(); ++r) {
+        captionWidth = std::max(captionWidth, fm.horizontalAdvance(grid_.cells.rows.at(r).key) + 12);
+        valueWidth = std::max(valueWidth, fm.horizontalAdvance(grid_.text(r)) + 12);
+        for (const QString& t : grid_.looks.at(r).listTexts) valueWidth = std::max(valueWidth, fm.horizontalAdvance(t) + 32);
+    }
+    view_->setColumnWidth(0, captionWidth);
+    view_->setColumnWidth(1, valueWidth);
+}
+
+// The grid is as high as its rows, within the 7300 twips of the form's
+// largest height, and at least 2500 twips.
+void TemplateBWindow::sizeToRows() {
+    const int top = 660, rowHeight = view_->verticalHeader()->defaultSectionSize() * TwipsPerPixel;
+    int gridHeight = rowHeight * grid_.rowCount() + 600;
+    int formHeight;
+    if (top + gridHeight + 450 > 7300) {
+        formHeight = 7300;
+    } else {
+        gridHeight = std::max(gridHeight, 2500);
+        formHeight = top + gridHeight + 650;
+    }
+    const QMargins m = layout()->contentsMargins();
+    const int columns = view_->columnWidth(0) + view_->columnWidth(1) + 2 * view_->frameWidth() + m.left() + m.right() +
+                        view_->verticalScrollBar()->sizeHint().width();
+    designedSize_ = QSize(std::max(9435 / TwipsPerPixel, columns), formHeight / TwipsPerPixel);
+    resize(designedSize_);
+}
+
+void TemplateBWindow::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    if (loadingForm_) return;
+    const int w = view_->viewport()->width() * TwipsPerPixel - 330;
+    if (w < 8970) return;
+    fitColumns(int(w * (1.0 - column1Width_ / 8970.0)), int(w * (column1Width_ / 8970.0)));
+    // A value column widened for its texts takes its room from the caption column.
+    const int spare = view_->viewport()->width() - view_->columnWidth(0) - view_->columnWidth(1);
+    if (spare < 0) view_->setColumnWidth(0, std::max(view_->columnWidth(0) + spare, 40));
+}
+
+void TemplateBWindow::reload() {
+    if (!rs_) return;
+    model_->reload();
+    core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
+        const RecordLoadOutcome out = loadFormTempB(s_, *rs_, grid_, tag_);
+        extnDataExist_ = out.extnDataExist;
+        if (out.userChangeMade) userChangeMade_ = true;
+    });
+    model_->reload();
+    buttons_[Apply]->setEnabled(userChangeMade_);
+}
+
+void TemplateBWindow::redraw() { model_->redraw(); }
+
+void TemplateBWindow::showNumbersAnew() {
+    if (!rs_ || !extnDataExist_) return;
+    cells::updateGridDisplayRows(s_, grid_.cells);
+    model_->redraw();
+}
+
+bool TemplateBWindow::edit(int row, const QString& text) {
+    const QString before = grid_.text(row);
+    if (!editRecordCell(s_, grid_, row, text, tag_)) return false;
+    if (grid_.text(row) != before) {
+        userChangeMade_ = true;
+        buttons_[Apply]->setEnabled(true);
+    }
+    return true;
+}
+
+// True when the record is in the working copy and, on line in Interactive
+// mode, in the PBX. A PBX write that did not complete keeps the changes
+// pending, as the many-row forms do.
+bool TemplateBWindow::save(bool silent) {
+    if (!rs_) return false;
+    bool saved = false;
+    core::handled(s_.log, tag_ + QStringLiteral(" - cmdButtons_Click"), [&] {
+        const RecordSaveOutcome out = saveTemplateB(s_, *rs_, grid_, tag_);
+        if (!out.stored) return;
+        if (out.priConfigChanged) showPriConfigInOpenForms(s_);
+        if (out.chargeDecimalsChange != 0) showChargesAnewInOpenForms(s_);
+        if (!writeFormDataToKELB(s_, *rs_, silent)) {
+            userChangeMade_ = true;
+            buttons_[Apply]->setEnabled(true);
+            s_.prompts.message(core::Msg(s_.lang).warning().text(3987).title(2599).build());
+            return;
+        }
+        userChangeMade_ = false;
+        buttons_[Apply]->setEnabled(false);
+        view_->setFocus();
+        saved = true;
+    });
+    return saved;
+}
+
+void TemplateBWindow::click(Button b) {
+    BusyPointer busy(s_.prompts);
+    switch (b) {
+    case OK:
+        if (!userChangeMade_ || save(true)) {
+            userChangeMade_ = false;
+            closeWithFrame();
+        }
+        break;
+    case Apply:
+        save(false);
+        setFocus();
+        break;
+    case Cancel:
+        closeWithFrame();
+        break;
+    }
+}
+
+void TemplateBWindow::clickSpecial() {
+    if (!isCardStatusForm(tag_) || !rs_ || !s_.interactiveMode || !s_.onLine) return;
+    // A read that failed keeps the status shown before: the recordset then
+    // holds nothing the PBX reported.
+    if (readFromKelb()) reload();
+}
+
+void TemplateBWindow::closeWithFrame() {
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->close();
+    else close();
+}
+
+void TemplateBWindow::closeEvent(QCloseEvent* e) {
+    if (!core::confirmDiscardChanges(s_, userChangeMade_, windowTitle())) {
+        e->ignore();
+        view_->setFocus();
+        return;
+    }
+    // A discarded system manager's jack: its entry follows the stored record again.
+    if (userChangeMade_ && rs_ && rs_->fieldCount() > 0 && rs_->table().contains(QLatin1String("Sys")) &&
+        rs_->fieldIndex(QStringLiteral("SYSMNGR")) >= 0)
+        core::handled(s_.log, tag_ + QStringLiteral(" - Form_Unload"),
+                      [&] { sysmodel::NumberPlan(s_).initialiseJacks(QStringLiteral("SYSMNGR"), false); });
+    e->accept();
+}
+
+QWidget* TemplateBForm::createWindow(QWidget* parent, const core::FormLoadContext& context) {
+    return new TemplateBWindow(s_, context, parent);
+}
+
+namespace {
+
+QString tagOf(core::NumberShowingForm* f) {
+    auto* w = dynamic_cast<QWidget*>(f);
+    return w ? w->property("Tag").toString() : QString();
+}
+
+void redrawTemplateA(TemplateAWindow& w) {
+    if (auto* m = dynamic_cast<GridModel*>(w.view()->model())) m->redraw();
+}
+
+}  // namespace
+
+void showPriConfigInOpenForms(core::Session& s) {
+    static const QStringList tags{QStringLiteral("COLines"), QStringLiteral("PRISettings"), QStringLiteral("T11Lines")};
+    for (core::NumberShowingForm* f : s.openForms.all()) {
+        if (!tags.contains(tagOf(f))) continue;
+        auto* w = dynamic_cast<TemplateAWindow*>(f);
+        if (!w) continue;
+        TemplateGrid& g = w->grid();
+        int c = -1;
+        for (int i = 0; i < g.columnCount() && c < 0; ++i) {
+            const QString& n = g.cells.columns.at(i).name;
+            if (n == QLatin1String("COLCON") || n == QLatin1String("PRLCON") || n == QLatin1String("TLNCON")) c = i;
+        }
+        if (c < 0) continue;
+        for (int r = 0; r < g.rowCount(); ++r) {
+            const QString v = lineInPriConfig(s, s.sysModel.priConfigNo, g.text(r, 0).toInt()) ? QStringLiteral("1")
+                                                                                                : QStringLiteral("0");
+            // The table holds the same value already: the cell is no edit of the user's.
+            g.cells.rows[r][c] = v;
+            if (r < g.loaded.size()) g.loaded[r][c] = v;
+        }
+        redrawTemplateA(*w);
+    }
+}
+
+void showChargesAnewInOpenForms(core::Session& s) {
+    const int n = s.sysModel.chargeDecimals;
+    for (core::NumberShowingForm* f : s.openForms.all()) {
+        const QString tag = tagOf(f);
+        if (tag == QLatin1String("COLines")) {
+            auto* w = dynamic_cast<TemplateAWindow*>(f);
+            if (!w) continue;
+            TemplateGrid& g = w->grid();
+            const int c = g.columnOf(QStringLiteral("COLCRA"));
+            if (c < 0) continue;
+            for (int r = 0; r < g.rowCount(); ++r) {
+                const bool edited = g.isChanged(r, c);
+                g.cells.rows[r][c] = reshowCharge(g.text(r, c), n);
+                if (!edited && r < g.loaded.size()) g.loaded[r][c] = g.cells.rows[r][c];
+            }
+            redrawTemplateA(*w);
+        } else if (tag == QLatin1String("PRIConfig")) {
+            auto* w = dynamic_cast<TemplateBWindow*>(f);
+            if (!w) continue;
+            RecordFormGrid& g = w->grid();
+            const int r = g.rowOf(QStringLiteral("PRCCHG"));
+            if (r < 0) continue;
+            const bool edited = g.text(r) != g.loaded.value(r);
+            g.cells.rows[r].value = reshowCharge(g.text(r), n);
+            if (!edited) g.loaded[r] = g.cells.rows[r].value;
+            w->redraw();
+        }
+    }
+}
+
+}  // namespace wxa::forms
