@@ -359,9 +359,9 @@ private slots:
     // A command this program does not offer yet says so under its own name.
     void commandsNotOfferedSaySo() {
         start();
-        win->menuItem("mnuPrintForm")->trigger();
+        win->menuItem("mnuImportLang")->trigger();
         QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{3960}}));
-        QCOMPARE(env->prompts.shown.front().message.title, QString(win->menuItem("mnuPrintForm")->text()).remove('&'));
+        QCOMPARE(env->prompts.shown.front().message.title, QString(win->menuItem("mnuImportLang")->text()).remove('&'));
         connectTo(Shipped);
         win->onlineWindows() = {};
         env->prompts.shown.clear();
