@@ -126,13 +126,11 @@ bool DayNightWindow::saveDNMode(bool quiet) {
     });
 }
 
-// OK (quiet): the grid, and the mode only when the grid was saved. Apply:
-// the grid quietly, then the mode whatever the grid's save gave.
+// The grid quietly, then the mode: OK quietly, Apply telling the mode save's
+// result. The mode is stored only with its times: when the grid save
+// stopped, the mode waits with them.
 bool DayNightWindow::save(bool quiet) {
-    const bool gridSaved = saveGrid();
-    if (quiet) return gridSaved && saveDNMode(true);
-    const bool modeSaved = saveDNMode(false);
-    return gridSaved && modeSaved;
+    return saveGrid() && saveDNMode(quiet);
 }
 
 }  // namespace wxa::features

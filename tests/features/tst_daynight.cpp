@@ -86,6 +86,19 @@ private slots:
         QVERIFY(!QFile::exists(QDir(site->env.dataDir.path()).filePath(files::ErrorLog)));
     }
 
+    // The mode is stored only with its times: a grid save that stops keeps
+    // the stored mode, on Apply as on OK.
+    void aStoppedGridSaveKeepsTheMode() {
+        openSite(WithMode);
+        site->s->siteDB->exec("UPDATE DNMODE SET DNMDNM = 1");
+        DayNightWindow* w = open();
+        w->modeButton(0)->click();
+        site->s->siteDB->exec("DELETE FROM DayNight WHERE DNTNUM_PKF = 3");  // the grid's records changed under it
+        w->click(FeatureWindow::Apply);
+        QCOMPARE(storedMode(), 1);
+        QVERIFY(w->userChangeMade());
+    }
+
     void aTickedFlagLocksItsTime() {
         openSite(WithMode);
         site->s->siteDB->exec("UPDATE DayNight SET DNTDAYD = 1, DNTNIGD = 0 WHERE DNTNUM_PKF = 2");
