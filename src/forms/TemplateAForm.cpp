@@ -122,6 +122,11 @@ void TemplateAWindow::showNumbersAnew() {
     if (forms::showNumbersAnew(s_, grid_)) model_->redraw();
 }
 
+void TemplateAWindow::showNumbersUnderNewDigits() {
+    if (!rs_ || !extnDataExist_) return;
+    if (forms::showNumbersUnderNewDigits(s_, grid_)) model_->redraw();
+}
+
 void TemplateAWindow::reload() {
     if (!rs_) return;  // no site, or a load that stopped
     model_->reload();  // the view lets go of the old grid before it is rebuilt
@@ -173,7 +178,18 @@ bool TemplateAWindow::save(bool silent) {
         }
         model_->reload();
         // The numbers the save changed show in the other open forms at once.
-        showNumbersInOthers();
+        if (grid_.newLeadingDigits) {
+            for (core::NumberShowingForm* f : s_.openForms.all()) {
+                if (f == this) continue;
+                if (auto* other = dynamic_cast<TemplateAWindow*>(f))
+                    other->showNumbersUnderNewDigits();
+                else
+                    f->showNumbersAnew();
+            }
+            adoptLeadingDigits(s_, grid_);
+        } else {
+            showNumbersInOthers();
+        }
         if (!writeFormDataToKELB(s_, *rs_, silent)) {
             userChangeMade_ = true;  // also after an Apply without edits: the PBX differs from the form
             buttons_[Apply]->setEnabled(true);

@@ -60,6 +60,9 @@ public:
     void reload();
     // After another form's save: the number cells shown anew from the maps.
     void showNumbersAnew() override;
+    // After another form saved new leading digits: every number cell shows
+    // its number with them, the ones typed since the load included.
+    void showNumbersUnderNewDigits();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

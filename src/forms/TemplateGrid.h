@@ -50,6 +50,7 @@ public:
     QList<QVariant> rowKeys;    // the stored key of each row's record
     QList<QVariantList> stored;  // each row's stored values, one per column
     QList<QStringList> loaded;   // each row's texts as loaded
+    bool newLeadingDigits = false;  // the last save changed leading digits of the flexible numbering
 
     int rowCount() const { return static_cast<int>(cells.rows.size()); }
     int columnCount() const { return static_cast<int>(cells.columns.size()); }
@@ -83,6 +84,17 @@ LoadOutcome loadFormTempA(core::Session& s, Recordset& rs, TemplateGrid& grid, c
 // them. A cell the user has edited since the load keeps its text; the new
 // texts count as loaded. Answers whether a cell changed.
 bool showNumbersAnew(core::Session& s, TemplateGrid& grid);
+
+// After a save of new leading digits (the maps already show the numbers
+// with them, the session's leading digits are still the old ones): every
+// number cell shows its number with the new digits, also one the user has
+// typed since the load; a cell the user has not edited counts as loaded.
+// Answers whether a cell changed.
+bool showNumbersUnderNewDigits(core::Session& s, TemplateGrid& grid);
+
+// The leading digits of the flexible-numbering rows 1-16 of a saved grid
+// become the ones the session's grids show.
+void adoptLeadingDigits(core::Session& s, const TemplateGrid& grid);
 
 // The record source of a form tag on the open site: on the large model with
 // the master unit only, some tags see only the master's rows.

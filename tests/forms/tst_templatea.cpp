@@ -274,6 +274,39 @@ private slots:
         QVERIFY(!primary->userChangeMade());
     }
 
+    // A number accepted but not yet saved in one form stays taken when
+    // another form saves new leading digits: no second port may take it.
+    void newLeadingDigitsKeepNumbersNotYetSaved() {
+        openSite(Large);
+        auto primary = open("Extn1Primary");
+        forms::TemplateGrid& g = primary->grid();
+        const int num = g.columnOf("EXTNUM");
+        const QString fresh = acceptAnotherNumber(*primary, num);
+        QVERIFY(!fresh.isEmpty());
+        auto flex = open("FlexNum");
+        forms::TemplateGrid& f = flex->grid();
+        const int feat = f.columnOf("FLXFEAT");
+        // A free group whose digits begin no number in use.
+        int row = -1;
+        for (int r = 0; r < f.rowCount() && row < 0; ++r)
+            if (f.text(r, feat).isEmpty() && !forms::isLockedCell(*s, f, r, feat, "FlexNum") && flex->edit(r, feat, "1"))
+                row = r;
+        QVERIFY(row >= 0);
+        flex->click(TemplateAWindow::Apply);
+        QVERIFY(!flex->userChangeMade());
+        QCOMPARE(s->sysModel.maps.pnToExtnCol.item("E0"), fresh);
+        QCOMPARE(g.text(0, num), fresh);
+        QVERIFY(g.isChanged(0, num));
+        // The number is still the first port's: the third may not take it.
+        QVERIFY(!primary->edit(2, num, fresh));
+        primary->click(TemplateAWindow::Apply);
+        QCOMPARE(s->siteDB->scalar("SELECT COUNT(*) FROM Extensions GROUP BY EXTNUM HAVING COUNT(*) > 1 AND EXTNUM <> ''")
+                     .toInt(),
+                 0);
+        auto again = open("Extn1Primary");
+        QCOMPARE(again->grid().text(0, num), fresh);
+    }
+
     void aRecordThatIsGoneRollsTheSaveBack() {
         openSite(Large);
         auto w = open("Extn1Primary");

@@ -1,0 +1,72 @@
+#include "TemplateGrid.h"
+
+#include "GridRules.h"
+#include "core/cells/DisplayConversion.h"
+
+#include <QRegularExpression>
+
+#include "core/ErrorLog.h"
+#include "core/FieldWords.h"
+#include "core/Messages.h"
+#include "core/cells/CellValidation.h"
+#include "core/cells/CharClasses.h"
+#include "core/Session.h"
+#include "platform/Error.h"
+#include "platform/Recordset.h"
+#include "sysmodel/NumberPlan.h"
+
+#include <cmath>
+#include <optional>
+#include <tuple>
+
+namespace wxa::forms {
+
+using namespace rules;
+
+bool showNumbersAnew(core::Session& s, TemplateGrid& grid) {
+    sysmodel::NumberPlan plan(s);
+    bool changed = false;
+    for (int c = 1; c < grid.columnCount(); ++c) {
+        const ColumnLook& look = grid.looks.at(c);
+        if ((look.keyType != 11 && look.keyType != 12) || (look.style >= 1 && look.style <= 3)) continue;
+        const QString& n = grid.cells.columns.at(c).name;
+        for (int r = 0; r < grid.rowCount(); ++r) {
+            if (grid.isChanged(r, c) || grid.blankedCells.contains(TemplateGrid::cellKey(r, c))) continue;
+            const QVariant& stored = grid.stored.at(r).at(c);
+            const QString shown = shownNumber(s, plan, look.keyType, n, grid.rowKeys.at(r).toString(),
+                                              stored.isNull() ? QString() : stored.toString());
+            if (shown == grid.text(r, c)) continue;
+            grid.cells.rows[r][c] = shown;
+            grid.loaded[r][c] = shown;
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool showNumbersUnderNewDigits(core::Session& s, TemplateGrid& grid) {
+    const QList<QStringList> before = grid.cells.rows;
+    cells::updateGridDisplayCols(s, grid.cells);
+    bool changed = false;
+    for (int r = 0; r < grid.rowCount(); ++r)
+        for (int c = 0; c < grid.columnCount(); ++c) {
+            const quint64 key = TemplateGrid::cellKey(r, c);
+            if (grid.blankedCells.contains(key)) grid.cells.rows[r][c] = before.at(r).at(c);  // never shown
+            const QString& now = grid.text(r, c);
+            if (now == before.at(r).at(c)) continue;
+            changed = true;
+            if (grid.loaded.at(r).at(c) == before.at(r).at(c)) grid.loaded[r][c] = now;
+        }
+    return changed;
+}
+
+void adoptLeadingDigits(core::Session& s, const TemplateGrid& grid) {
+    const int feat = grid.columnOf(QStringLiteral("FLXFEAT"));
+    if (feat < 0) return;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        const int k = grid.rowKeys.at(r).toInt();
+        if (k >= 1 && k < 17) s.sysModel.flexFeat[static_cast<size_t>(k - 1)] = grid.text(r, feat);
+    }
+}
+
+}  // namespace wxa::forms
