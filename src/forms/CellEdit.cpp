@@ -34,7 +34,7 @@ namespace {
 // A trunk-group check box: <prefix>GRP, the two-digit group, one character.
 // The extension-group and station-group boxes allow several ticks.
 const QRegularExpression& groupBoxName() {
-    static const QRegularExpression re(QStringLiteral("^(.*GRP)\\d\\d(.)$"));
+    static const QRegularExpression re(QStringLiteral("^(.*GRP)(\\d\\d)(.)$"));
     return re;
 }
 
@@ -48,11 +48,77 @@ void clearOtherGroups(TemplateGrid& grid, int row, int column) {
     for (int c = 0; c < grid.columnCount(); ++c) {
         if (c == column || grid.looks.at(c).style != 1) continue;
         const QRegularExpressionMatch o = groupBoxName().match(grid.cells.columns.at(c).name);
-        if (o.hasMatch() && o.captured(1) == m.captured(1) && o.captured(2) == m.captured(2))
+        if (o.hasMatch() && o.captured(1) == m.captured(1) && o.captured(3) == m.captured(3))
             grid.cells.rows[row][c] = QStringLiteral("0");
     }
 }
+
+// A line belongs to at least one trunk group: clearing its last box ticks
+// group 1 again (group 8 on a PRI line) and says so.
+void keepOneGroup(core::Session& s, TemplateGrid& grid, int row, int column) {
+    const QString field = grid.cells.columns.at(column).name;
+    if (field.contains(QLatin1String("EXTGRP")) || field.contains(QLatin1String("PSTEGN"))) return;
+    const QRegularExpressionMatch m = groupBoxName().match(field);
+    if (!m.hasMatch()) return;
+    QHash<int, int> boxes;  // group -> column
+    for (int c = 0; c < grid.columnCount(); ++c) {
+        if (grid.looks.at(c).style != 1) continue;
+        const QRegularExpressionMatch o = groupBoxName().match(grid.cells.columns.at(c).name);
+        if (!o.hasMatch() || o.captured(1) != m.captured(1) || o.captured(3) != m.captured(3)) continue;
+        if (grid.text(row, c) == QLatin1String("1")) return;
+        boxes.insert(o.captured(2).toInt(), c);
+    }
+    const bool pri = field.startsWith(QLatin1String("PRL"));
+    const int group = pri && boxes.contains(8) ? 8 : 1;
+    if (!boxes.contains(group)) return;
+    grid.cells.rows[row][boxes.value(group)] = QStringLiteral("1");
+    s.prompts.message(core::Msg(s.lang)
+                          .warning()
+                          .text(406)
+                          .plain(grid.text(row, 0))
+                          .text(2585)
+                          .cr()
+                          .text(group == 8 ? 2586 : 2587)
+                          .title(2588)
+                          .build());
+}
+
 }  // namespace
+
+int keyClass(const core::Session& s, const TemplateGrid& grid, int row, int column) {
+    const bool digitsOnly = grid.cells.columns.at(column).name == QLatin1String("FLXFEAT") &&
+                            s.flexNumSets.inFlexNumCollection(core::FlexSetDigitsOnly, grid.text(row, 0).toLongLong());
+    return digitsOnly ? 1 : grid.looks.at(column).keyType;
+}
+
+std::optional<QString> typedKey(core::Session& s, const TemplateGrid& grid, int row, int column, const QString& before,
+                                QChar key) {
+    const ColumnLook& look = grid.looks.at(column);
+    const QString on(s.onLetter), off(s.offLetter);
+    switch (look.style) {
+    case 2:
+        return QString(key);
+    case 3:
+        if (key == QLatin1Char(' ')) return grid.text(row, column) == on ? off : on;
+        if (QString(key).toUpper() == on || QString(key).toUpper() == off) return QString(key).toUpper();
+        s.prompts.beep();
+        return std::nullopt;
+    default: {
+        char16_t code = key.unicode();
+        if (!cells::charClassesOf(s).validKeyAscii(code, keyClass(s, grid, row, column))) {
+            s.prompts.beep();
+            return std::nullopt;
+        }
+        const int typed = typedLimit(s, grid, row, column);
+        const int limit = typed > 0 ? typed : look.dataLen;
+        if (limit > 0 && before.size() >= limit) {
+            s.prompts.beep();
+            return std::nullopt;
+        }
+        return QString(QChar(code));
+    }
+    }
+}
 
 bool editCell(core::Session& s, TemplateGrid& grid, int row, int column, QString text, const QString& tag) {
     if (row < 0 || row >= grid.rowCount() || column < 0 || column >= grid.columnCount()) return false;
@@ -70,20 +136,29 @@ bool editCell(core::Session& s, TemplateGrid& grid, int row, int column, QString
         case 3:
             if (text.compare(QString(s.onLetter), Qt::CaseInsensitive) == 0) text = s.onLetter;
             else if (text.compare(QString(s.offLetter), Qt::CaseInsensitive) == 0) text = s.offLetter;
-            else return false;
-            break;
-        default:
-            if (look.dataLen > 0 && text.size() > look.dataLen) text.truncate(look.dataLen);
-            if (const int limit = typedLimit(s, grid, row, column); limit > 0 && text.size() > limit) return false;
-            if (!cells::filterCellText(s, text,
-                                       field == QLatin1String("FLXFEAT") &&
-                                               s.flexNumSets.inFlexNumCollection(core::FlexSetDigitsOnly,
-                                                                                 grid.text(row, 0).toLongLong())
-                                           ? 1
-                                           : look.keyType,
-                                       false))
+            else {
+                s.prompts.beep();
                 return false;
+            }
             break;
+        default: {
+            const int typed = typedLimit(s, grid, row, column);
+            const int limit = typed > 0 ? typed : look.dataLen;
+            if (limit > 0 && text.size() > limit) {
+                // Too long: said, with the cell it was meant for.
+                s.prompts.message(core::Msg(s.lang)
+                                      .warning()
+                                      .plain(core::getColName(s, field) + QStringLiteral(" - ") + grid.text(row, 0))
+                                      .cr()
+                                      .text(3970)
+                                      .plain(QString::number(limit))
+                                      .title(2379)
+                                      .build());
+                return false;
+            }
+            if (!cells::filterCellText(s, text, keyClass(s, grid, row, column), false)) return false;
+            break;
+        }
         }
         if (text == grid.text(row, column)) return true;
         grid.cells.currentRow = row;
@@ -96,6 +171,7 @@ bool editCell(core::Session& s, TemplateGrid& grid, int row, int column, QString
         }
         grid.cells.rows[row][column] = grid.cells.edit;
         if (look.style == 1 && grid.cells.edit == QLatin1String("1")) clearOtherGroups(grid, row, column);
+        if (look.style == 1 && grid.cells.edit == QLatin1String("0")) keepOneGroup(s, grid, row, column);
         return true;
     } catch (...) {
         s.log.logError(core::currentError(std::current_exception()), tag + QStringLiteral(" - DataTable1_UpdateCell"), true);

@@ -87,8 +87,21 @@ std::optional<QVariant> storedForm(core::Session& s, sysmodel::NumberPlan& plan,
         case 12:
             if (v == QLatin1String("0") && n.contains(QLatin1String("IDDRI"))) break;
             if (n.contains(QLatin1String("HNTGA"))) {
+                const QString shown = v;
                 v = plan.getExistingPhyValueAndMSN(v);
-                if (v.isEmpty()) throw SaveStop{row, c};
+                if (v.isEmpty()) {
+                    // A number without leading digits has been told; one whose owner has gone is told here.
+                    if (plan.getFlexPtr(shown))
+                        s.prompts.message(core::Msg(s.lang)
+                                              .warning()
+                                              .text(3971)
+                                              .plain(shown)
+                                              .cr()
+                                              .plain(core::getColName(s, n) + QStringLiteral(" - ") + k)
+                                              .title(2599)
+                                              .build());
+                    throw SaveStop{row, c};
+                }
                 break;
             }
             if (!plan.validDestNumber(v, n, false)) throw SaveStop{row, c};

@@ -24,7 +24,7 @@ using namespace rules;
 
 namespace {
 
-bool lockedByRule(const core::Session& s, const TemplateGrid& g, int row, const QString& n) {
+bool lockedByRule(core::Session& s, const TemplateGrid& g, int row, const QString& n) {
     const QString k = g.text(row, 0);
     const QString prefix = n.left(3);
     if (n.startsWith(QLatin1String("ISD")) && s.site.system >= 2) {
@@ -35,8 +35,10 @@ bool lockedByRule(const core::Session& s, const TemplateGrid& g, int row, const 
     }
     if (n == QLatin1String("VMPJCK")) return leadingNumber(k) % 2 == 0;
     if (n == QLatin1String("EXTLCSR") || n == QLatin1String("EXTCVA") || n == QLatin1String("EXTICD") ||
-        n == QLatin1String("EXTCDE") || n == QLatin1String("EXTXDP"))
+        n == QLatin1String("EXTCDE"))
         return k.endsWith(QLatin1Char('2'));
+    // A jack wired to voice mail keeps the jack use the voice-mail ports give it.
+    if (n == QLatin1String("EXTXDP")) return k.endsWith(QLatin1Char('2')) || !vmPortOnJack(s, k).isEmpty();
     const QString mode = listValue(s, g, row, prefix + QLatin1String("FWDS"));
     const bool modeOff = mode == QLatin1String("0") || mode == QLatin1String("1");
     if (n.contains(QLatin1String("FWDB"))) return mode != QLatin1String("1");
@@ -79,6 +81,17 @@ bool isLockedCell(core::Session& s, const TemplateGrid& grid, int row, int colum
         s.log.logError(core::currentError(std::current_exception()), tag + QStringLiteral(" - LockCellCheck"), true);
         return true;
     }
+}
+
+void tellReadOnly(core::Session& s, const TemplateGrid& grid, int row, int column) {
+    if (row < 0 || row >= grid.rowCount() || column < 0 || column >= grid.columnCount()) return;
+    const QString& k = grid.text(row, 0);
+    if (grid.cells.columns.at(column).name == QLatin1String("EXTXDP") && !k.endsWith(QLatin1Char('2')) &&
+        !vmPortOnJack(s, k).isEmpty()) {
+        s.prompts.message(core::Msg(s.lang).warning().text(2883).cr().text(2884).title(2885).build());
+        return;
+    }
+    s.prompts.beep();
 }
 
 }  // namespace wxa::forms

@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -57,8 +58,19 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
     model_ = new GridModel(grid_, [this](int r, int c, const QString& t) { return edit(r, c, t); }, this);
     model_->setLockRule([this](int r, int c) { return isLockedCell(s_, grid_, r, c, tag_); });
     view_->setModel(model_);
-    view_->setItemDelegate(new GridDelegate(grid_, view_));
+    auto* delegate = new GridDelegate(grid_, view_);
+    delegate->setKeyHandling(
+        [this](int r, int c, const QString& before, QChar key) { return typedKey(s_, grid_, r, c, before, key); },
+        [this] {
+            // The first typed key already makes the form changed.
+            userChangeMade_ = true;
+            buttons_[Apply]->setEnabled(true);
+        },
+        [this] { moveToNextCell(); });
+    view_->setItemDelegate(delegate);
     layout->addWidget(view_);
+    view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
 
     s_.openForms.add(this);
     setProperty("Tag", tag_);
@@ -142,10 +154,16 @@ void TemplateAWindow::reload() {
     buttons_[Paste]->setEnabled(false);
     buttons_[PasteAll]->setEnabled(false);
     copiedRow_ = -1;  // a Copy of an earlier grid names no row of this one
+    grid_.highlightedRow = -1;
     if (grid_.rowCount() > 0 && grid_.columnCount() > 1) view_->setCurrentIndex(model_->index(0, 1));
 }
 
 bool TemplateAWindow::edit(int row, int column, const QString& text) {
+    if (row < 0 || row >= grid_.rowCount() || column < 0 || column >= grid_.columnCount()) return false;
+    if (!grid_.isEditable(row, column) || isLockedCell(s_, grid_, row, column, tag_)) {
+        tellReadOnly(s_, grid_, row, column);
+        return false;
+    }
     const QString before = grid_.text(row, column);
     if (!editCell(s_, grid_, row, column, text, tag_)) return false;
     if (grid_.text(row, column) != before) {
@@ -171,6 +189,8 @@ bool TemplateAWindow::save(bool silent) {
     bool saved = false;
     if (!rs_) return false;
     core::handled(s_.log, tag_ + QStringLiteral(" - cmdButtons_Click"), [&] {
+        const bool voiceMail = tag_.contains(QLatin1String("VMPorts"));
+        const QStringList jacksBefore = voiceMail ? voiceMailJacks(grid_) : QStringList();
         if (!saveTemplateRows(s_, grid_, rs_->table(), tag_)) {
             model_->reload();
             view_->setCurrentIndex(model_->index(grid_.cells.currentRow, grid_.cells.currentColumn));
@@ -190,6 +210,13 @@ bool TemplateAWindow::save(bool silent) {
         } else {
             showNumbersInOthers();
         }
+        // The extension grid shows which jacks the voice-mail ports use now.
+        if (voiceMail)
+            for (core::NumberShowingForm* f : s_.openForms.all())
+                if (auto* other = dynamic_cast<TemplateAWindow*>(f);
+                    other && other != this && other->tag_ == QLatin1String("Extn1Primary") &&
+                    showVoiceMailJacks(s_, other->grid_, grid_, jacksBefore))
+                    other->model_->redraw();
         if (!writeFormDataToKELB(s_, *rs_, silent)) {
             userChangeMade_ = true;  // also after an Apply without edits: the PBX differs from the form
             buttons_[Apply]->setEnabled(true);
@@ -223,7 +250,8 @@ void TemplateAWindow::click(Button b) {
             s_.prompts.message(core::Msg(s_.lang).warning().text(2375).title(2376).build());
             break;
         }
-        view_->selectRow(copiedRow_);
+        grid_.highlightedRow = copiedRow_;
+        model_->redraw();
         buttons_[Paste]->setEnabled(true);
         buttons_[PasteAll]->setEnabled(true);
         break;
@@ -252,6 +280,34 @@ void TemplateAWindow::keyPressEvent(QKeyEvent* e) {
     if (it == keys.cend()) return QWidget::keyPressEvent(e);
     // Only a button the user could click acts.
     if (QPushButton* b = buttons_.at(*it); b->isVisibleTo(this) && b->isEnabled()) click(*it);
+}
+
+void TemplateAWindow::moveToNextCell() {
+    const QModelIndex at = view_->currentIndex();
+    if (!at.isValid()) return;
+    for (int c = at.column() + 1; c < grid_.columnCount(); ++c)
+        if (!view_->isColumnHidden(c)) return view_->setCurrentIndex(model_->index(at.row(), c));
+    for (int c = 0; c < grid_.columnCount() && at.row() + 1 < grid_.rowCount(); ++c)
+        if (!view_->isColumnHidden(c)) return view_->setCurrentIndex(model_->index(at.row() + 1, c));
+}
+
+bool TemplateAWindow::eventFilter(QObject* watched, QEvent* e) {
+    QModelIndex at;
+    if (watched == view_->viewport() && e->type() == QEvent::MouseButtonDblClick)
+        at = view_->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+    else if (watched == view_ && e->type() == QEvent::KeyPress) {  // the editor takes the keys while it is open
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            moveToNextCell();
+            return true;
+        }
+        const bool begins = k->key() == Qt::Key_F2 ||
+                            (!k->text().isEmpty() && k->text().front().isPrint() && !(k->modifiers() & Qt::ControlModifier));
+        if (begins) at = view_->currentIndex();
+    }
+    if (at.isValid() && !(model_->flags(at) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        tellReadOnly(s_, grid_, at.row(), at.column());
+    return QWidget::eventFilter(watched, e);
 }
 
 // In the main window the form closes with its frame, which asks the form

@@ -66,6 +66,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // An edit begun on a read-only cell says why it is refused.
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -75,6 +77,8 @@ private:
     // data of the PBX, which a save would write back over it).
     bool readFromKelb();
     void colourButtons();
+    // Enter: the next visible cell of the row, or the first of the next row.
+    void moveToNextCell();
     bool save(bool silent);
     void closeWithFrame();
     // The other open forms show their number cells anew from the maps.

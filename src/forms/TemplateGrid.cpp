@@ -179,6 +179,9 @@ private:
             if (p % 2 == 1) {  // the second port of a jack shares these with the first
                 v.clear();
                 g_.blankedCells.insert(TemplateGrid::cellKey(g_.rowCount(), c));
+            } else if (n == QLatin1String("EXTXDP") && !vmPortOnJack(s_, record.at(0).toString()).isEmpty()) {
+                // A jack wired to voice mail is used by it, whatever its record says.
+                if (auto used = s_.valueLists.list(look.listItem).textOfValue(1)) v = *used;
             }
         } else if (n.left(3) == QLatin1String("ISD")) {
             if (s_.site.system < 2) return true;

@@ -5,6 +5,7 @@
 #include "forms/TemplateAForm.h"
 #include "forms/TemplateGrid.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -227,9 +228,90 @@ private slots:
         QVERIFY(w->edit(0, g3, "1"));
         for (int n = 1; n <= 8; ++n)
             QCOMPARE(g.text(0, g.columnOf(QString("COLGRP%1_").arg(n, 2, 10, QChar('0')))), QString(n == 3 ? "1" : "0"));
-        // Clearing a tick leaves the row without a group; other rows keep theirs.
+        // Clearing the last tick puts the line back into group 1 and says so.
         QVERIFY(w->edit(0, g3, "0"));
-        QCOMPARE(g.text(0, g1), QString("0"));
+        QCOMPARE(g.text(0, g1), QString("1"));
+        QCOMPARE(env->prompts.shown.last().message.textIds, (QList<int>{406, 2585, 2587}));
+        QVERIFY(env->prompts.shown.last().message.text.contains(g.text(0, 0)));
+        // Clearing a tick while another stays says nothing.
+        const qsizetype shown = env->prompts.shown.size();
+        QVERIFY(w->edit(0, g3, "1"));
+        QVERIFY(w->edit(0, g3, "0"));
+        QCOMPARE(g.text(0, g1), QString("1"));
+        QCOMPARE(env->prompts.shown.size(), shown + 1);
+    }
+
+    // Every refusal says why: a text too long for its cell names the cell,
+    // a hunting member whose owner has gone stops the save with a message.
+    void refusalsSayWhy() {
+        openSite(Large);
+        auto isdn = open("RZ4621Primary");
+        const int num = isdn->grid().columnOf("ISDNUM");
+        QVERIFY(!isdn->edit(2, num, "1234"));
+        const Message& tooLong = env->prompts.shown.last().message;
+        QVERIFY(tooLong.textIds.contains(3970));
+        QVERIFY(tooLong.text.contains(isdn->grid().text(2, 0)) && tooLong.text.endsWith("3"));
+        auto hunting = open("Hunting");
+        forms::TemplateGrid& g = hunting->grid();
+        const int member = g.columnOf("HNTGA01_");
+        sysmodel::NumberPlan plan(*s);
+        QString ownerless;
+        for (int n = 200; n < 999 && ownerless.isEmpty(); ++n)
+            if (plan.getFlexPtr(QString::number(n)) && plan.getExistingPhyValueAndMSN(QString::number(n)).isEmpty())
+                ownerless = QString::number(n);
+        QVERIFY(!ownerless.isEmpty());
+        g.cells.rows[0][member] = ownerless;  // its owner has gone since it was entered
+        const QByteArray before = test::tableDigest(*s->siteDB, "StationHunting");
+        hunting->click(TemplateAWindow::Apply);
+        QVERIFY(env->prompts.shown.last().message.textIds.contains(3971));
+        QVERIFY(env->prompts.shown.last().message.text.contains(ownerless));
+        QCOMPARE(test::tableDigest(*s->siteDB, "StationHunting"), before);
+        QCOMPARE(g.cells.currentRow, 0);
+        QCOMPARE(g.cells.currentColumn, member);
+    }
+
+    // Keys are judged as they are typed: a refused key beeps and never
+    // reaches the cell; the first accepted key lights Apply; Enter stores
+    // the text and moves on.
+    void keysAreFilteredAsTheyAreTyped() {
+        openSite(Large);
+        auto w = open("Extn1Primary");
+        w->resize(900, 500);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        forms::TemplateGrid& g = w->grid();
+        const int name = g.columnOf("EXTNAM");
+        const int num = g.columnOf("EXTNUM");
+        QTableView* view = w->view();
+        const QModelIndex at = view->model()->index(0, num);
+        view->setCurrentIndex(at);
+        view->edit(at);
+        auto* editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->clear();
+        QTest::keyClicks(editor, "2ab");
+        QCOMPARE(editor->text(), QString("2"));
+        QCOMPARE(env->prompts.beeps, 2);
+        QVERIFY(w->userChangeMade() && w->button(TemplateAWindow::Apply)->isEnabled());
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A number refuses a fourth digit where only three are typed.
+        auto isdn = open("RZ4621Primary");
+        const int isdnNum = isdn->grid().columnOf("ISDNUM");
+        QVERIFY(forms::typedKey(*s, isdn->grid(), 2, isdnNum, "12", QChar('3')));
+        QVERIFY(!forms::typedKey(*s, isdn->grid(), 2, isdnNum, "123", QChar('4')));
+        QCOMPARE(env->prompts.beeps, 3);
+        // Enter stores the typed name and moves to the next cell.
+        const QModelIndex nameAt = view->model()->index(0, name);
+        view->setCurrentIndex(nameAt);
+        view->edit(nameAt);
+        editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->clear();
+        QTest::keyClicks(editor, "OMEGA");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(g.text(0, name), QString("OMEGA"));
+        QVERIFY(view->currentIndex().column() > name);
     }
 
     void aDiscardedNumberLeavesTheOtherOpenForms() {
@@ -305,6 +387,78 @@ private slots:
                  0);
         auto again = open("Extn1Primary");
         QCOMPARE(again->grid().text(0, num), fresh);
+    }
+
+    // A jack wired to voice mail shows the jack use of voice mail, cannot be
+    // edited or pasted over, and follows a save of the voice-mail ports.
+    void voiceMailJacksFollowTheVoiceMailPorts() {
+        openSite(Large);
+        auto ext = open("Extn1Primary");
+        auto vm = open("VMPorts");
+        forms::TemplateGrid& g = ext->grid();
+        const int use = g.columnOf("EXTXDP");
+        const core::ValueList& uses = s->valueLists.list(g.looks.at(use).listItem);
+        const QString normal = *uses.textOfValue(0), voiceMail = *uses.textOfValue(1);
+        const auto rowOf = [&](const QString& key) {
+            for (int r = 0; r < g.rowCount(); ++r)
+                if (g.text(r, 0) == key) return r;
+            return -1;
+        };
+        const int j5 = rowOf("05-1"), j7 = rowOf("07-1");
+        QCOMPARE(g.text(j5, use), normal);
+        const int jack = vm->grid().columnOf("VMPJCK");
+        QVERIFY(vm->edit(0, jack, "05"));
+        vm->click(TemplateAWindow::Apply);
+        QVERIFY(!vm->userChangeMade());
+        QCOMPARE(g.text(j5, use), voiceMail);
+        QVERIFY(!ext->userChangeMade());
+        // Read-only, and the refusal says why.
+        QVERIFY(forms::isLockedCell(*s, g, j5, use, "Extn1Primary"));
+        QVERIFY(!ext->edit(j5, use, normal));
+        QCOMPARE(env->prompts.shown.last().message.textIds, (QList<int>{2883, 2884}));
+        QCOMPARE(env->prompts.shown.last().message.titleId, 2885);
+        // Paste All passes over it.
+        ext->view()->setCurrentIndex(ext->view()->model()->index(0, 1));
+        ext->click(TemplateAWindow::Copy);
+        ext->click(TemplateAWindow::PasteAll);
+        QCOMPARE(g.text(j5, use), voiceMail);
+        QCOMPARE(g.text(j7, use), g.text(0, use));
+        ext->click(TemplateAWindow::Cancel);
+        ext = open("Extn1Primary");
+        forms::TemplateGrid& again = ext->grid();
+        QCOMPARE(again.text(j5, use), voiceMail);  // shown so from the load on
+        // The pair moves to jack 07: the old jack is free again.
+        QVERIFY(vm->edit(0, jack, "07"));
+        vm->click(TemplateAWindow::Apply);
+        QCOMPARE(again.text(j5, use), normal);
+        QCOMPARE(again.text(j7, use), voiceMail);
+        QVERIFY(!forms::isLockedCell(*s, again, j5, use, "Extn1Primary"));
+        QCOMPARE(test::logText(*s), QByteArray());
+    }
+
+    void pasteAsksFirstAndHighlightsTheCopiedRow() {
+        openSite(Large);
+        auto w = open("Extn1Primary");
+        forms::TemplateGrid& g = w->grid();
+        const int name = g.columnOf("EXTLCSR");
+        const QStringList& texts = g.looks.at(name).listTexts;
+        QVERIFY(w->edit(0, name, texts.at(texts.indexOf(g.text(0, name)) == 0 ? 1 : 0)));
+        w->view()->setCurrentIndex(w->view()->model()->index(0, 1));
+        w->click(TemplateAWindow::Copy);
+        QCOMPARE(g.highlightedRow, 0);
+        QCOMPARE(w->view()->model()->index(0, name).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0, 255, 0));
+        QCOMPARE(w->view()->model()->index(1, name).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
+        const QList<QStringList> before = g.cells.rows;
+        env->prompts.answer(Answer::No);
+        w->click(TemplateAWindow::PasteAll);
+        QCOMPARE(env->prompts.shown.last().message.textIds, (QList<int>{2654, 2655}));
+        QVERIFY(env->prompts.shown.last().message.text.endsWith(g.text(0, 1) + "?"));
+        QCOMPARE(g.cells.rows, before);
+        w->view()->setCurrentIndex(w->view()->model()->index(2, 1));
+        w->click(TemplateAWindow::Paste);  // answered Yes
+        QCOMPARE(env->prompts.shown.last().message.textIds, (QList<int>{2656, 2657}));
+        QCOMPARE(g.text(2, name), g.text(0, name));
+        QCOMPARE(g.text(4, name), before.at(4).at(name));
     }
 
     void aRecordThatIsGoneRollsTheSaveBack() {
