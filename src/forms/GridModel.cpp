@@ -13,6 +13,17 @@ namespace {
 QColor readOnlyColour() { return QPalette().color(QPalette::Midlight); }
 }  // namespace
 
+Qt::Alignment columnAlignment(int code) {
+    switch (code) {
+    case 1:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case 2:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
     const int r = index.row(), c = index.column();
@@ -27,6 +38,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         if (grid_.isShaded(r, c)) return QBrush(readOnlyColour());
         if (r == grid_.highlightedRow) return QBrush(QColor(0x00, 0xFF, 0x00));  // the copied row
         return QBrush(Qt::white);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(columnAlignment(grid_.looks.at(c).alignment));
     case Qt::ForegroundRole:
         return grid_.dimmedText.contains(TemplateGrid::cellKey(r, c)) ? QVariant(QBrush(readOnlyColour())) : QVariant();
     default:
@@ -35,9 +48,18 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= grid_.columnCount()) return {};
+    if (orientation != Qt::Horizontal || section >= grid_.columnCount()) return {};
     const ColumnLook& look = grid_.looks.at(section);
-    return look.group.isEmpty() ? look.heading : look.group + QLatin1Char('\n') + look.heading;
+    switch (role) {
+    case Qt::DisplayRole:
+        return look.group.isEmpty() ? look.heading : look.group + QLatin1Char('\n') + look.heading;
+    case HeadingRole:
+        return look.heading;
+    case GroupRole:
+        return look.group;
+    default:
+        return {};
+    }
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {

@@ -13,8 +13,16 @@ namespace wxa::forms {
 // the editor function (the form's cell handling), which answers whether it
 // was accepted; the model then shows the grid anew, as an accepted edit may
 // have filled other cells.
+// How a column's alignment code shows its cells: 0 left, 1 right, 2 centred.
+Qt::Alignment columnAlignment(int code);
+
 class GridModel final : public QAbstractTableModel {
 public:
+    // The header data: DisplayRole the whole heading, group above column;
+    // these two its parts.
+    static constexpr int HeadingRole = Qt::UserRole + 1;
+    static constexpr int GroupRole = Qt::UserRole;
+
     using Editor = std::function<bool(int row, int column, const QString& text)>;
     // Whether the rules of its row make a cell read-only for now.
     using LockRule = std::function<bool(int row, int column)>;

@@ -1,5 +1,6 @@
 #include "TemplateAForm.h"
 
+#include "GridHeader.h"
 #include "GridModel.h"
 #include "core/ErrorLog.h"
 #include "core/FieldWords.h"
@@ -13,9 +14,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -47,12 +51,14 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
         buttons_[i] = new QPushButton(s.text(texts[i].first), this);
         buttons_[i]->setToolTip(s.text(texts[i].second));
         buttons_[i]->setObjectName(QStringLiteral("cmdButtons(%1)").arg(i));
+        buttons_[i]->setMinimumWidth(s.buttonWidth / TwipsPerPixel);
         connect(buttons_[i], &QPushButton::clicked, this, [this, i] { click(Button(i)); });
     }
     for (int i : {3, 4, 5, 0, 1, 2}) row->addWidget(buttons_[i]);
     layout->addLayout(row);
     view_ = new QTableView(this);
     view_->setObjectName(QStringLiteral("DataTable1"));
+    view_->setHorizontalHeader(new GroupHeader(view_));
     view_->setSortingEnabled(false);
     view_->verticalHeader()->hide();
     model_ = new GridModel(grid_, [this](int r, int c, const QString& t) { return edit(r, c, t); }, this);
@@ -146,10 +152,7 @@ void TemplateAWindow::reload() {
     extnDataExist_ = out.extnDataExist;
     userChangeMade_ = out.userChangeMade;
     model_->reload();
-    for (int c = 0; c < grid_.columnCount(); ++c) {
-        view_->setColumnHidden(c, grid_.looks.at(c).hidden);
-        view_->setColumnWidth(c, grid_.looks.at(c).width / 15);
-    }
+    fitColumns();
     buttons_[Apply]->setEnabled(userChangeMade_);
     buttons_[Paste]->setEnabled(false);
     buttons_[PasteAll]->setEnabled(false);
@@ -280,6 +283,93 @@ void TemplateAWindow::keyPressEvent(QKeyEvent* e) {
     if (it == keys.cend()) return QWidget::keyPressEvent(e);
     // Only a button the user could click acts.
     if (QPushButton* b = buttons_.at(*it); b->isVisibleTo(this) && b->isEnabled()) click(*it);
+}
+
+// Each column is as wide as its field asks, and wider where its heading
+// or its texts need it in the current font; a group heading widens the
+// last column under it when its columns are too narrow for it.
+void TemplateAWindow::fitColumns() {
+    auto* header = static_cast<GroupHeader*>(view_->horizontalHeader());
+    const QFontMetrics cells(view_->font());
+    for (int c = 0; c < grid_.columnCount(); ++c) {
+        const ColumnLook& look = grid_.looks.at(c);
+        view_->setColumnHidden(c, look.hidden);
+        int width = qMax(look.width / TwipsPerPixel, header->sectionSizeHint(c));
+        if (look.style == 2)
+            for (const QString& text : look.listTexts) width = qMax(width, cells.horizontalAdvance(text) + 34);
+        else if (look.style != 1)
+            for (int r = 0; r < grid_.rowCount(); ++r) width = qMax(width, cells.horizontalAdvance(grid_.text(r, c)) + 12);
+        view_->setColumnWidth(c, width);
+    }
+    for (int c = 0; c < grid_.columnCount();) {
+        const QString& group = grid_.looks.at(c).group;
+        int last = c, span = 0;
+        while (last < grid_.columnCount() && grid_.looks.at(last).group == group) {
+            if (!view_->isColumnHidden(last)) span += view_->columnWidth(last);
+            ++last;
+        }
+        const int need = group.isEmpty() ? 0 : header->groupTextWidth(group);
+        for (int l = last - 1; need > span && l >= c; --l)
+            if (!view_->isColumnHidden(l)) {
+                view_->setColumnWidth(l, view_->columnWidth(l) + need - span);
+                break;
+            }
+        c = last;
+    }
+}
+
+QSize TemplateAWindow::sizeForData(const QSize& available) const {
+    int gridWidth = 2 * view_->frameWidth();
+    for (int c = 0; c < grid_.columnCount(); ++c)
+        if (!view_->isColumnHidden(c)) gridWidth += view_->columnWidth(c);
+    const int rowHeight = view_->verticalHeader()->defaultSectionSize();
+    const int gridHeight = 2 * view_->frameWidth() + view_->horizontalHeader()->sizeHint().height() +
+                           grid_.rowCount() * rowHeight;
+    int buttonsWidth = 0, buttonsHeight = 0;
+    for (QPushButton* b : buttons_)
+        if (!b->isHidden()) {
+            buttonsWidth += b->sizeHint().width() + layout()->spacing();
+            buttonsHeight = qMax(buttonsHeight, b->sizeHint().height());
+        }
+    const QMargins m = layout()->contentsMargins();
+    const int chromeWidth = m.left() + m.right();
+    const int chromeHeight = m.top() + m.bottom() + buttonsHeight + layout()->spacing();
+    const int scroll = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // At least 4500 x 2000 twips of grid; no more than the space there is,
+    // with room for the scroll bar of what does not fit.
+    int width = qMax(gridWidth, 4500 / TwipsPerPixel);
+    int height = qMax(gridHeight, 2000 / TwipsPerPixel);
+    const bool tooHigh = height + chromeHeight > available.height();
+    if (tooHigh) width += scroll;
+    width = qMax(width + chromeWidth, buttonsWidth + chromeWidth);
+    height += chromeHeight;
+    if (width > available.width()) {
+        width = available.width();
+        height += scroll;
+    }
+    return {width, qMin(height, available.height())};
+}
+
+void TemplateAWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (sized_) return;
+    sized_ = true;
+    // The form opens as large as its data needs, within the main window's
+    // client area (or the screen), with its first column in view.
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QSize room = screen() ? screen()->availableGeometry().size() * 9 / 10 : QSize(1024, 700);
+    QSize chrome(0, 0);
+    if (frame && frame->mdiArea()) {
+        chrome = frame->size() - size();
+        room = frame->mdiArea()->viewport()->size() - chrome;
+    }
+    const QSize wanted = sizeForData(room);
+    if (frame)
+        frame->resize(wanted + chrome);
+    else
+        resize(wanted);
+    view_->horizontalScrollBar()->setValue(0);
+    if (grid_.rowCount() > 0) view_->scrollTo(model_->index(0, 0));
 }
 
 void TemplateAWindow::moveToNextCell() {

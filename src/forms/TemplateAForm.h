@@ -37,6 +37,9 @@ class GridModel;
 // it builds its grid, and each save writes them back. The form's unsaved
 // changes are readable by name ("UserChangeMade"), as the main window asks
 // every child window before it closes it without a question.
+// Sizes of the field definitions are in twips.
+inline constexpr int TwipsPerPixel = 15;
+
 class TemplateAWindow final : public QWidget, public core::NumberShowingForm {
     Q_OBJECT
     Q_PROPERTY(bool UserChangeMade READ userChangeMade)
@@ -68,6 +71,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     // An edit begun on a read-only cell says why it is refused.
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -77,6 +81,9 @@ private:
     // data of the PBX, which a save would write back over it).
     bool readFromKelb();
     void colourButtons();
+    void fitColumns();
+    // The size of the form that shows all its rows and columns, within available.
+    QSize sizeForData(const QSize& available) const;
     // Enter: the next visible cell of the row, or the first of the next row.
     void moveToNextCell();
     bool save(bool silent);
@@ -94,6 +101,7 @@ private:
     bool userChangeMade_ = false;
     bool extnDataExist_ = false;
     int copiedRow_ = -1;
+    bool sized_ = false;  // sized to its data when first shown
 };
 
 // The back colour of the standard command buttons from its setting: a

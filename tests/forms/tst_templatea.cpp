@@ -5,7 +5,10 @@
 #include "forms/TemplateAForm.h"
 #include "forms/TemplateGrid.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -585,6 +588,54 @@ private slots:
         if (message) QCOMPARE(env->prompts.shown.at(shown).message.textIds, QList<int>{message});
         // Only the row asked about is checked.
         QVERIFY(forms::checkValidRowEntry(*s, g, form, 0) || message == 0);
+    }
+
+    // Every form opens at a size where its first column and every heading
+    // text can be read: each heading fits its column, each group heading
+    // the columns under it, and nothing is scrolled sideways.
+    void everyFormOpensWithItsHeadingsInView_data() {
+        QTest::addColumn<Identity>("site");
+        QTest::newRow("small") << Small;
+        QTest::newRow("large") << Large;
+    }
+    void everyFormOpensWithItsHeadingsInView() {
+        QFETCH(Identity, site);
+        openSite(site);
+        QMdiArea area;
+        area.resize(1200, 760);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        const QString shots = qEnvironmentVariable("WXA_FORM_SHOTS");
+        for (const QString& form : test::templateAForms(*s)) {
+            auto* w = new TemplateAWindow(*s, test::formContext(*s, form));
+            QMdiSubWindow* frame = area.addSubWindow(w);
+            w->show();
+            QCoreApplication::processEvents();
+            const QTableView* view = w->view();
+            const QHeaderView* header = view->horizontalHeader();
+            QVERIFY2(frame->width() <= area.viewport()->width() && frame->height() <= area.viewport()->height(),
+                     qPrintable(form));
+            QVERIFY2(view->columnViewportPosition(0) == 0 && view->columnWidth(0) <= view->viewport()->width(),
+                     qPrintable(form));
+            QVERIFY2(view->viewport()->height() >= qMin(3, w->grid().rowCount()) * view->rowHeight(0), qPrintable(form));
+            const QFontMetrics fm(header->font());
+            for (int c = 0; c < w->grid().columnCount(); ++c) {
+                if (view->isColumnHidden(c)) continue;
+                const forms::ColumnLook& look = w->grid().looks.at(c);
+                const QStringList lines = look.heading.split('\n');
+                for (const QString& line : lines)
+                    QVERIFY2(fm.horizontalAdvance(line) < view->columnWidth(c), qPrintable(form + ": " + line));
+                QVERIFY2(header->height() >= int(lines.size()) * fm.height(), qPrintable(form + ": " + look.heading));
+                int span = 0;
+                for (int o = 0; o < w->grid().columnCount(); ++o)
+                    if (!view->isColumnHidden(o) && w->grid().looks.at(o).group == look.group) span += view->columnWidth(o);
+                if (!look.group.isEmpty())
+                    QVERIFY2(fm.horizontalAdvance(look.group) < span, qPrintable(form + ": " + look.group));
+            }
+            if (!shots.isEmpty()) frame->grab().save(shots + "/" + form + ".png");
+            frame->close();
+            delete frame;
+        }
     }
 
     void functionKeysRunOnlyUsableButtons() {
