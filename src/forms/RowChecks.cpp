@@ -39,6 +39,12 @@ int rowFault(const core::Session& s, const TemplateGrid& g, const QString& tag, 
         if (!a.isEmpty() && a == b) return 2878;
         return 0;
     }
+    if (key == QLatin1String("UCDGN_PKF")) {
+        // A group's entry is empty exactly when it uses no time table ("15").
+        const QString entry = g.columnCount() > 1 ? g.text(row, 1) : QString();
+        const bool unused = listValue(s, g, row, QStringLiteral("UCDGTTN")) == QLatin1String("15");
+        return unused != entry.isEmpty() ? 2879 : 0;
+    }
     if (tag.endsWith(QLatin1String("CallFwd"))) {
         const QString prefix = key.left(3);
         if (cell(prefix + QLatin1String("FWDT")).isEmpty()) return 0;

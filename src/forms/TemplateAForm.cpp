@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
+#include <utility>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -77,6 +79,24 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
     layout->addWidget(view_);
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
+    // A row the user leaves must agree with itself; when it does not, its
+    // warning shows and the row stays current. The next move passes.
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now, const QModelIndex& before) {
+                if (movingBack_ || !before.isValid() || !now.isValid() || before.row() >= grid_.rowCount()) return;
+                if (std::exchange(passNextRowChange_, false)) return;
+                bool agrees = true;
+                core::handled(s_.log, tag_ + QStringLiteral(" - DataTable1_ValidateRow"),
+                              [&] { agrees = checkValidRowEntry(s_, grid_, tag_, before.row()); });
+                if (agrees) return;
+                passNextRowChange_ = true;
+                QTimer::singleShot(0, this, [this, before] {
+                    if (before.row() >= grid_.rowCount()) return;
+                    movingBack_ = true;
+                    view_->setCurrentIndex(model_->index(before.row(), before.column()));
+                    movingBack_ = false;
+                });
+            });
 
     s_.openForms.add(this);
     setProperty("Tag", tag_);

@@ -101,7 +101,9 @@ private:
     bool userChangeMade_ = false;
     bool extnDataExist_ = false;
     int copiedRow_ = -1;
-    bool sized_ = false;  // sized to its data when first shown
+    bool sized_ = false;
+    bool passNextRowChange_ = false;
+    bool movingBack_ = false;  // the current cell goes back to the row that was refused  // a row change that follows a refused one is not checked  // sized to its data when first shown
 };
 
 // The back colour of the standard command buttons from its setting: a

@@ -638,6 +638,62 @@ private slots:
         }
     }
 
+    // A UCD group's entry is empty exactly when the group uses no time table.
+    void aUcdGroupEntryFollowsItsTable_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("table");  // the stored group type
+        QTest::addColumn<bool>("agrees");
+        QTest::newRow("table 3, no entry") << "" << 3 << false;
+        QTest::newRow("table 3, entry") << "201" << 3 << true;
+        QTest::newRow("not used, no entry") << "" << 15 << true;
+        QTest::newRow("not used, entry") << "201" << 15 << false;
+    }
+    void aUcdGroupEntryFollowsItsTable() {
+        QFETCH(QString, entry);
+        QFETCH(int, table);
+        QFETCH(bool, agrees);
+        openSite(Large);
+        forms::TemplateGrid g;
+        g.cells.columns = {{"UCDGN_PKF", "131", 0}, {"UCDGENT", "135", 0}, {"UCDGTTN", "135", 0}};
+        g.looks.resize(3);
+        g.looks[2].style = 2;
+        g.looks[2].listItem = s->fieldDefs.at(s->lookups.parId("UCDGTTN")).listItem;
+        const auto type = s->valueLists.list(g.looks[2].listItem).textOfValue(table);
+        QVERIFY(type);
+        g.cells.rows = {{"1", entry, *type}};
+        QCOMPARE(forms::checkValidRowEntry(*s, g, "UCDGroup"), agrees);
+        if (!agrees) QCOMPARE(env->prompts.shown.last().message.textIds, QList<int>{2879});
+    }
+
+    // Leaving a row that breaks a row rule shows its warning and keeps the
+    // row; the next move passes.
+    void leavingARowChecksIt() {
+        openSite(Large);
+        auto w = open("DSS1Consoles");
+        w->show();
+        forms::TemplateGrid& g = w->grid();
+        QVERIFY(g.rowCount() > 3);
+        g.cells.rows[1][g.columnOf("DSSJCK")] = "01-1";
+        g.cells.rows[1][g.columnOf("DSSPJK")] = "";
+        QTableView* view = w->view();
+        view->setCurrentIndex(view->model()->index(1, 1));
+        const qsizetype shown = env->prompts.shown.size();
+        view->setCurrentIndex(view->model()->index(2, 1));
+        QCoreApplication::processEvents();
+        QCOMPARE(env->prompts.shown.size(), shown + 1);
+        QCOMPARE(env->prompts.shown.last().message.textIds, QList<int>{2877});
+        QCOMPARE(view->currentIndex().row(), 1);
+        view->setCurrentIndex(view->model()->index(3, 1));
+        QCoreApplication::processEvents();
+        QCOMPARE(view->currentIndex().row(), 3);
+        QCOMPARE(env->prompts.shown.size(), shown + 1);
+        // A row that agrees is left without a word.
+        view->setCurrentIndex(view->model()->index(0, 1));
+        QCoreApplication::processEvents();
+        QCOMPARE(view->currentIndex().row(), 0);
+        QCOMPARE(env->prompts.shown.size(), shown + 1);
+    }
+
     void functionKeysRunOnlyUsableButtons() {
         openSite(Large);
         auto w = open("Extn1Primary");
