@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -58,6 +59,9 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
     }
     for (int i : {3, 4, 5, 0, 1, 2}) row->addWidget(buttons_[i]);
     layout->addLayout(row);
+    fieldDesc_ = new QLabel(this);
+    fieldDesc_->setObjectName(QStringLiteral("LabelFieldDesc"));
+    layout->addWidget(fieldDesc_);
     view_ = new QTableView(this);
     view_->setObjectName(QStringLiteral("DataTable1"));
     view_->setHorizontalHeader(new GroupHeader(view_));
@@ -79,6 +83,8 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
     layout->addWidget(view_);
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
+    connect(view_->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+            [this] { showFieldDescription(); });
     // A row the user leaves must agree with itself; when it does not, its
     // warning shows and the row stays current. The next move passes.
     connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -178,7 +184,10 @@ void TemplateAWindow::reload() {
     buttons_[PasteAll]->setEnabled(false);
     copiedRow_ = -1;  // a Copy of an earlier grid names no row of this one
     grid_.highlightedRow = -1;
-    if (grid_.rowCount() > 0 && grid_.columnCount() > 1) view_->setCurrentIndex(model_->index(0, 1));
+    // The time zones start on their first time column.
+    const int first = rs_->table().contains(QLatin1String("ARSTime"), Qt::CaseInsensitive) ? 2 : 1;
+    if (grid_.rowCount() > 0 && grid_.columnCount() > first) view_->setCurrentIndex(model_->index(0, first));
+    showFieldDescription();
 }
 
 bool TemplateAWindow::edit(int row, int column, const QString& text) {
@@ -353,7 +362,7 @@ QSize TemplateAWindow::sizeForData(const QSize& available) const {
         }
     const QMargins m = layout()->contentsMargins();
     const int chromeWidth = m.left() + m.right();
-    const int chromeHeight = m.top() + m.bottom() + buttonsHeight + layout()->spacing();
+    const int chromeHeight = m.top() + m.bottom() + buttonsHeight + fieldDesc_->sizeHint().height() + 2 * layout()->spacing();
     const int scroll = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     // At least 4500 x 2000 twips of grid; no more than the space there is,
     // with room for the scroll bar of what does not fit.
@@ -390,6 +399,23 @@ void TemplateAWindow::showEvent(QShowEvent* e) {
         resize(wanted);
     view_->horizontalScrollBar()->setValue(0);
     if (grid_.rowCount() > 0) view_->scrollTo(model_->index(0, 0));
+}
+
+// The label above the grid names the current column.
+void TemplateAWindow::showFieldDescription() {
+    const QModelIndex at = view_->currentIndex();
+    if (!at.isValid() || at.column() >= grid_.columnCount()) return fieldDesc_->clear();
+    const QString& n = grid_.cells.columns.at(at.column()).name;
+    QString text;
+    if (n == QLatin1String("TLNLOC_PKF") && tag_ == QLatin1String("T11Lines"))
+        text = s_.text(s_.site.version >= 6 ? 2590 : 2589);
+    else if (n == QLatin1String("TLNLOC_PKF") && tag_ == QLatin1String("T12Channel"))
+        text = s_.text(2591);
+    else if (n == QLatin1String("PRLNUM_PKF") && tag_ == QLatin1String("E1Card"))
+        text = s_.text(2592);
+    else
+        core::handled(s_.log, tag_ + QStringLiteral(" - DataTable1_ColChange"), [&] { text = core::getColName(s_, n); });
+    fieldDesc_->setText(text);
 }
 
 void TemplateAWindow::moveToNextCell() {

@@ -51,6 +51,8 @@ public:
 
     TemplateGrid& grid() { return grid_; }
     QTableView* view() const { return view_; }
+    // The description of the current column above the grid.
+    QLabel* fieldDescription() const { return fieldDesc_; }
     QPushButton* button(Button b) const { return buttons_.at(b); }
     bool userChangeMade() const { return userChangeMade_; }
     bool extnDataExist() const { return extnDataExist_; }
@@ -82,6 +84,7 @@ private:
     bool readFromKelb();
     void colourButtons();
     void fitColumns();
+    void showFieldDescription();
     // The size of the form that shows all its rows and columns, within available.
     QSize sizeForData(const QSize& available) const;
     // Enter: the next visible cell of the row, or the first of the next row.
@@ -97,6 +100,7 @@ private:
     TemplateGrid grid_;
     GridModel* model_ = nullptr;
     QTableView* view_ = nullptr;
+    QLabel* fieldDesc_ = nullptr;
     std::array<QPushButton*, 6> buttons_{};
     bool userChangeMade_ = false;
     bool extnDataExist_ = false;

@@ -139,6 +139,17 @@ private:
         case 1:
             if (n == QLatin1String("DNTDAYD") || n == QLatin1String("DNTNIGD"))
                 return v.toDouble() == 0 ? QStringLiteral("1") : QStringLiteral("0");
+            if (n == QLatin1String("CCSMCS")) {
+                // The master cell station as the PBX last reported it: 0-5 the
+                // station itself, 16-21 one of the second set.
+                const int master = s_.codec.ccsmcsValue;
+                int at = -1;
+                if (master < 6) at = master;
+                else if (master >= 16 && master <= 21) at = master - (s_.site.version == 1 ? 14 : 10);
+                // What the PBX reported, not what the record holds: never written back.
+                g_.blankedCells.insert(TemplateGrid::cellKey(g_.rowCount(), g_.columnOf(n)));
+                return p == at ? QStringLiteral("1") : QStringLiteral("0");
+            }
             return v.toDouble() != 0 ? QStringLiteral("1") : QStringLiteral("0");
         default:
             break;
@@ -212,6 +223,11 @@ private:
             v = QString::number(v.toInt() + 24);
         } else if (n == QLatin1String("PRLNUM_PKF") && tag_ == QLatin1String("E1Card")) {
             v = QString::number(v.toInt() - 24);
+        } else if (n == QLatin1String("CSISLOT")) {
+            // A card without firmware text has no slot to show; the slot is never written back.
+            if (g_.columnOf(QStringLiteral("CSIRVER")) >= 0 && companion(record, QStringLiteral("CSIRVER")).isEmpty())
+                v.clear();
+            g_.blankedCells.insert(TemplateGrid::cellKey(g_.rowCount(), c));
         }
         return true;
     }

@@ -47,7 +47,7 @@ public:
     QList<ColumnLook> looks;   // one per column of cells
     QSet<quint64> shadedCells;  // row << 32 | column
     QSet<quint64> dimmedText;   // cells whose text shows in the read-only colour
-    QSet<quint64> blankedCells;  // cells a port of the card does not use: shown blank, never written
+    QSet<quint64> blankedCells;  // cells never written back: blank where a port does not use them, or shown from the PBX
     QList<QVariant> rowKeys;    // the stored key of each row's record
     QList<QVariantList> stored;  // each row's stored values, one per column
     QList<QStringList> loaded;   // each row's texts as loaded

@@ -4,8 +4,10 @@
 #include "Generate.h"
 #include "forms/TemplateAForm.h"
 #include "forms/TemplateGrid.h"
+#include "core/FieldWords.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -692,6 +694,42 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(view->currentIndex().row(), 0);
         QCOMPARE(env->prompts.shown.size(), shown + 1);
+    }
+
+    // The master cell station's box is ticked on the one station the PBX
+    // reported; the second set of stations counts from 16.
+    void theMasterCellStationIsTicked_data() {
+        QTest::addColumn<Identity>("site");
+        QTest::addColumn<int>("reported");
+        QTest::addColumn<int>("row");  // -1 none
+        QTest::newRow("station 3") << Large << 3 << 3;
+        QTest::newRow("17, version 4") << Large << 17 << 7;
+        QTest::newRow("17, version 1") << Identity{0, 2, 1} << 17 << 3;
+        QTest::newRow("10") << Large << 10 << -1;
+        QTest::newRow("22") << Large << 22 << -1;
+    }
+    void theMasterCellStationIsTicked() {
+        QFETCH(Identity, site);
+        QFETCH(int, reported);
+        QFETCH(int, row);
+        openSite(Large);
+        s->site = site;
+        s->codec.ccsmcsValue = reported;
+        auto w = open("CSStatus");
+        const forms::TemplateGrid& g = w->grid();
+        const int box = g.columnOf("CCSMCS");
+        QVERIFY(box > 0 && g.rowCount() > 7);
+        for (int r = 0; r < g.rowCount(); ++r) QCOMPARE(g.text(r, box), QString(r == row ? "1" : "0"));
+    }
+
+    // The label above the grid names the current column.
+    void theCurrentColumnIsDescribed() {
+        openSite(Large);
+        auto w = open("Extn1Primary");
+        const int name = w->grid().columnOf("EXTNAM");
+        w->view()->setCurrentIndex(w->view()->model()->index(0, name));
+        QCOMPARE(w->fieldDescription()->text(), core::getColName(*s, "EXTNAM"));
+        QVERIFY(!w->fieldDescription()->text().isEmpty());
     }
 
     void functionKeysRunOnlyUsableButtons() {
