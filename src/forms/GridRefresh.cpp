@@ -96,6 +96,37 @@ bool showVoiceMailJacks(core::Session& s, TemplateGrid& ext, const TemplateGrid&
     return changed;
 }
 
+bool isdnPartners(const QString& tag, const QString& other) {
+    const auto card = [](const QString& t) {
+        return (t.contains(QLatin1String("RZ462")) || t.contains(QLatin1String("RZ468"))) && !t.contains(QLatin1String("Line"));
+    };
+    return card(tag) && card(other) && tag != other && tag.mid(5) == other.mid(5);
+}
+
+bool copyToPartnerIsdnGrid(core::Session& s, const TemplateGrid& edited, int row, int column, TemplateGrid& partner) {
+    const QString& name = edited.cells.columns.at(column).name;
+    const QString prefix = name.left(3), rest = name.mid(3);
+    if (ownPortSetting(rest.toUpper())) return false;
+    const QString otherPrefix = prefix == QLatin1String("ISD")   ? QStringLiteral("IS2")
+                                : prefix == QLatin1String("IS2") ? QStringLiteral("ISD")
+                                                                 : QString();
+    const int target = otherPrefix.isEmpty() ? -1 : partner.columnOf(otherPrefix + rest);
+    if (target < 0) return false;
+    // The same port is the one the numbering plan puts on the same slot.
+    sysmodel::NumberPlan plan(s);
+    const QString slot = plan.getENPRowValue(prefix + QLatin1String("NUM"), edited.text(row, 0));
+    if (slot.isEmpty()) return false;
+    int found = -1;
+    for (int r = 0; r < partner.rowCount(); ++r)
+        if (plan.getENPRowValue(otherPrefix + QLatin1String("NUM"), partner.text(r, 0)) == slot) {
+            if (found >= 0) return false;  // two ports on one slot pair with neither
+            found = r;
+        }
+    if (found < 0 || partner.text(found, target) == edited.text(row, column)) return false;
+    partner.cells.rows[found][target] = edited.text(row, column);
+    return true;
+}
+
 void adoptLeadingDigits(core::Session& s, const TemplateGrid& grid) {
     const int feat = grid.columnOf(QStringLiteral("FLXFEAT"));
     if (feat < 0) return;

@@ -46,6 +46,11 @@ QString quoted(const QString& identifier) {
     return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
+bool ownPortSetting(const QString& rest) {
+    static const QStringList names{"PORT_PKF", "MSN", "PT", "L1AM", "CONF", "TEIMOD", "EPT", "DLM", "TEIFIX"};
+    return names.contains(rest);
+}
+
 QString vmPortOnJack(core::Session& s, const QString& jack) {
     const QString port = sysmodel::NumberPlan(s).getENPRowValue(QStringLiteral("EXTNUM"), jack);
     const QString* raw = s.sysModel.maps.pnToVMNumCol.find(port);

@@ -30,6 +30,10 @@ int leadingNumber(const QString& t);
 // (an extension row's key, "05-1"); "" when none is.
 QString vmPortOnJack(core::Session& s, const QString& jack);
 
+// The columns of an ISDN card table (named without their prefix) that
+// belong to one card's port alone and are never copied to the other card.
+bool ownPortSetting(const QString& rest);
+
 // An identifier quoted for SQL.
 QString quoted(const QString& identifier);
 

@@ -144,12 +144,6 @@ struct IsdnTable {
 };
 constexpr IsdnTable IsdnCards[] = {{"ISDN_RZ462", "ISD"}, {"ISDN_RZ468", "IS2"}};
 
-// The columns that belong to one card's port alone and are never copied.
-bool ownPortSetting(const QString& rest) {
-    static const QStringList names{"PORT_PKF", "MSN", "PT", "L1AM", "CONF", "TEIMOD", "EPT", "DLM", "TEIFIX"};
-    return names.contains(rest);
-}
-
 // Whether a save of table by the form tag copies the shared ports into the
 // other card's table: the number and outgoing-group forms do, the line forms
 // (whose settings are all the card's own) do not.

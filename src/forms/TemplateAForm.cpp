@@ -201,8 +201,18 @@ bool TemplateAWindow::edit(int row, int column, const QString& text) {
     if (grid_.text(row, column) != before) {
         userChangeMade_ = true;
         buttons_[Apply]->setEnabled(true);
-        // An accepted own number is in the maps already: the other open forms show it at once.
-        if (grid_.cells.columns.at(column).changeMark == 1) showNumbersInOthers();
+        // An accepted own number is in the maps already: the other open forms,
+        // and the destinations of this one, show it at once.
+        if (grid_.cells.columns.at(column).changeMark == 1) {
+            showNumbersInOthers();
+            if (forms::showNumbersAnew(s_, grid_)) model_->redraw();
+        }
+        // The other ISDN card's open form shows the shared port's setting.
+        for (core::NumberShowingForm* f : s_.openForms.all())
+            if (auto* other = dynamic_cast<TemplateAWindow*>(f); other && other != this && isdnPartners(tag_, other->tag_))
+                core::handled(s_.log, tag_ + QStringLiteral(" - UpdateCommonISDNGrid"), [&] {
+                    if (copyToPartnerIsdnGrid(s_, grid_, row, column, other->grid_)) other->model_->redraw();
+                });
     }
     return true;
 }

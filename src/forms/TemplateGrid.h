@@ -104,6 +104,17 @@ QStringList voiceMailJacks(const TemplateGrid& vm);
 // extension grid writes the new jack uses. Answers whether a cell changed.
 bool showVoiceMailJacks(core::Session& s, TemplateGrid& ext, const TemplateGrid& vm, const QStringList& before);
 
+// Whether two open forms show the same kind of data of the two ISDN
+// extension cards (their tags differ only in the card's name), whose shared
+// ports must stay equal.
+bool isdnPartners(const QString& tag, const QString& other);
+
+// An accepted edit of a shared setting of an ISDN card's port, copied into
+// the open grid of the other card where the same port is (the port the
+// numbering plan puts on the same slot). The partner grid's records are not
+// touched; its next save writes the value. Answers whether a cell changed.
+bool copyToPartnerIsdnGrid(core::Session& s, const TemplateGrid& edited, int row, int column, TemplateGrid& partner);
+
 // The leading digits of the flexible-numbering rows 1-16 of a saved grid
 // become the ones the session's grids show.
 void adoptLeadingDigits(core::Session& s, const TemplateGrid& grid);

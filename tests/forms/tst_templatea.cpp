@@ -201,6 +201,27 @@ private slots:
         QCOMPARE(test::logText(*s), QByteArray());
     }
 
+    // An edit of a shared port's setting shows at once in the other card's
+    // open form; a port of one card alone, and a port's own settings, stay.
+    void sharedIsdnPortsFollowInTheOtherOpenForm() {
+        openSite(Large);
+        auto first = open("RZ4621Primary");
+        auto second = open("RZ4681Primary");
+        forms::TemplateGrid& a = first->grid();
+        forms::TemplateGrid& b = second->grid();
+        const int name = a.columnOf("ISDNAM"), otherName = b.columnOf("IS2NAM");
+        QVERIFY(first->edit(4, name, "SHARED"));  // port 5 is the second card's port 1
+        QCOMPARE(b.text(0, otherName), QString("SHARED"));
+        QCOMPARE(second->view()->model()->index(0, otherName).data().toString(), QString("SHARED"));
+        QVERIFY(!second->userChangeMade());
+        const QList<QStringList> before = b.cells.rows;
+        QVERIFY(first->edit(8, name, "ALONE"));  // port 9 is the first card's own
+        QCOMPARE(b.cells.rows, before);
+        second->click(TemplateAWindow::Apply);  // the copied name is saved with the second card
+        QCOMPARE(s->siteDB->scalar("SELECT IS2NAM FROM ISDN_RZ468 WHERE IS2PORT_PKF = 1").toString(), QString("SHARED"));
+        QCOMPARE(test::logText(*s), QByteArray());
+    }
+
     void aSavedNumberShowsAtOnceInTheOtherOpenForms() {
         openSite(Large);
         auto secondary = open("Extn2Secondary");
