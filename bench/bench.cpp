@@ -7,13 +7,15 @@
 //   blocks of a full large-model site (the shipped template in the blocks of
 //   a PBX of its identity), per KiB, beside the time the same bytes take on
 //   a 9600-baud line; opening and saving the largest many-row form of the
-//   template (every cell written back); the conversion of a full large-model
-//   site between software versions.
+//   template (every cell written back), and the same form opened from a
+//   shown main window up to the first paint of its grid, and applied; the
+//   conversion of a full large-model site between software versions.
 #include "blocks/BlockImages.h"
 #include "blocks/BlockRows.h"
 #include "core/BlockDefs.h"
 #include "core/FieldDefs.h"
 #include "core/Session.h"
+#include "forms/TemplateAForm.h"
 #include "forms/TemplateGrid.h"
 #include "platform/Recordset.h"
 #include "platform/Clock.h"
@@ -30,6 +32,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
@@ -251,6 +256,54 @@ TemplateAFigures templateAFigures(int runs) {
     return f;
 }
 
+// A paint of the watched widget.
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted = true;
+        return false;
+    }
+};
+
+// The largest many-row form opened from a shown main window (offscreen) up
+// to the first paint of its grid, and saved with Apply writing every cell.
+std::pair<double, double> shownFormFigures(int runs, const QString& tag) {
+    QTemporaryDir data;
+    ScriptedPrompts prompts;
+    SystemClock clock;
+    shell::App app(pathsIn(data.path()), prompts, clock);
+    app.session.settings.save(QStringLiteral("Registration"), QStringLiteral("DisplayOverView"), QStringLiteral("0"));
+    shell::MainWindow w(app);
+    if (!w.initialise()) return {-1, -1};
+    w.load();
+    w.resize(1280, 900);
+    w.show();
+    w.fileNew();
+    std::vector<double> open, save;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        w.loadForms(tag);
+        forms::TemplateAWindow* form = nullptr;
+        for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+            if (auto* f = qobject_cast<forms::TemplateAWindow*>(sub->widget()); f && f->property("Tag") == tag) form = f;
+        if (!form) return {-1, -1};
+        PaintWatch watch;
+        form->view()->viewport()->installEventFilter(&watch);
+        while (!watch.painted && t.elapsed() < 5000) QCoreApplication::processEvents();
+        open.push_back(t.nsecsElapsed() / 1e6);
+        form->view()->viewport()->removeEventFilter(&watch);
+        for (QStringList& texts : form->grid().loaded) texts.fill(QStringLiteral("\x01"));
+        t.restart();
+        form->click(forms::TemplateAWindow::Apply);
+        save.push_back(t.nsecsElapsed() / 1e6);
+        form->click(forms::TemplateAWindow::Cancel);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return {median(open), median(save)};
+}
+
 struct CodecFigures {
     double kib = 0, decodeUsPerKib = -1, encodeUsPerKib = -1;
     int blocks = 0;
@@ -362,6 +415,9 @@ int main(int argc, char* argv[]) {
     QTextStream(stdout) << "template_a_largest_form " << grid.form << ' ' << grid.rows << " x " << grid.columns << '\n';
     figure(QStringLiteral("template_a_open_largest"), grid.openMs, "ms");
     figure(QStringLiteral("template_a_save_largest_every_cell"), grid.saveMs, "ms");
+    const auto [shownOpen, shownSave] = shownFormFigures(runs, grid.form);
+    figure(QStringLiteral("template_a_largest_shown_to_first_paint"), shownOpen, "ms");
+    figure(QStringLiteral("template_a_largest_shown_apply_every_cell"), shownSave, "ms");
 
     // Ten bits a byte at 9600 baud: 1024 x 10 / 9600 s for one KiB.
     const double lineUsPerKib = 1024.0 * 10.0 / 9600.0 * 1e6;

@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 
@@ -11,6 +12,17 @@ namespace wxa::forms {
 namespace {
 QColor readOnlyColour() { return QPalette().color(QPalette::Midlight); }
 }  // namespace
+
+Qt::Alignment columnAlignment(int code) {
+    switch (code) {
+    case 1:
+        return Qt::AlignRight | Qt::AlignVCenter;
+    case 2:
+        return Qt::AlignHCenter | Qt::AlignVCenter;
+    default:
+        return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
 
 QVariant GridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
@@ -23,7 +35,11 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
     case Qt::CheckStateRole:
         return box ? QVariant(grid_.text(r, c) == QLatin1String("1") ? Qt::Checked : Qt::Unchecked) : QVariant();
     case Qt::BackgroundRole:
-        return grid_.isShaded(r, c) ? QVariant(QBrush(readOnlyColour())) : QVariant();
+        if (grid_.isShaded(r, c)) return QBrush(readOnlyColour());
+        if (r == grid_.highlightedRow) return QBrush(QColor(0x00, 0xFF, 0x00));  // the copied row
+        return QBrush(Qt::white);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(columnAlignment(grid_.looks.at(c).alignment));
     case Qt::ForegroundRole:
         return grid_.dimmedText.contains(TemplateGrid::cellKey(r, c)) ? QVariant(QBrush(readOnlyColour())) : QVariant();
     default:
@@ -32,9 +48,18 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section >= grid_.columnCount()) return {};
+    if (orientation != Qt::Horizontal || section >= grid_.columnCount()) return {};
     const ColumnLook& look = grid_.looks.at(section);
-    return look.group.isEmpty() ? look.heading : look.group + QLatin1Char('\n') + look.heading;
+    switch (role) {
+    case Qt::DisplayRole:
+        return look.group.isEmpty() ? look.heading : look.group + QLatin1Char('\n') + look.heading;
+    case HeadingRole:
+        return look.heading;
+    case GroupRole:
+        return look.group;
+    default:
+        return {};
+    }
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const {
@@ -68,7 +93,12 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         return box;
     }
     QWidget* w = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* line = qobject_cast<QLineEdit*>(w); line && look.dataLen > 0) line->setMaxLength(look.dataLen);
+    if (auto* line = qobject_cast<QLineEdit*>(w)) {
+        // A longer text is refused with a message, not cut where typing stopped.
+        if (look.dataLen > 0) line->setMaxLength(look.style == 3 ? 1 : look.dataLen + 1);
+        line->setProperty("row", index.row());
+        line->setProperty("column", index.column());
+    }
     return w;
 }
 
@@ -84,6 +114,35 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         model->setData(index, box->currentText(), Qt::EditRole);
     else
         QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+bool GridDelegate::eventFilter(QObject* editor, QEvent* event) {
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (!line || event->type() != QEvent::KeyPress || !line->property("row").isValid())
+        return QStyledItemDelegate::eventFilter(editor, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        emit commitData(line);
+        emit closeEditor(line, QAbstractItemDelegate::NoHint);
+        if (entered_) entered_();
+        return true;
+    }
+    const QString typed = key->text();
+    if (!judge_ || typed.size() != 1 || !typed.front().isPrint() || (key->modifiers() & Qt::ControlModifier))
+        return QStyledItemDelegate::eventFilter(editor, event);
+    const int row = line->property("row").toInt(), column = line->property("column").toInt();
+    const std::optional<QString> text = judge_(row, column, line->text(), typed.front());
+    if (!text) return true;  // swallowed, with its beep
+    if (typed_) typed_();
+    if (grid_.looks.at(column).style == 3) {
+        line->setText(*text);
+        emit commitData(line);
+        emit closeEditor(line, QAbstractItemDelegate::NoHint);
+        return true;
+    }
+    if (*text == typed) return QStyledItemDelegate::eventFilter(editor, event);
+    line->insert(*text);
+    return true;
 }
 
 }  // namespace wxa::forms

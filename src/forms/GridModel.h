@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <optional>
 
 namespace wxa::forms {
 
@@ -12,8 +13,16 @@ namespace wxa::forms {
 // the editor function (the form's cell handling), which answers whether it
 // was accepted; the model then shows the grid anew, as an accepted edit may
 // have filled other cells.
+// How a column's alignment code shows its cells: 0 left, 1 right, 2 centred.
+Qt::Alignment columnAlignment(int code);
+
 class GridModel final : public QAbstractTableModel {
 public:
+    // The header data: DisplayRole the whole heading, group above column;
+    // these two its parts.
+    static constexpr int HeadingRole = Qt::UserRole + 1;
+    static constexpr int GroupRole = Qt::UserRole;
+
     using Editor = std::function<bool(int row, int column, const QString& text)>;
     // Whether the rules of its row make a cell read-only for now.
     using LockRule = std::function<bool(int row, int column)>;
@@ -48,15 +57,34 @@ private:
 
 // The cell editors: a drop-down list for list columns, a line limited to the
 // column's length for the others.
+// Each key typed into a line editor is judged as it is typed (KeyJudge:
+// the text it puts in, or nothing to swallow it); a toggle cell takes its
+// new letter at once. Enter stores the text and moves to the next cell.
 class GridDelegate final : public QStyledItemDelegate {
 public:
+    using KeyJudge = std::function<std::optional<QString>(int row, int column, const QString& before, QChar key)>;
+
     explicit GridDelegate(TemplateGrid& grid, QObject* parent = nullptr) : QStyledItemDelegate(parent), grid_(grid) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
+    // judge answers for every typed key; typed runs after a key it let in;
+    // entered after Enter stored the text.
+    void setKeyHandling(KeyJudge judge, std::function<void()> typed, std::function<void()> entered) {
+        judge_ = std::move(judge);
+        typed_ = std::move(typed);
+        entered_ = std::move(entered);
+    }
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override;
+
 private:
     TemplateGrid& grid_;
+    KeyJudge judge_;
+    std::function<void()> typed_;
+    std::function<void()> entered_;
 };
 
 }  // namespace wxa::forms

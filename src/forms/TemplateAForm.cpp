@@ -1,5 +1,6 @@
 #include "TemplateAForm.h"
 
+#include "GridHeader.h"
 #include "GridModel.h"
 #include "SpecialButtons.h"
 #include "core/ErrorLog.h"
@@ -14,8 +15,15 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <utility>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -53,19 +61,55 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
         buttons_[i] = new QPushButton(s.text(texts[i].first), this);
         buttons_[i]->setToolTip(s.text(texts[i].second));
         buttons_[i]->setObjectName(QStringLiteral("cmdButtons(%1)").arg(i));
+        buttons_[i]->setMinimumWidth(s.buttonWidth / TwipsPerPixel);
         connect(buttons_[i], &QPushButton::clicked, this, [this, i] { click(Button(i)); });
     }
     for (int i : {3, 4, 5, 0, 1, 2}) row->addWidget(buttons_[i]);
     layout->addLayout(row);
+    fieldDesc_ = new QLabel(this);
+    fieldDesc_->setObjectName(QStringLiteral("LabelFieldDesc"));
+    layout->addWidget(fieldDesc_);
     view_ = new QTableView(this);
     view_->setObjectName(QStringLiteral("DataTable1"));
+    view_->setHorizontalHeader(new GroupHeader(view_));
     view_->setSortingEnabled(false);
     view_->verticalHeader()->hide();
     model_ = new GridModel(grid_, [this](int r, int c, const QString& t) { return edit(r, c, t); }, this);
     model_->setLockRule([this](int r, int c) { return isLockedCell(s_, grid_, r, c, tag_); });
     view_->setModel(model_);
-    view_->setItemDelegate(new GridDelegate(grid_, view_));
+    auto* delegate = new GridDelegate(grid_, view_);
+    delegate->setKeyHandling(
+        [this](int r, int c, const QString& before, QChar key) { return typedKey(s_, grid_, r, c, before, key); },
+        [this] {
+            // The first typed key already makes the form changed.
+            userChangeMade_ = true;
+            buttons_[Apply]->setEnabled(true);
+        },
+        [this] { moveToNextCell(); });
+    view_->setItemDelegate(delegate);
     layout->addWidget(view_);
+    view_->installEventFilter(this);
+    view_->viewport()->installEventFilter(this);
+    connect(view_->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
+            [this] { showFieldDescription(); });
+    // A row the user leaves must agree with itself; when it does not, its
+    // warning shows and the row stays current. The next move passes.
+    connect(view_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& now, const QModelIndex& before) {
+                if (movingBack_ || !before.isValid() || !now.isValid() || before.row() >= grid_.rowCount()) return;
+                if (std::exchange(passNextRowChange_, false)) return;
+                bool agrees = true;
+                core::handled(s_.log, tag_ + QStringLiteral(" - DataTable1_ValidateRow"),
+                              [&] { agrees = checkValidRowEntry(s_, grid_, tag_, before.row()); });
+                if (agrees) return;
+                passNextRowChange_ = true;
+                QTimer::singleShot(0, this, [this, before] {
+                    if (before.row() >= grid_.rowCount()) return;
+                    movingBack_ = true;
+                    view_->setCurrentIndex(model_->index(before.row(), before.column()));
+                    movingBack_ = false;
+                });
+            });
 
     s_.openForms.add(this);
     setProperty("Tag", tag_);
@@ -149,6 +193,11 @@ bool TemplateAWindow::readAgain() {
     return true;
 }
 
+void TemplateAWindow::showNumbersUnderNewDigits() {
+    if (!rs_ || !extnDataExist_) return;
+    if (forms::showNumbersUnderNewDigits(s_, grid_)) model_->redraw();
+}
+
 void TemplateAWindow::reload() {
     if (!rs_) return;  // no site, or a load that stopped
     model_->reload();  // the view lets go of the old grid before it is rebuilt
@@ -156,25 +205,41 @@ void TemplateAWindow::reload() {
     extnDataExist_ = out.extnDataExist;
     userChangeMade_ = out.userChangeMade;
     model_->reload();
-    for (int c = 0; c < grid_.columnCount(); ++c) {
-        view_->setColumnHidden(c, grid_.looks.at(c).hidden);
-        view_->setColumnWidth(c, grid_.looks.at(c).width / 15);
-    }
+    fitColumns();
     buttons_[Apply]->setEnabled(userChangeMade_);
     buttons_[Paste]->setEnabled(false);
     buttons_[PasteAll]->setEnabled(false);
     copiedRow_ = -1;  // a Copy of an earlier grid names no row of this one
-    if (grid_.rowCount() > 0 && grid_.columnCount() > 1) view_->setCurrentIndex(model_->index(0, 1));
+    grid_.highlightedRow = -1;
+    // The time zones start on their first time column.
+    const int first = rs_->table().contains(QLatin1String("ARSTime"), Qt::CaseInsensitive) ? 2 : 1;
+    if (grid_.rowCount() > 0 && grid_.columnCount() > first) view_->setCurrentIndex(model_->index(0, first));
+    showFieldDescription();
 }
 
 bool TemplateAWindow::edit(int row, int column, const QString& text) {
+    if (row < 0 || row >= grid_.rowCount() || column < 0 || column >= grid_.columnCount()) return false;
+    if (!grid_.isEditable(row, column) || isLockedCell(s_, grid_, row, column, tag_)) {
+        tellReadOnly(s_, grid_, row, column);
+        return false;
+    }
     const QString before = grid_.text(row, column);
     if (!editCell(s_, grid_, row, column, text, tag_)) return false;
     if (grid_.text(row, column) != before) {
         userChangeMade_ = true;
         buttons_[Apply]->setEnabled(true);
-        // An accepted own number is in the maps already: the other open forms show it at once.
-        if (grid_.cells.columns.at(column).changeMark == 1) showNumbersInOthers();
+        // An accepted own number is in the maps already: the other open forms,
+        // and the destinations of this one, show it at once.
+        if (grid_.cells.columns.at(column).changeMark == 1) {
+            showNumbersInOthers();
+            if (forms::showNumbersAnew(s_, grid_)) model_->redraw();
+        }
+        // The other ISDN card's open form shows the shared port's setting.
+        for (core::NumberShowingForm* f : s_.openForms.all())
+            if (auto* other = dynamic_cast<TemplateAWindow*>(f); other && other != this && isdnPartners(tag_, other->tag_))
+                core::handled(s_.log, tag_ + QStringLiteral(" - UpdateCommonISDNGrid"), [&] {
+                    if (copyToPartnerIsdnGrid(s_, grid_, row, column, other->grid_)) other->model_->redraw();
+                });
     }
     return true;
 }
@@ -193,6 +258,8 @@ bool TemplateAWindow::save(bool silent) {
     bool saved = false;
     if (!rs_) return false;
     core::handled(s_.log, tag_ + QStringLiteral(" - cmdButtons_Click"), [&] {
+        const bool voiceMail = tag_.contains(QLatin1String("VMPorts"));
+        const QStringList jacksBefore = voiceMail ? voiceMailJacks(grid_) : QStringList();
         if (!saveTemplateRows(s_, grid_, rs_->table(), tag_)) {
             model_->reload();
             view_->setCurrentIndex(model_->index(grid_.cells.currentRow, grid_.cells.currentColumn));
@@ -200,7 +267,25 @@ bool TemplateAWindow::save(bool silent) {
         }
         model_->reload();
         // The numbers the save changed show in the other open forms at once.
-        showNumbersInOthers();
+        if (grid_.newLeadingDigits) {
+            for (core::NumberShowingForm* f : s_.openForms.all()) {
+                if (f == this) continue;
+                if (auto* other = dynamic_cast<TemplateAWindow*>(f))
+                    other->showNumbersUnderNewDigits();
+                else
+                    f->showNumbersAnew();
+            }
+            adoptLeadingDigits(s_, grid_);
+        } else {
+            showNumbersInOthers();
+        }
+        // The extension grid shows which jacks the voice-mail ports use now.
+        if (voiceMail)
+            for (core::NumberShowingForm* f : s_.openForms.all())
+                if (auto* other = dynamic_cast<TemplateAWindow*>(f);
+                    other && other != this && other->tag_ == QLatin1String("Extn1Primary") &&
+                    showVoiceMailJacks(s_, other->grid_, grid_, jacksBefore))
+                    other->model_->redraw();
         if (!writeFormDataToKELB(s_, *rs_, silent)) {
             userChangeMade_ = true;  // also after an Apply without edits: the PBX differs from the form
             buttons_[Apply]->setEnabled(true);
@@ -234,7 +319,8 @@ void TemplateAWindow::click(Button b) {
             s_.prompts.message(core::Msg(s_.lang).warning().text(2375).title(2376).build());
             break;
         }
-        view_->selectRow(copiedRow_);
+        grid_.highlightedRow = copiedRow_;
+        model_->redraw();
         buttons_[Paste]->setEnabled(true);
         buttons_[PasteAll]->setEnabled(true);
         break;
@@ -263,6 +349,138 @@ void TemplateAWindow::keyPressEvent(QKeyEvent* e) {
     if (it == keys.cend()) return QWidget::keyPressEvent(e);
     // Only a button the user could click acts.
     if (QPushButton* b = buttons_.at(*it); b->isVisibleTo(this) && b->isEnabled()) click(*it);
+}
+
+// Each column is as wide as its field asks, and wider where its heading
+// or its texts need it in the current font; a group heading widens the
+// last column under it when its columns are too narrow for it.
+void TemplateAWindow::fitColumns() {
+    auto* header = static_cast<GroupHeader*>(view_->horizontalHeader());
+    const QFontMetrics cells(view_->font());
+    for (int c = 0; c < grid_.columnCount(); ++c) {
+        const ColumnLook& look = grid_.looks.at(c);
+        view_->setColumnHidden(c, look.hidden);
+        int width = qMax(look.width / TwipsPerPixel, header->sectionSizeHint(c));
+        if (look.style == 2)
+            for (const QString& text : look.listTexts) width = qMax(width, cells.horizontalAdvance(text) + 34);
+        else if (look.style != 1)
+            for (int r = 0; r < grid_.rowCount(); ++r) width = qMax(width, cells.horizontalAdvance(grid_.text(r, c)) + 12);
+        view_->setColumnWidth(c, width);
+    }
+    for (int c = 0; c < grid_.columnCount();) {
+        const QString& group = grid_.looks.at(c).group;
+        int last = c, span = 0;
+        while (last < grid_.columnCount() && grid_.looks.at(last).group == group) {
+            if (!view_->isColumnHidden(last)) span += view_->columnWidth(last);
+            ++last;
+        }
+        const int need = group.isEmpty() ? 0 : header->groupTextWidth(group);
+        for (int l = last - 1; need > span && l >= c; --l)
+            if (!view_->isColumnHidden(l)) {
+                view_->setColumnWidth(l, view_->columnWidth(l) + need - span);
+                break;
+            }
+        c = last;
+    }
+}
+
+QSize TemplateAWindow::sizeForData(const QSize& available) const {
+    int gridWidth = 2 * view_->frameWidth();
+    for (int c = 0; c < grid_.columnCount(); ++c)
+        if (!view_->isColumnHidden(c)) gridWidth += view_->columnWidth(c);
+    const int rowHeight = view_->verticalHeader()->defaultSectionSize();
+    const int gridHeight = 2 * view_->frameWidth() + view_->horizontalHeader()->sizeHint().height() +
+                           grid_.rowCount() * rowHeight;
+    int buttonsWidth = 0, buttonsHeight = 0;
+    for (QPushButton* b : buttons_)
+        if (!b->isHidden()) {
+            buttonsWidth += b->sizeHint().width() + layout()->spacing();
+            buttonsHeight = qMax(buttonsHeight, b->sizeHint().height());
+        }
+    const QMargins m = layout()->contentsMargins();
+    const int chromeWidth = m.left() + m.right();
+    const int chromeHeight = m.top() + m.bottom() + buttonsHeight + fieldDesc_->sizeHint().height() + 2 * layout()->spacing();
+    const int scroll = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // At least 4500 x 2000 twips of grid; no more than the space there is,
+    // with room for the scroll bar of what does not fit.
+    int width = qMax(gridWidth, 4500 / TwipsPerPixel);
+    int height = qMax(gridHeight, 2000 / TwipsPerPixel);
+    const bool tooHigh = height + chromeHeight > available.height();
+    if (tooHigh) width += scroll;
+    width = qMax(width + chromeWidth, buttonsWidth + chromeWidth);
+    height += chromeHeight;
+    if (width > available.width()) {
+        width = available.width();
+        height += scroll;
+    }
+    return {width, qMin(height, available.height())};
+}
+
+void TemplateAWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (sized_) return;
+    sized_ = true;
+    // The form opens as large as its data needs, within the main window's
+    // client area (or the screen), with its first column in view.
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QSize room = screen() ? screen()->availableGeometry().size() * 9 / 10 : QSize(1024, 700);
+    QSize chrome(0, 0);
+    if (frame && frame->mdiArea()) {
+        chrome = frame->size() - size();
+        room = frame->mdiArea()->viewport()->size() - chrome;
+    }
+    const QSize wanted = sizeForData(room);
+    if (frame)
+        frame->resize(wanted + chrome);
+    else
+        resize(wanted);
+    view_->horizontalScrollBar()->setValue(0);
+    if (grid_.rowCount() > 0) view_->scrollTo(model_->index(0, 0));
+}
+
+// The label above the grid names the current column.
+void TemplateAWindow::showFieldDescription() {
+    const QModelIndex at = view_->currentIndex();
+    if (!at.isValid() || at.column() >= grid_.columnCount()) return fieldDesc_->clear();
+    const QString& n = grid_.cells.columns.at(at.column()).name;
+    QString text;
+    if (n == QLatin1String("TLNLOC_PKF") && tag_ == QLatin1String("T11Lines"))
+        text = s_.text(s_.site.version >= 6 ? 2590 : 2589);
+    else if (n == QLatin1String("TLNLOC_PKF") && tag_ == QLatin1String("T12Channel"))
+        text = s_.text(2591);
+    else if (n == QLatin1String("PRLNUM_PKF") && tag_ == QLatin1String("E1Card"))
+        text = s_.text(2592);
+    else
+        core::handled(s_.log, tag_ + QStringLiteral(" - DataTable1_ColChange"), [&] { text = core::getColName(s_, n); });
+    fieldDesc_->setText(text);
+}
+
+void TemplateAWindow::moveToNextCell() {
+    const QModelIndex at = view_->currentIndex();
+    if (!at.isValid()) return;
+    for (int c = at.column() + 1; c < grid_.columnCount(); ++c)
+        if (!view_->isColumnHidden(c)) return view_->setCurrentIndex(model_->index(at.row(), c));
+    for (int c = 0; c < grid_.columnCount() && at.row() + 1 < grid_.rowCount(); ++c)
+        if (!view_->isColumnHidden(c)) return view_->setCurrentIndex(model_->index(at.row() + 1, c));
+}
+
+bool TemplateAWindow::eventFilter(QObject* watched, QEvent* e) {
+    QModelIndex at;
+    if (watched == view_->viewport() && e->type() == QEvent::MouseButtonDblClick)
+        at = view_->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
+    else if (watched == view_ && e->type() == QEvent::KeyPress) {  // the editor takes the keys while it is open
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            moveToNextCell();
+            return true;
+        }
+        const bool begins = k->key() == Qt::Key_F2 ||
+                            (!k->text().isEmpty() && k->text().front().isPrint() && !(k->modifiers() & Qt::ControlModifier));
+        if (begins) at = view_->currentIndex();
+    }
+    if (at.isValid() && !(model_->flags(at) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        tellReadOnly(s_, grid_, at.row(), at.column());
+    return QWidget::eventFilter(watched, e);
 }
 
 // In the main window the form closes with its frame, which asks the form

@@ -37,6 +37,9 @@ class GridModel;
 // it builds its grid, and each save writes them back. The form's unsaved
 // changes are readable by name ("UserChangeMade"), as the main window asks
 // every child window before it closes it without a question.
+// Sizes of the field definitions are in twips.
+inline constexpr int TwipsPerPixel = 15;
+
 class TemplateAWindow final : public QWidget, public core::NumberShowingForm {
     Q_OBJECT
     Q_PROPERTY(bool UserChangeMade READ userChangeMade)
@@ -48,6 +51,8 @@ public:
 
     TemplateGrid& grid() { return grid_; }
     QTableView* view() const { return view_; }
+    // The description of the current column above the grid.
+    QLabel* fieldDescription() const { return fieldDesc_; }
     QPushButton* button(Button b) const { return buttons_.at(b); }
     bool userChangeMade() const { return userChangeMade_; }
     bool extnDataExist() const { return extnDataExist_; }
@@ -67,9 +72,15 @@ public:
     // The form's data read again from the PBX (on line in Interactive mode);
     // a read that fails keeps the grid shown and says so. True when read.
     bool readAgain();
+    // After another form saved new leading digits: every number cell shows
+    // its number with them, the ones typed since the load included.
+    void showNumbersUnderNewDigits();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    // An edit begun on a read-only cell says why it is refused.
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -79,6 +90,12 @@ private:
     // data of the PBX, which a save would write back over it).
     bool readFromKelb();
     void colourButtons();
+    void fitColumns();
+    void showFieldDescription();
+    // The size of the form that shows all its rows and columns, within available.
+    QSize sizeForData(const QSize& available) const;
+    // Enter: the next visible cell of the row, or the first of the next row.
+    void moveToNextCell();
     bool save(bool silent);
     void closeWithFrame();
     // The other open forms show their number cells anew from the maps.
@@ -91,11 +108,15 @@ private:
     TemplateGrid grid_;
     GridModel* model_ = nullptr;
     QTableView* view_ = nullptr;
+    QLabel* fieldDesc_ = nullptr;
     std::array<QPushButton*, 6> buttons_{};
     std::array<QPushButton*, 2> special_{};
     bool userChangeMade_ = false;
     bool extnDataExist_ = false;
     int copiedRow_ = -1;
+    bool sized_ = false;
+    bool passNextRowChange_ = false;
+    bool movingBack_ = false;  // the current cell goes back to the row that was refused  // a row change that follows a refused one is not checked  // sized to its data when first shown
 };
 
 // The back colour of the standard command buttons from its setting: a

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <optional>
 
 namespace wxa {
 class Recordset;
@@ -46,10 +47,12 @@ public:
     QList<ColumnLook> looks;   // one per column of cells
     QSet<quint64> shadedCells;  // row << 32 | column
     QSet<quint64> dimmedText;   // cells whose text shows in the read-only colour
-    QSet<quint64> blankedCells;  // cells a port of the card does not use: shown blank, never written
+    QSet<quint64> blankedCells;  // cells never written back: blank where a port does not use them, or shown from the PBX
     QList<QVariant> rowKeys;    // the stored key of each row's record
     QList<QVariantList> stored;  // each row's stored values, one per column
     QList<QStringList> loaded;   // each row's texts as loaded
+    int highlightedRow = -1;     // the copied row, shown green
+    bool newLeadingDigits = false;  // the last save changed leading digits of the flexible numbering
 
     int rowCount() const { return static_cast<int>(cells.rows.size()); }
     int columnCount() const { return static_cast<int>(cells.columns.size()); }
@@ -84,6 +87,38 @@ LoadOutcome loadFormTempA(core::Session& s, Recordset& rs, TemplateGrid& grid, c
 // texts count as loaded. Answers whether a cell changed.
 bool showNumbersAnew(core::Session& s, TemplateGrid& grid);
 
+// After a save of new leading digits (the maps already show the numbers
+// with them, the session's leading digits are still the old ones): every
+// number cell shows its number with the new digits, also one the user has
+// typed since the load; a cell the user has not edited counts as loaded.
+// Answers whether a cell changed.
+bool showNumbersUnderNewDigits(core::Session& s, TemplateGrid& grid);
+
+// The jack of each voice-mail port pair before a save of the voice-mail
+// ports: one text per row, "" on the second port of a pair.
+QStringList voiceMailJacks(const TemplateGrid& vm);
+
+// After a save of the voice-mail ports: the extension grid's jack use shows
+// which jacks are wired to voice mail now (the text of 1) and which are no
+// longer (the text of 0). The records are not touched; a later save of the
+// extension grid writes the new jack uses. Answers whether a cell changed.
+bool showVoiceMailJacks(core::Session& s, TemplateGrid& ext, const TemplateGrid& vm, const QStringList& before);
+
+// Whether two open forms show the same kind of data of the two ISDN
+// extension cards (their tags differ only in the card's name), whose shared
+// ports must stay equal.
+bool isdnPartners(const QString& tag, const QString& other);
+
+// An accepted edit of a shared setting of an ISDN card's port, copied into
+// the open grid of the other card where the same port is (the port the
+// numbering plan puts on the same slot). The partner grid's records are not
+// touched; its next save writes the value. Answers whether a cell changed.
+bool copyToPartnerIsdnGrid(core::Session& s, const TemplateGrid& edited, int row, int column, TemplateGrid& partner);
+
+// The leading digits of the flexible-numbering rows 1-16 of a saved grid
+// become the ones the session's grids show.
+void adoptLeadingDigits(core::Session& s, const TemplateGrid& grid);
+
 // The record source of a form tag on the open site: on the large model with
 // the master unit only, some tags see only the master's rows.
 QString templateASource(const core::Session& s, const QString& tag, const QString& sql);
@@ -111,6 +146,10 @@ bool editCell(core::Session& s, TemplateGrid& grid, int row, int column, QString
 // found by field name. A failure in a rule answers read-only and is logged.
 bool isLockedCell(core::Session& s, const TemplateGrid& grid, int row, int column, const QString& tag);
 
+// Tells the user why the cell refuses an edit: a jack wired to voice mail
+// says so (2883/2884), any other read-only cell beeps.
+void tellReadOnly(core::Session& s, const TemplateGrid& grid, int row, int column);
+
 // Whether the cells of a row agree with each other: a DSS console's two
 // jacks, a call-forward row's destinations for its forward type, the time
 // and fee halves of a least-cost-routing pair. Every row when row is -1.
@@ -120,6 +159,18 @@ bool checkValidRowEntry(core::Session& s, const TemplateGrid& grid, const QStrin
 // The most characters a typed text of a cell may hold; 0 for no limit
 // besides the field's length.
 int typedLimit(const core::Session& s, const TemplateGrid& grid, int row, int column);
+
+// The character class a typed key of the cell is judged by: the field's,
+// or digits only on the flexible-numbering rows that take digits alone.
+int keyClass(const core::Session& s, const TemplateGrid& grid, int row, int column);
+
+// One key typed into the editor of a cell whose text is before: the text
+// that goes into the editor (a list takes every key; a toggle cell's new
+// letter, space toggling; a text cell's key in the case its class wants),
+// or nothing when the key is refused, with a beep: a character its class
+// does not take, or one more than the cell's typed limit.
+std::optional<QString> typedKey(core::Session& s, const TemplateGrid& grid, int row, int column, const QString& before,
+                                QChar key);
 
 // SaveDataTempA, the part that reaches the working copy: every cell whose
 // text changed since the load goes back to its stored form and is written to
@@ -151,11 +202,15 @@ bool writeFormDataToKELB(core::Session& s, Recordset& rs, bool silent);
 namespace wxa::forms {
 
 // Pastes the cells of row from into row to (every row but from when to is
-// -1), from column first on. A pasted cell is an edit like a typed one: a
+// -1), from column first on, once the user has said Yes to the question
+// (2654/2655 or 2656/2657). A pasted cell is an edit like a typed one: a
 // cell the user could not edit is skipped, and so are the own-number columns
-// (each port keeps its number); every pasted value passes the cell
-// validation, and a refused one leaves its cell as it was. Returns the
-// number of cells changed.
+// (each port keeps its number), the per-jack settings to or from a jack's
+// second port and the jack use of a jack wired to voice mail; every pasted
+// value passes the cell validation, and a refused one leaves its cell as it
+// was. A forwarding that an operator's jack cannot take (408/2660), or that
+// would forward a row to itself (2662), is said and skips the rest of that
+// row. Returns the number of cells changed.
 int pasteRow(core::Session& s, TemplateGrid& grid, int from, int to, int first, const QString& tag);
 
 // The first column that Copy pastes: 3 when column 2 holds a name, else 2.

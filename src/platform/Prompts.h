@@ -31,6 +31,9 @@ struct FileDialog {
     QString directory;
     QString fileName;
     QString filter;  // "Site files (*.Vdb)"
+    // An open dialog that takes any name: the caller says itself when the
+    // file does not exist.
+    bool anyName = false;
 };
 
 // Every message box, question, input box, file dialog and the mouse pointer

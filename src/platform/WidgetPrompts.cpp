@@ -47,6 +47,13 @@ std::optional<QString> WidgetPrompts::input(const QString& prompt, const QString
 std::optional<QString> WidgetPrompts::file(const FileDialog& d) {
     const QString start = d.fileName.isEmpty() ? d.directory : d.directory + QLatin1Char('/') + d.fileName;
     // The program asks its own question before it replaces a file.
+    if (!d.save && d.anyName) {
+        QFileDialog dialog(parent_, d.title, start, d.filter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    }
     const QString path = d.save ? QFileDialog::getSaveFileName(parent_, d.title, start, d.filter, nullptr,
                                                                QFileDialog::DontConfirmOverwrite)
                                 : QFileDialog::getOpenFileName(parent_, d.title, start, d.filter);

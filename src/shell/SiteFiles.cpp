@@ -273,6 +273,7 @@ std::optional<SiteFiles::Chosen> SiteFiles::chooseSiteFile(bool open) {
         d.directory = s_.sitePath.isEmpty() ? s_.paths.dataDir : s_.sitePath;
         d.fileName = QStringLiteral("Untitled");
         d.filter = SiteFileFilter;
+        d.anyName = open;  // a name that does not exist is told here (2620), and asked again
         const std::optional<QString> path = s_.prompts.file(d);
         if (!path) return std::nullopt;
 

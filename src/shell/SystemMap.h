@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QWidget>
+#include <QList>
 #include <array>
 
+class QFrame;
 class QPushButton;
 
 namespace wxa::shell {
@@ -27,12 +29,24 @@ public:
 signals:
     void buttonClicked(int index);
 
+public:
+    // Places the buttons for the captions they show now.
+    void relayout();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    QString textsShown() const;
+
     std::array<QPushButton*, ButtonCount> buttons_{};
     QPushButton* hide_;
+    QFrame* frame_ = nullptr;
+    QList<int> lines_;  // the x of the line down to each column
+    int barLeft_ = 0, barRight_ = 0;
+    QString laidOutFor_;  // the captions and font of the last layout
 };
 
 }  // namespace wxa::shell

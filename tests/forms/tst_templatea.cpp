@@ -4,7 +4,13 @@
 #include "Generate.h"
 #include "forms/TemplateAForm.h"
 #include "forms/TemplateGrid.h"
+#include "core/FieldWords.h"
 
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -195,6 +201,27 @@ private slots:
         QCOMPARE(test::logText(*s), QByteArray());
     }
 
+    // An edit of a shared port's setting shows at once in the other card's
+    // open form; a port of one card alone, and a port's own settings, stay.
+    void sharedIsdnPortsFollowInTheOtherOpenForm() {
+        openSite(Large);
+        auto first = open("RZ4621Primary");
+        auto second = open("RZ4681Primary");
+        forms::TemplateGrid& a = first->grid();
+        forms::TemplateGrid& b = second->grid();
+        const int name = a.columnOf("ISDNAM"), otherName = b.columnOf("IS2NAM");
+        QVERIFY(first->edit(4, name, "SHARED"));  // port 5 is the second card's port 1
+        QCOMPARE(b.text(0, otherName), QString("SHARED"));
+        QCOMPARE(second->view()->model()->index(0, otherName).data().toString(), QString("SHARED"));
+        QVERIFY(!second->userChangeMade());
+        const QList<QStringList> before = b.cells.rows;
+        QVERIFY(first->edit(8, name, "ALONE"));  // port 9 is the first card's own
+        QCOMPARE(b.cells.rows, before);
+        second->click(TemplateAWindow::Apply);  // the copied name is saved with the second card
+        QCOMPARE(s->siteDB->scalar("SELECT IS2NAM FROM ISDN_RZ468 WHERE IS2PORT_PKF = 1").toString(), QString("SHARED"));
+        QCOMPARE(test::logText(*s), QByteArray());
+    }
+
     void aSavedNumberShowsAtOnceInTheOtherOpenForms() {
         openSite(Large);
         auto secondary = open("Extn2Secondary");
@@ -227,9 +254,90 @@ private slots:
         QVERIFY(w->edit(0, g3, "1"));
         for (int n = 1; n <= 8; ++n)
             QCOMPARE(g.text(0, g.columnOf(QString("COLGRP%1_").arg(n, 2, 10, QChar('0')))), QString(n == 3 ? "1" : "0"));
-        // Clearing a tick leaves the row without a group; other rows keep theirs.
+        // Clearing the last tick puts the line back into group 1 and says so.
         QVERIFY(w->edit(0, g3, "0"));
-        QCOMPARE(g.text(0, g1), QString("0"));
+        QCOMPARE(g.text(0, g1), QString("1"));
+        QCOMPARE(env->prompts.shown.last().message.textIds, (QList<int>{406, 2585, 2587}));
+        QVERIFY(env->prompts.shown.last().message.text.contains(g.text(0, 0)));
+        // Clearing a tick while another stays says nothing.
+        const qsizetype shown = env->prompts.shown.size();
+        QVERIFY(w->edit(0, g3, "1"));
+        QVERIFY(w->edit(0, g3, "0"));
+        QCOMPARE(g.text(0, g1), QString("1"));
+        QCOMPARE(env->prompts.shown.size(), shown + 1);
+    }
+
+    // Every refusal says why: a text too long for its cell names the cell,
+    // a hunting member whose owner has gone stops the save with a message.
+    void refusalsSayWhy() {
+        openSite(Large);
+        auto isdn = open("RZ4621Primary");
+        const int num = isdn->grid().columnOf("ISDNUM");
+        QVERIFY(!isdn->edit(2, num, "1234"));
+        const Message& tooLong = env->prompts.shown.last().message;
+        QVERIFY(tooLong.textIds.contains(3970));
+        QVERIFY(tooLong.text.contains(isdn->grid().text(2, 0)) && tooLong.text.endsWith("3"));
+        auto hunting = open("Hunting");
+        forms::TemplateGrid& g = hunting->grid();
+        const int member = g.columnOf("HNTGA01_");
+        sysmodel::NumberPlan plan(*s);
+        QString ownerless;
+        for (int n = 200; n < 999 && ownerless.isEmpty(); ++n)
+            if (plan.getFlexPtr(QString::number(n)) && plan.getExistingPhyValueAndMSN(QString::number(n)).isEmpty())
+                ownerless = QString::number(n);
+        QVERIFY(!ownerless.isEmpty());
+        g.cells.rows[0][member] = ownerless;  // its owner has gone since it was entered
+        const QByteArray before = test::tableDigest(*s->siteDB, "StationHunting");
+        hunting->click(TemplateAWindow::Apply);
+        QVERIFY(env->prompts.shown.last().message.textIds.contains(3971));
+        QVERIFY(env->prompts.shown.last().message.text.contains(ownerless));
+        QCOMPARE(test::tableDigest(*s->siteDB, "StationHunting"), before);
+        QCOMPARE(g.cells.currentRow, 0);
+        QCOMPARE(g.cells.currentColumn, member);
+    }
+
+    // Keys are judged as they are typed: a refused key beeps and never
+    // reaches the cell; the first accepted key lights Apply; Enter stores
+    // the text and moves on.
+    void keysAreFilteredAsTheyAreTyped() {
+        openSite(Large);
+        auto w = open("Extn1Primary");
+        w->resize(900, 500);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        forms::TemplateGrid& g = w->grid();
+        const int name = g.columnOf("EXTNAM");
+        const int num = g.columnOf("EXTNUM");
+        QTableView* view = w->view();
+        const QModelIndex at = view->model()->index(0, num);
+        view->setCurrentIndex(at);
+        view->edit(at);
+        auto* editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->clear();
+        QTest::keyClicks(editor, "2ab");
+        QCOMPARE(editor->text(), QString("2"));
+        QCOMPARE(env->prompts.beeps, 2);
+        QVERIFY(w->userChangeMade() && w->button(TemplateAWindow::Apply)->isEnabled());
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // A number refuses a fourth digit where only three are typed.
+        auto isdn = open("RZ4621Primary");
+        const int isdnNum = isdn->grid().columnOf("ISDNUM");
+        QVERIFY(forms::typedKey(*s, isdn->grid(), 2, isdnNum, "12", QChar('3')));
+        QVERIFY(!forms::typedKey(*s, isdn->grid(), 2, isdnNum, "123", QChar('4')));
+        QCOMPARE(env->prompts.beeps, 3);
+        // Enter stores the typed name and moves to the next cell.
+        const QModelIndex nameAt = view->model()->index(0, name);
+        view->setCurrentIndex(nameAt);
+        view->edit(nameAt);
+        editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->clear();
+        QTest::keyClicks(editor, "OMEGA");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(g.text(0, name), QString("OMEGA"));
+        QVERIFY(view->currentIndex().column() > name);
     }
 
     void aDiscardedNumberLeavesTheOtherOpenForms() {
@@ -272,6 +380,111 @@ private slots:
         QCOMPARE(g.text(0, num), digits + before.mid(old.size()));
         QCOMPARE(primary->view()->model()->index(0, num).data().toString(), digits + before.mid(old.size()));
         QVERIFY(!primary->userChangeMade());
+    }
+
+    // A number accepted but not yet saved in one form stays taken when
+    // another form saves new leading digits: no second port may take it.
+    void newLeadingDigitsKeepNumbersNotYetSaved() {
+        openSite(Large);
+        auto primary = open("Extn1Primary");
+        forms::TemplateGrid& g = primary->grid();
+        const int num = g.columnOf("EXTNUM");
+        const QString fresh = acceptAnotherNumber(*primary, num);
+        QVERIFY(!fresh.isEmpty());
+        auto flex = open("FlexNum");
+        forms::TemplateGrid& f = flex->grid();
+        const int feat = f.columnOf("FLXFEAT");
+        // A free group whose digits begin no number in use.
+        int row = -1;
+        for (int r = 0; r < f.rowCount() && row < 0; ++r)
+            if (f.text(r, feat).isEmpty() && !forms::isLockedCell(*s, f, r, feat, "FlexNum") && flex->edit(r, feat, "1"))
+                row = r;
+        QVERIFY(row >= 0);
+        flex->click(TemplateAWindow::Apply);
+        QVERIFY(!flex->userChangeMade());
+        QCOMPARE(s->sysModel.maps.pnToExtnCol.item("E0"), fresh);
+        QCOMPARE(g.text(0, num), fresh);
+        QVERIFY(g.isChanged(0, num));
+        // The number is still the first port's: the third may not take it.
+        QVERIFY(!primary->edit(2, num, fresh));
+        primary->click(TemplateAWindow::Apply);
+        QCOMPARE(s->siteDB->scalar("SELECT COUNT(*) FROM Extensions GROUP BY EXTNUM HAVING COUNT(*) > 1 AND EXTNUM <> ''")
+                     .toInt(),
+                 0);
+        auto again = open("Extn1Primary");
+        QCOMPARE(again->grid().text(0, num), fresh);
+    }
+
+    // A jack wired to voice mail shows the jack use of voice mail, cannot be
+    // edited or pasted over, and follows a save of the voice-mail ports.
+    void voiceMailJacksFollowTheVoiceMailPorts() {
+        openSite(Large);
+        auto ext = open("Extn1Primary");
+        auto vm = open("VMPorts");
+        forms::TemplateGrid& g = ext->grid();
+        const int use = g.columnOf("EXTXDP");
+        const core::ValueList& uses = s->valueLists.list(g.looks.at(use).listItem);
+        const QString normal = *uses.textOfValue(0), voiceMail = *uses.textOfValue(1);
+        const auto rowOf = [&](const QString& key) {
+            for (int r = 0; r < g.rowCount(); ++r)
+                if (g.text(r, 0) == key) return r;
+            return -1;
+        };
+        const int j5 = rowOf("05-1"), j7 = rowOf("07-1");
+        QCOMPARE(g.text(j5, use), normal);
+        const int jack = vm->grid().columnOf("VMPJCK");
+        QVERIFY(vm->edit(0, jack, "05"));
+        vm->click(TemplateAWindow::Apply);
+        QVERIFY(!vm->userChangeMade());
+        QCOMPARE(g.text(j5, use), voiceMail);
+        QVERIFY(!ext->userChangeMade());
+        // Read-only, and the refusal says why.
+        QVERIFY(forms::isLockedCell(*s, g, j5, use, "Extn1Primary"));
+        QVERIFY(!ext->edit(j5, use, normal));
+        QCOMPARE(env->prompts.shown.last().message.textIds, (QList<int>{2883, 2884}));
+        QCOMPARE(env->prompts.shown.last().message.titleId, 2885);
+        // Paste All passes over it.
+        ext->view()->setCurrentIndex(ext->view()->model()->index(0, 1));
+        ext->click(TemplateAWindow::Copy);
+        ext->click(TemplateAWindow::PasteAll);
+        QCOMPARE(g.text(j5, use), voiceMail);
+        QCOMPARE(g.text(j7, use), g.text(0, use));
+        ext->click(TemplateAWindow::Cancel);
+        ext = open("Extn1Primary");
+        forms::TemplateGrid& again = ext->grid();
+        QCOMPARE(again.text(j5, use), voiceMail);  // shown so from the load on
+        // The pair moves to jack 07: the old jack is free again.
+        QVERIFY(vm->edit(0, jack, "07"));
+        vm->click(TemplateAWindow::Apply);
+        QCOMPARE(again.text(j5, use), normal);
+        QCOMPARE(again.text(j7, use), voiceMail);
+        QVERIFY(!forms::isLockedCell(*s, again, j5, use, "Extn1Primary"));
+        QCOMPARE(test::logText(*s), QByteArray());
+    }
+
+    void pasteAsksFirstAndHighlightsTheCopiedRow() {
+        openSite(Large);
+        auto w = open("Extn1Primary");
+        forms::TemplateGrid& g = w->grid();
+        const int name = g.columnOf("EXTLCSR");
+        const QStringList& texts = g.looks.at(name).listTexts;
+        QVERIFY(w->edit(0, name, texts.at(texts.indexOf(g.text(0, name)) == 0 ? 1 : 0)));
+        w->view()->setCurrentIndex(w->view()->model()->index(0, 1));
+        w->click(TemplateAWindow::Copy);
+        QCOMPARE(g.highlightedRow, 0);
+        QCOMPARE(w->view()->model()->index(0, name).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(0, 255, 0));
+        QCOMPARE(w->view()->model()->index(1, name).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::white));
+        const QList<QStringList> before = g.cells.rows;
+        env->prompts.answer(Answer::No);
+        w->click(TemplateAWindow::PasteAll);
+        QCOMPARE(env->prompts.shown.last().message.textIds, (QList<int>{2654, 2655}));
+        QVERIFY(env->prompts.shown.last().message.text.endsWith(g.text(0, 1) + "?"));
+        QCOMPARE(g.cells.rows, before);
+        w->view()->setCurrentIndex(w->view()->model()->index(2, 1));
+        w->click(TemplateAWindow::Paste);  // answered Yes
+        QCOMPARE(env->prompts.shown.last().message.textIds, (QList<int>{2656, 2657}));
+        QCOMPARE(g.text(2, name), g.text(0, name));
+        QCOMPARE(g.text(4, name), before.at(4).at(name));
     }
 
     void aRecordThatIsGoneRollsTheSaveBack() {
@@ -398,6 +611,146 @@ private slots:
         if (message) QCOMPARE(env->prompts.shown.at(shown).message.textIds, QList<int>{message});
         // Only the row asked about is checked.
         QVERIFY(forms::checkValidRowEntry(*s, g, form, 0) || message == 0);
+    }
+
+    // Every form opens at a size where its first column and every heading
+    // text can be read: each heading fits its column, each group heading
+    // the columns under it, and nothing is scrolled sideways.
+    void everyFormOpensWithItsHeadingsInView_data() {
+        QTest::addColumn<Identity>("site");
+        QTest::newRow("small") << Small;
+        QTest::newRow("large") << Large;
+    }
+    void everyFormOpensWithItsHeadingsInView() {
+        QFETCH(Identity, site);
+        openSite(site);
+        QMdiArea area;
+        area.resize(1200, 760);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        const QString shots = qEnvironmentVariable("WXA_FORM_SHOTS");
+        for (const QString& form : test::templateAForms(*s)) {
+            auto* w = new TemplateAWindow(*s, test::formContext(*s, form));
+            QMdiSubWindow* frame = area.addSubWindow(w);
+            w->show();
+            QCoreApplication::processEvents();
+            const QTableView* view = w->view();
+            const QHeaderView* header = view->horizontalHeader();
+            QVERIFY2(frame->width() <= area.viewport()->width() && frame->height() <= area.viewport()->height(),
+                     qPrintable(form));
+            QVERIFY2(view->columnViewportPosition(0) == 0 && view->columnWidth(0) <= view->viewport()->width(),
+                     qPrintable(form));
+            QVERIFY2(view->viewport()->height() >= qMin(3, w->grid().rowCount()) * view->rowHeight(0), qPrintable(form));
+            const QFontMetrics fm(header->font());
+            for (int c = 0; c < w->grid().columnCount(); ++c) {
+                if (view->isColumnHidden(c)) continue;
+                const forms::ColumnLook& look = w->grid().looks.at(c);
+                const QStringList lines = look.heading.split('\n');
+                for (const QString& line : lines)
+                    QVERIFY2(fm.horizontalAdvance(line) < view->columnWidth(c), qPrintable(form + ": " + line));
+                QVERIFY2(header->height() >= int(lines.size()) * fm.height(), qPrintable(form + ": " + look.heading));
+                int span = 0;
+                for (int o = 0; o < w->grid().columnCount(); ++o)
+                    if (!view->isColumnHidden(o) && w->grid().looks.at(o).group == look.group) span += view->columnWidth(o);
+                if (!look.group.isEmpty())
+                    QVERIFY2(fm.horizontalAdvance(look.group) < span, qPrintable(form + ": " + look.group));
+            }
+            if (!shots.isEmpty()) frame->grab().save(shots + "/" + form + ".png");
+            frame->close();
+            delete frame;
+        }
+    }
+
+    // A UCD group's entry is empty exactly when the group uses no time table.
+    void aUcdGroupEntryFollowsItsTable_data() {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<int>("table");  // the stored group type
+        QTest::addColumn<bool>("agrees");
+        QTest::newRow("table 3, no entry") << "" << 3 << false;
+        QTest::newRow("table 3, entry") << "201" << 3 << true;
+        QTest::newRow("not used, no entry") << "" << 15 << true;
+        QTest::newRow("not used, entry") << "201" << 15 << false;
+    }
+    void aUcdGroupEntryFollowsItsTable() {
+        QFETCH(QString, entry);
+        QFETCH(int, table);
+        QFETCH(bool, agrees);
+        openSite(Large);
+        forms::TemplateGrid g;
+        g.cells.columns = {{"UCDGN_PKF", "131", 0}, {"UCDGENT", "135", 0}, {"UCDGTTN", "135", 0}};
+        g.looks.resize(3);
+        g.looks[2].style = 2;
+        g.looks[2].listItem = s->fieldDefs.at(s->lookups.parId("UCDGTTN")).listItem;
+        const auto type = s->valueLists.list(g.looks[2].listItem).textOfValue(table);
+        QVERIFY(type);
+        g.cells.rows = {{"1", entry, *type}};
+        QCOMPARE(forms::checkValidRowEntry(*s, g, "UCDGroup"), agrees);
+        if (!agrees) QCOMPARE(env->prompts.shown.last().message.textIds, QList<int>{2879});
+    }
+
+    // Leaving a row that breaks a row rule shows its warning and keeps the
+    // row; the next move passes.
+    void leavingARowChecksIt() {
+        openSite(Large);
+        auto w = open("DSS1Consoles");
+        w->show();
+        forms::TemplateGrid& g = w->grid();
+        QVERIFY(g.rowCount() > 3);
+        g.cells.rows[1][g.columnOf("DSSJCK")] = "01-1";
+        g.cells.rows[1][g.columnOf("DSSPJK")] = "";
+        QTableView* view = w->view();
+        view->setCurrentIndex(view->model()->index(1, 1));
+        const qsizetype shown = env->prompts.shown.size();
+        view->setCurrentIndex(view->model()->index(2, 1));
+        QCoreApplication::processEvents();
+        QCOMPARE(env->prompts.shown.size(), shown + 1);
+        QCOMPARE(env->prompts.shown.last().message.textIds, QList<int>{2877});
+        QCOMPARE(view->currentIndex().row(), 1);
+        view->setCurrentIndex(view->model()->index(3, 1));
+        QCoreApplication::processEvents();
+        QCOMPARE(view->currentIndex().row(), 3);
+        QCOMPARE(env->prompts.shown.size(), shown + 1);
+        // A row that agrees is left without a word.
+        view->setCurrentIndex(view->model()->index(0, 1));
+        QCoreApplication::processEvents();
+        QCOMPARE(view->currentIndex().row(), 0);
+        QCOMPARE(env->prompts.shown.size(), shown + 1);
+    }
+
+    // The master cell station's box is ticked on the one station the PBX
+    // reported; the second set of stations counts from 16.
+    void theMasterCellStationIsTicked_data() {
+        QTest::addColumn<Identity>("site");
+        QTest::addColumn<int>("reported");
+        QTest::addColumn<int>("row");  // -1 none
+        QTest::newRow("station 3") << Large << 3 << 3;
+        QTest::newRow("17, version 4") << Large << 17 << 7;
+        QTest::newRow("17, version 1") << Identity{0, 2, 1} << 17 << 3;
+        QTest::newRow("10") << Large << 10 << -1;
+        QTest::newRow("22") << Large << 22 << -1;
+    }
+    void theMasterCellStationIsTicked() {
+        QFETCH(Identity, site);
+        QFETCH(int, reported);
+        QFETCH(int, row);
+        openSite(Large);
+        s->site = site;
+        s->codec.ccsmcsValue = reported;
+        auto w = open("CSStatus");
+        const forms::TemplateGrid& g = w->grid();
+        const int box = g.columnOf("CCSMCS");
+        QVERIFY(box > 0 && g.rowCount() > 7);
+        for (int r = 0; r < g.rowCount(); ++r) QCOMPARE(g.text(r, box), QString(r == row ? "1" : "0"));
+    }
+
+    // The label above the grid names the current column.
+    void theCurrentColumnIsDescribed() {
+        openSite(Large);
+        auto w = open("Extn1Primary");
+        const int name = w->grid().columnOf("EXTNAM");
+        w->view()->setCurrentIndex(w->view()->model()->index(0, name));
+        QCOMPARE(w->fieldDescription()->text(), core::getColName(*s, "EXTNAM"));
+        QVERIFY(!w->fieldDescription()->text().isEmpty());
     }
 
     void functionKeysRunOnlyUsableButtons() {

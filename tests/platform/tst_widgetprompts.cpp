@@ -1,0 +1,49 @@
+// The file dialogs of the widget prompts: an open dialog for any name hands
+// a name that does not exist back to the caller, which tells the user in
+// its own words; the other open dialogs keep the platform's check.
+#include "platform/WidgetPrompts.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace wxa;
+
+class TestWidgetPrompts : public QObject {
+    Q_OBJECT
+
+    // Picks the name in the open dialog as soon as it shows, and accepts it.
+    static void pickWhenShown(const QString& path, bool* closed) {
+        QTimer::singleShot(0, [path, closed] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->selectFile(path);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+            *closed = !dialog->isVisible();
+            if (!*closed) dialog->reject();
+        });
+    }
+
+private slots:
+    void anOpenDialogForAnyNameTakesAMissingFile() {
+        QTemporaryDir dir;
+        const QString missing = dir.filePath("Nowhere.Vdb");
+        WidgetPrompts prompts;
+        FileDialog d;
+        d.title = "Open Site";
+        d.directory = dir.path();
+        d.filter = "Site files (*.Vdb)";
+        d.anyName = true;
+        d.fileName = "Untitled";
+        bool closed = false;
+        pickWhenShown(missing, &closed);
+        const std::optional<QString> path = prompts.file(d);
+        QVERIFY(closed);
+        QCOMPARE(path, std::optional<QString>(missing));
+    }
+};
+
+QTEST_MAIN(TestWidgetPrompts)
+#include "tst_widgetprompts.moc"
