@@ -11,7 +11,6 @@ namespace wxa::forms {
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
 
 bool isStatusForm(const QString& tag) {
     return tag == QLatin1String("ISDNStatus") || tag == QLatin1String("CSStatus") || tag == QLatin1String("CSCardInfo");

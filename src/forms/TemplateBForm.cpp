@@ -28,7 +28,6 @@ namespace wxa::forms {
 
 namespace {
 
-constexpr int TwipsPerPixel = 15;
 
 bool isCardStatusForm(const QString& tag) {
     return tag == QLatin1String("T17CardStatus") || tag == QLatin1String("E1CardStatus");
