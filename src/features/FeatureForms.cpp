@@ -2,6 +2,7 @@
 
 #include "ArsForm.h"
 #include "DayNightForm.h"
+#include "DdiForm.h"
 #include "LcrForm.h"
 #include "forms/StandInForm.h"
 
@@ -22,9 +23,9 @@ void addClass(core::FormClassRegistry& registry, core::Session& s, const QString
 void addFormClasses(core::FormClassRegistry& registry, core::Session& s) {
     addClass<ArsWindow>(registry, s, QStringLiteral("frmARS"));
     addClass<DayNightWindow>(registry, s, QStringLiteral("frmDayNight"));
+    addClass<DdiWindow>(registry, s, QStringLiteral("frmDDINumber"));
     addClass<LcrWindow>(registry, s, QStringLiteral("frmLCR"));
-    forms::addStandInClasses(registry, {QStringLiteral("frmDDINumber"), QStringLiteral("frmDIL1N"),
-                                        QStringLiteral("frmOptions")});
+    forms::addStandInClasses(registry, {QStringLiteral("frmDIL1N"), QStringLiteral("frmOptions")});
 }
 
 }  // namespace wxa::features

@@ -282,6 +282,7 @@ private slots:
         QTest::addColumn<QString>("form");
         QTest::newRow("frmLCR") << "frmLCR" << "LCRTimeCarrierV4";
         QTest::newRow("frmDayNight") << "frmDayNight" << "DNSettings";
+        QTest::newRow("frmDDINumber") << "frmDDINumber" << "DIDFormat";
     }
     void theFormTableOpensTheEditors() {
         QFETCH(QString, className);
