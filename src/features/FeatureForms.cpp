@@ -3,6 +3,7 @@
 #include "ArsForm.h"
 #include "DayNightForm.h"
 #include "DdiForm.h"
+#include "DilForm.h"
 #include "LcrForm.h"
 #include "forms/StandInForm.h"
 
@@ -24,8 +25,9 @@ void addFormClasses(core::FormClassRegistry& registry, core::Session& s) {
     addClass<ArsWindow>(registry, s, QStringLiteral("frmARS"));
     addClass<DayNightWindow>(registry, s, QStringLiteral("frmDayNight"));
     addClass<DdiWindow>(registry, s, QStringLiteral("frmDDINumber"));
+    addClass<DilWindow>(registry, s, QStringLiteral("frmDIL1N"));
     addClass<LcrWindow>(registry, s, QStringLiteral("frmLCR"));
-    forms::addStandInClasses(registry, {QStringLiteral("frmDIL1N"), QStringLiteral("frmOptions")});
+    forms::addStandInClasses(registry, {QStringLiteral("frmOptions")});
 }
 
 }  // namespace wxa::features

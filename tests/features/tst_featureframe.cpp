@@ -283,6 +283,7 @@ private slots:
         QTest::newRow("frmLCR") << "frmLCR" << "LCRTimeCarrierV4";
         QTest::newRow("frmDayNight") << "frmDayNight" << "DNSettings";
         QTest::newRow("frmDDINumber") << "frmDDINumber" << "DIDFormat";
+        QTest::newRow("frmDIL1N") << "frmDIL1N" << "Extn6DIL1N";
     }
     void theFormTableOpensTheEditors() {
         QFETCH(QString, className);
