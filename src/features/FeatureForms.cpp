@@ -5,6 +5,7 @@
 #include "DdiForm.h"
 #include "DilForm.h"
 #include "LcrForm.h"
+#include "OptionsForm.h"
 #include "forms/StandInForm.h"
 
 namespace wxa::features {
@@ -27,7 +28,7 @@ void addFormClasses(core::FormClassRegistry& registry, core::Session& s) {
     addClass<DdiWindow>(registry, s, QStringLiteral("frmDDINumber"));
     addClass<DilWindow>(registry, s, QStringLiteral("frmDIL1N"));
     addClass<LcrWindow>(registry, s, QStringLiteral("frmLCR"));
-    forms::addStandInClasses(registry, {QStringLiteral("frmOptions")});
+    addClass<OptionsWindow>(registry, s, QStringLiteral("frmOptions"));
 }
 
 }  // namespace wxa::features

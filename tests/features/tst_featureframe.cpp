@@ -284,6 +284,7 @@ private slots:
         QTest::newRow("frmDayNight") << "frmDayNight" << "DNSettings";
         QTest::newRow("frmDDINumber") << "frmDDINumber" << "DIDFormat";
         QTest::newRow("frmDIL1N") << "frmDIL1N" << "Extn6DIL1N";
+        QTest::newRow("frmOptions") << "frmOptions" << "SYSAddBit";
     }
     void theFormTableOpensTheEditors() {
         QFETCH(QString, className);
