@@ -284,6 +284,14 @@ void DdiWindow::extnCLIP() {
     core::handled(s_.log, tag_ + QStringLiteral(" - cmdExtnCLIP_Click"), [&] {
         const sysmodel::NumberPlan plan(s_);
         Database& db = *s_.siteDB;
+        const QString source = QStringLiteral("SELECT EXTJCK_PKF, EXTNUM, EXTCLIP FROM Extensions");
+        const bool live = s_.onLine && s_.interactiveMode && s_.transferRunner;
+        if (live) {
+            // The extensions as the KELB holds them first, so that the write
+            // that follows cannot bring older values back over the new numbers.
+            Recordset rs(db, source);
+            if (!s_.transferRunner->run(core::TransferOpCode::OpReadForm, &rs)) return;
+        }
         int written = 0;
         db.transaction();
         try {
@@ -305,8 +313,8 @@ void DdiWindow::extnCLIP() {
             db.rollback();
             throw;
         }
-        if (written > 0 && s_.onLine && s_.interactiveMode && s_.transferRunner) {
-            Recordset rs(db, QStringLiteral("SELECT EXTJCK_PKF, EXTNUM, EXTCLIP FROM Extensions"));
+        if (written > 0 && live) {
+            Recordset rs(db, source);
             s_.transferRunner->run(core::TransferOpCode::OpWriteForm, &rs);
         }
         s_.siteDBEdited = true;

@@ -307,7 +307,9 @@ private slots:
         QCOMPARE(clipOf(numbers[1]), QString("102"));
         QCOMPARE(clipOf(numbers[2]), QString());
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM Extensions WHERE EXTCLIP <> ''").toInt(), 2);
-        QCOMPARE(site->runner->jobs, (QList<test::RecordingRunner::Job>{{core::TransferOpCode::OpWriteForm, "Extensions"}}));
+        // The extensions are read from the KELB before they change, then written.
+        QCOMPARE(site->runner->jobs, (QList<test::RecordingRunner::Job>{{core::TransferOpCode::OpReadForm, "Extensions"},
+                                                                        {core::TransferOpCode::OpWriteForm, "Extensions"}}));
         QVERIFY(!w->userChangeMade() && w->panel()->isVisible());
     }
 };
