@@ -143,14 +143,7 @@ DdiWindow::DdiWindow(core::Session& s, const core::FormLoadContext& context, QWi
         button(Utility)->setText(s_.text(2415));
         button(Utility)->setToolTip(s_.text(2416));
         if (!s_.siteDB) return;
-        gridRS_ = std::make_unique<Recordset>(*s_.siteDB, context.sql);
-        if (!readFromKelb(*gridRS_)) {
-            if (s_.onLine) {
-                gridRS_.reset();
-                return;
-            }
-            gridRS_->requery();
-        }
+        if (!openGridRS(context.sql)) return;
         loadGrid();
         setWindowTitle(forms::templateACaption(s_, context.caption, gridRS_->recordCount()));
     });

@@ -58,14 +58,7 @@ DilWindow::DilWindow(core::Session& s, const core::FormLoadContext& context, QWi
         // On the large system with the master only, the extensions of jacks 01-32.
         QString sql = context.sql;
         if (s_.site.system == 2) sql += QStringLiteral(" WHERE substr(EXTJCK_PKF,1,2) < '33'");
-        gridRS_ = std::make_unique<Recordset>(*s_.siteDB, sql);
-        if (!readFromKelb(*gridRS_)) {
-            if (s_.onLine) {
-                gridRS_.reset();
-                return;
-            }
-            gridRS_->requery();
-        }
+        if (!openGridRS(sql)) return;
         loadForm();
     });
     connect(view_, &QTableView::pressed, this, [this](const QModelIndex& i) { paint(i.row(), i.column()); });

@@ -97,14 +97,7 @@ OptionsWindow::OptionsWindow(core::Session& s, const core::FormLoadContext& cont
         }
         label->setText(s_.text(3007));
         if (!s_.siteDB) return;
-        gridRS_ = std::make_unique<Recordset>(*s_.siteDB, context.sql);
-        if (!readFromKelb(*gridRS_)) {
-            if (s_.onLine) {
-                gridRS_.reset();
-                return;
-            }
-            gridRS_->requery();
-        }
+        if (!openGridRS(context.sql)) return;
         loadForm();
     });
     if (!loaded) {  // a half-loaded record is never saved over the stored one
