@@ -2,7 +2,10 @@
 
 #include "ArsForm.h"
 #include "DayNightForm.h"
+#include "DdiForm.h"
+#include "DilForm.h"
 #include "LcrForm.h"
+#include "OptionsForm.h"
 #include "forms/StandInForm.h"
 
 namespace wxa::features {
@@ -22,9 +25,10 @@ void addClass(core::FormClassRegistry& registry, core::Session& s, const QString
 void addFormClasses(core::FormClassRegistry& registry, core::Session& s) {
     addClass<ArsWindow>(registry, s, QStringLiteral("frmARS"));
     addClass<DayNightWindow>(registry, s, QStringLiteral("frmDayNight"));
+    addClass<DdiWindow>(registry, s, QStringLiteral("frmDDINumber"));
+    addClass<DilWindow>(registry, s, QStringLiteral("frmDIL1N"));
     addClass<LcrWindow>(registry, s, QStringLiteral("frmLCR"));
-    forms::addStandInClasses(registry, {QStringLiteral("frmDDINumber"), QStringLiteral("frmDIL1N"),
-                                        QStringLiteral("frmOptions")});
+    addClass<OptionsWindow>(registry, s, QStringLiteral("frmOptions"));
 }
 
 }  // namespace wxa::features

@@ -123,6 +123,17 @@ bool FeatureWindow::readFromKelb(Recordset& rs) {
     return true;
 }
 
+bool FeatureWindow::openGridRS(const QString& sql) {
+    gridRS_ = std::make_unique<Recordset>(*s_.siteDB, sql);
+    if (readFromKelb(*gridRS_)) return true;
+    if (s_.onLine) {  // the read failed on a live link: nothing of the PBX to show
+        gridRS_.reset();
+        return false;
+    }
+    gridRS_->requery();  // off line now: the grid shows what the working copy holds
+    return true;
+}
+
 void FeatureWindow::loadGrid() {
     model_->reload();
     const forms::LoadOutcome out = forms::loadFormTempA(s_, *gridRS_, grid_, tag_);

@@ -102,6 +102,10 @@ protected:
     // (said here), when the table holds nothing of the PBX that a save could
     // write back.
     bool readFromKelb(Recordset& rs);
+    // Opens gridRS on sql and reads it from the PBX as readFromKelb does.
+    // False when the form must show nothing: the read failed on a live link
+    // (gridRS is then none). After a lost link the rows of the working copy.
+    bool openGridRS(const QString& sql);
     // Fills the grid from gridRS with the form engine's grid loader.
     void loadGrid();
     // Colours OK, Apply and Cancel for the mode, empties the column line.

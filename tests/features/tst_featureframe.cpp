@@ -282,6 +282,9 @@ private slots:
         QTest::addColumn<QString>("form");
         QTest::newRow("frmLCR") << "frmLCR" << "LCRTimeCarrierV4";
         QTest::newRow("frmDayNight") << "frmDayNight" << "DNSettings";
+        QTest::newRow("frmDDINumber") << "frmDDINumber" << "DIDFormat";
+        QTest::newRow("frmDIL1N") << "frmDIL1N" << "Extn6DIL1N";
+        QTest::newRow("frmOptions") << "frmOptions" << "SYSAddBit";
     }
     void theFormTableOpensTheEditors() {
         QFETCH(QString, className);

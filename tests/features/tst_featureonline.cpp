@@ -8,9 +8,11 @@
 #include "blocks/FormTransfer.h"
 #include "features/ArsForm.h"
 #include "features/DayNightForm.h"
+#include "features/DdiForm.h"
 #include "features/LcrForm.h"
 #include "link/ProgressWindow.h"
 
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -23,6 +25,9 @@ constexpr int DayNightBlock = 9;
 constexpr int ModeBlock = 21;
 constexpr int RoutePlanBlock = 17;
 constexpr int CarrierTimesBlock = 222;
+constexpr int ExtensionNumberBlock = 3;
+constexpr int ClipBlock = 126;
+constexpr int FlexibleNumberBlock = 8;
 }  // namespace
 
 class TestFeatureOnline : public QObject {
@@ -161,6 +166,41 @@ private slots:
         auto* again = site->open<features::LcrWindow>("LCRTimeCarrierV4");
         QCOMPARE(again->grid().text(3, time) + " " + again->grid().text(3, fee), QString("09:30 AM 03.40"));
         QCOMPARE(again->grid().text(5, time) + " " + again->grid().text(5, fee), QString("10:15 PM 01.05"));
+    }
+
+    void clipNumbersAreWrittenToTheKelb() {
+        connect({0, 2, 4}, "741AD");
+        core::Session& s = *site->s;
+        // The KELB numbers its extensions as the working copy does.
+        programPbx("Extensions", "UPDATE Extensions SET EXTCLIP = ''", "UPDATE Extensions SET EXTCLIP = ''",
+                   {ExtensionNumberBlock});
+        programPbx("FlexibleNum", "UPDATE FlexibleNum SET FLXFEAT = FLXFEAT", "UPDATE FlexibleNum SET FLXFEAT = FLXFEAT",
+                   {FlexibleNumberBlock});
+        auto* w = site->open<features::DdiWindow>("DIDFormat");
+        QString number;
+        for (const QString& pn : s.sysModel.maps.pnKeyByIndex)
+            if (pn.startsWith('E') && number.isEmpty())
+                if (const QString* n = s.sysModel.maps.pnToExtnCol.find(pn)) number = *n;
+        QVERIFY(!number.isEmpty());
+        w->grid().cells.rows[0][features::DdiWindow::DdiCol] = "4711";
+        w->grid().cells.rows[0][features::DdiWindow::DayCol] = number;
+        const QByteArray clipBefore = pbx->image().block(ClipBlock)->bytes;
+        w->openPanel();
+        w->panelButton("cmdExtnCLIP")->click();
+        QCOMPARE(site->told(), (QList<QList<int>>{{2396, 2395}}));
+        QCOMPARE(pbx->badRequests(), 0);
+        const QString raw = sysmodel::NumberPlan(s).extnToFlexRaw(number, true, true, {});
+        const QString clip = "SELECT EXTCLIP FROM Extensions WHERE EXTNUM = '" + raw + "'";
+        QCOMPARE(cell(clip), QString("4711"));
+
+        // The CLIP block of the KELB was written.
+        QVERIFY(pbx->image().block(ClipBlock)->bytes != clipBefore);
+        // The working copy forgets; a read of the extensions brings it back from the KELB.
+        s.siteDB->exec("UPDATE Extensions SET EXTCLIP = ''");
+        blocks::resetBlockFlags(s.blockDefs);
+        Recordset rs(*s.siteDB, "SELECT EXTJCK_PKF, EXTNUM, EXTCLIP FROM Extensions");
+        QVERIFY(jobs->run(core::TransferOpCode::OpReadForm, &rs));
+        QCOMPARE(cell(clip), QString("4711"));
     }
 };
 

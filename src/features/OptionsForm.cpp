@@ -1,0 +1,219 @@
+#include "OptionsForm.h"
+
+#include "core/ErrorLog.h"
+#include "core/FieldHelp.h"
+#include "core/Session.h"
+#include "forms/GridModel.h"
+#include "platform/Database.h"
+#include "platform/Recordset.h"
+
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace wxa::features {
+
+namespace {
+// The leading number of the characters from position `from` (from 1), `count` long.
+int numberAt(const QString& name, int from, int count) {
+    const QString part = name.mid(from - 1, count);
+    int n = 0;
+    for (QChar c : part) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) break;
+        n = n * 10 + c.digitValue();
+    }
+    return n;
+}
+
+bool isClassOfService(const QString& tag) { return tag.compare(QLatin1String("COSAddBit"), Qt::CaseInsensitive) == 0; }
+
+// The grid with the option words' names beside the rows.
+class RowHeadings final : public QIdentityProxyModel {
+public:
+    RowHeadings(const OptionsWindow& w, QObject* parent) : QIdentityProxyModel(parent), w_(w) {}
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o == Qt::Vertical && role == Qt::DisplayRole) return w_.rowHeading(section);
+        return QIdentityProxyModel::headerData(section, o, role);
+    }
+
+private:
+    const OptionsWindow& w_;
+};
+}  // namespace
+
+BitPos bitPosFromFieldName(const QString& name) {
+    BitPos p;
+    p.row = numberAt(name, 4, 2);
+    p.width = numberAt(name, 9, 1);
+    const bool underscore = name.contains(QLatin1Char('_'));
+    p.lowBit = underscore ? numberAt(name, 10, 2) : numberAt(name, 7, 2);
+    p.column = 18 - p.lowBit - p.width;
+    if (underscore && p.lowBit > 16) {  // bits 17-32 are bits 1-16 of the next row
+        ++p.row;
+        p.column += 16;
+    }
+    return p;
+}
+
+QString valueBits(qint64 value, int width) {
+    QString s;
+    for (int k = width - 1; k >= 0; --k) {
+        s += QString::number(value >> k);
+        value &= (qint64(1) << k) - 1;
+    }
+    return s;
+}
+
+qint64 bitsValue(const QString& digits) {
+    qint64 a = 0;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        const int d = digits.at(i).isDigit() ? digits.at(i).digitValue() : 0;
+        a += qint64(d) << (digits.size() - 1 - i);
+    }
+    return a;
+}
+
+OptionsWindow::OptionsWindow(core::Session& s, const core::FormLoadContext& context, QWidget* parent)
+    : FeatureWindow(s, context, QStringLiteral("frmOptions"), 0, parent) {
+    auto* label = new QLabel(this);
+    label->setObjectName(QStringLiteral("Label1"));
+    addBand(label);
+    fieldDesc_->hide();
+    auto* headed = new RowHeadings(*this, view_);
+    headed->setSourceModel(model_);
+    view_->setModel(headed);
+    view_->verticalHeader()->show();
+    view_->installEventFilter(this);
+
+    const bool loaded = core::handled(s_.log, QStringLiteral("frmOptions -- Form_Load"), [&] {
+        const int texts[][2] = {{2962, 2963}, {2964, 2965}, {2595, 2596}};
+        for (int b = 0; b < 3; ++b) {
+            button(b)->setText(s_.text(texts[b][0]));
+            button(b)->setToolTip(s_.text(texts[b][1]));
+        }
+        label->setText(s_.text(3007));
+        if (!s_.siteDB) return;
+        if (!openGridRS(context.sql)) return;
+        loadForm();
+    });
+    if (!loaded) {  // a half-loaded record is never saved over the stored one
+        gridRS_.reset();
+        grid_ = forms::TemplateGrid{};
+    }
+    redrawGrid();
+    for (int c = 0; c < grid_.columnCount(); ++c) view_->setColumnWidth(c, 34);
+    view_->resizeColumnsToContents();
+    if (grid_.rowCount() > 0) view_->setCurrentIndex(view_->model()->index(0, 15));
+    // The form fits its grid.
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    int width = 2 * view_->frameWidth() + view_->verticalHeader()->sizeHint().width();
+    for (int c = 0; c < grid_.columnCount(); ++c) width += view_->columnWidth(c);
+    const int height = 2 * view_->frameWidth() + view_->horizontalHeader()->sizeHint().height() +
+                       grid_.rowCount() * view_->verticalHeader()->defaultSectionSize();
+    view_->setFixedSize(width, height);
+    finishLoad();
+}
+
+QString OptionsWindow::rowHeading(int row) const {
+    return s_.text(isClassOfService(tag_) ? 342 : 2487) + QStringLiteral(" %1").arg(row + 1, 2, 10, QLatin1Char('0'));
+}
+
+void OptionsWindow::loadForm() {
+    core::logged(s_.log, QStringLiteral("frmOptions - LoadForm"), [&] {
+        const int rows = isClassOfService(tag_) ? 8 : 12;
+        grid_ = forms::TemplateGrid{};
+        for (int c = 0; c < 16; ++c) {
+            grid_.cells.columns.append({QStringLiteral("BIT%1").arg(16 - c), QString(), 0});
+            forms::ColumnLook look;
+            look.heading = QString::number(16 - c);
+            look.dataEdit = 2;
+            look.width = 450;
+            grid_.looks.append(look);
+        }
+        for (int r = 0; r < rows; ++r) grid_.cells.rows.append(QStringList(16, QString()));
+        owners_.clear();
+        Recordset& rs = *gridRS_;
+        rs.moveFirst();
+        for (int f = 0; f < rs.fieldCount(); ++f) {
+            const QString name = rs.fieldName(f);
+            const BitPos p = bitPosFromFieldName(name);
+            const QVariant v = rs.value(f);
+            if (v.isNull()) throw Error(94, QStringLiteral("Invalid use of Null (%1)").arg(name));
+            if (p.width < 1 || p.row < 1 || p.row > rows || p.column < 1 || p.column + p.width - 1 > 16)
+                throw Error(380, QStringLiteral("Invalid property value (%1)").arg(name));
+            const QString bits = valueBits(v.toLongLong(), p.width);
+            for (int i = 0; i < p.width; ++i) {
+                const int cellNo = (p.row - 1) * 16 + p.column - 1 + i;
+                if (owners_.contains(cellNo)) throw Error(457, QStringLiteral("Two fields share a bit (%1)").arg(name));
+                owners_.insert(cellNo, name);
+                grid_.cells.rows[p.row - 1][p.column - 1 + i] = bits.at(i);
+            }
+        }
+        grid_.loaded = grid_.cells.rows;
+    });
+}
+
+void OptionsWindow::typeKey(int row, int column, QChar key) {
+    if (row < 0 || row >= grid_.rowCount() || column < 0 || column >= grid_.columnCount()) return;
+    if (key != QLatin1Char('0') && key != QLatin1Char('1')) {
+        s_.prompts.beep();
+        view_->setFocus();
+        return;
+    }
+    if (grid_.text(row, column) == key) {
+        buttons_[Apply]->setEnabled(userChangeMade_);
+        return;
+    }
+    grid_.cells.rows[row][column] = key;
+    model_->redraw();
+    markChanged();
+}
+
+bool OptionsWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view_ && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        const QString t = k->text();
+        if (t.size() == 1 && t.at(0).isPrint()) {
+            const QModelIndex i = view_->currentIndex();
+            if (i.isValid()) typeKey(i.row(), i.column(), t.at(0));
+            return true;
+        }
+    }
+    return FeatureWindow::eventFilter(watched, event);
+}
+
+QString OptionsWindow::helpText() const {
+    const QString file = isClassOfService(tag_) ? QStringLiteral("WXAAuxC.Lib") : QStringLiteral("WXAAux.Lib");
+    return core::readTextFile(s_.paths.program(file), s_.prompts, s_.lang);
+}
+
+void OptionsWindow::changeEvent(QEvent* e) {
+    FeatureWindow::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && s_.fieldHelp.view)
+        core::handled(s_.log, QStringLiteral("frmOptions Form_Activate"), [&] { s_.fieldHelp.view->setNotes(helpText()); });
+}
+
+bool OptionsWindow::save(bool quiet) {
+    if (!gridRS_ || gridRS_->recordCount() == 0) return false;
+    core::logged(s_.log, QStringLiteral("frmOptions - SaveData"), [&] {
+        Recordset& rs = *gridRS_;
+        rs.moveFirst();
+        for (int f = 0; f < rs.fieldCount(); ++f) {
+            const BitPos p = bitPosFromFieldName(rs.fieldName(f));
+            QString digits;
+            for (int i = 0; i < p.width; ++i) digits += grid_.text(p.row - 1, p.column - 1 + i);
+            rs.setValue(f, bitsValue(digits));
+        }
+        rs.update();
+    });
+    if (!commit(*gridRS_, quiet)) return false;
+    saved();
+    return true;
+}
+
+}  // namespace wxa::features

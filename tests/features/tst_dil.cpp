@@ -1,0 +1,247 @@
+// The DIL 1:N ringing editor: cells painted with the ring mode chosen on the
+// palette, the all-lines actions and the line copy, the row copy, and the
+// save, which keeps a stored value the editor has no ring mode for.
+#include "FeatureFixtures.h"
+#include "features/DilForm.h"
+
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableView>
+#include <QTest>
+
+using namespace wxa;
+using core::Identity;
+using features::DilWindow;
+
+Q_DECLARE_METATYPE(Identity)
+
+namespace {
+const Identity Small{0, 1, 3};
+const Identity Large{0, 2, 4};
+const QString Form = QStringLiteral("Extn6DIL1N");
+constexpr int First = DilWindow::FirstLine;
+}  // namespace
+
+class TestDil : public QObject {
+    Q_OBJECT
+
+    test::FeatureTemplates templates;
+    std::unique_ptr<test::FeatureSite> site;
+
+    DilWindow* open(const Identity& id = Small) {
+        site = std::make_unique<test::FeatureSite>(templates, id);
+        return openForm();
+    }
+    // The form of the site's system, as the form dispatch finds it.
+    DilWindow* openForm() {
+        core::Session& s = *site->s;
+        const Rows r = s.metaDB->query(QString("SELECT FormCaption, FormSQL FROM FormDef WHERE FormName = ? AND %1")
+                                           .arg(core::identityFilter(s.site)),
+                                       {Form});
+        auto* w = new DilWindow(s, {Form, s.text(r.rows.front().at(0).toInt()), r.rows.front().at(1).toString()});
+        site->windows.append(w);
+        w->show();
+        return w;
+    }
+    static int tab(DilWindow* w, const QString& key) { return int(w->modeKeys().indexOf(key)); }
+    static QString cell(DilWindow* w, int r, int c) { return w->grid().text(r, c); }
+    static void requireAll(DilWindow* w, const QList<int>& columns, const QString& label) {
+        for (int r = 0; r < w->grid().rowCount(); ++r)
+            for (int c : columns) QCOMPARE(cell(w, r, c), label);
+    }
+
+private slots:
+    void cleanup() { site.reset(); }
+
+    void showsADayAndANightColumnPerLine_data() {
+        QTest::addColumn<Identity>("id");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("small") << Small << 8;
+        QTest::newRow("large") << Large << 24;
+    }
+    void showsADayAndANightColumnPerLine() {
+        QFETCH(Identity, id);
+        QFETCH(int, lines);
+        DilWindow* w = open(id);
+        QCOMPARE(w->systemLines(), lines);
+        QCOMPARE(w->grid().columnCount(), 3 + 2 * lines);
+        QCOMPARE(w->grid().looks[First].heading, QString("01"));
+        QCOMPARE(w->grid().looks[First].group, site->s->text(352));
+        QCOMPARE(w->grid().looks[First + lines].group, site->s->text(2423));
+        QCOMPARE(w->grid().looks[First + 2 * lines - 1].heading, QString::number(lines).rightJustified(2, '0'));
+        QCOMPARE(w->palette()->count(), 10);
+        QCOMPARE(w->modeKeys().first(), QString("I"));
+        QVERIFY(w->grid().rowCount() > 0);
+        // Only the master's jacks 01-32 on the large system with the master only.
+        for (int r = 0; r < w->grid().rowCount(); ++r) QVERIFY(cell(w, r, 0).left(2) < "33");
+        QVERIFY(!w->userChangeMade());
+    }
+
+    void paintsTheChosenRingMode() {
+        DilWindow* w = open();
+        w->chooseTab(tab(w, "4R"));
+        const QString label = w->labelOf("4R");
+        w->paint(0, First + 1);
+        QCOMPARE(cell(w, 0, First + 1), label);
+        QVERIFY(w->userChangeMade() && w->button(features::FeatureWindow::Apply)->isEnabled());
+        // Fixed columns are not painted.
+        const QString jack = cell(w, 1, 0);
+        w->paint(1, 0);
+        w->paint(1, 1);
+        QCOMPARE(cell(w, 1, 0), jack);
+        QVERIFY(site->told().isEmpty());
+    }
+
+    void aCellWithTheLabelAlreadyLeavesTheFormAlone() {
+        DilWindow* w = open();
+        w->chooseTab(tab(w, "I"));
+        w->paint(0, First);
+        w->click(features::FeatureWindow::OK);  // saved and closed
+        w = open();
+        w->chooseTab(tab(w, "I"));
+        w->paint(0, First);
+        QVERIFY(!w->userChangeMade() && !w->button(features::FeatureWindow::Apply)->isEnabled());
+    }
+
+    void theLineEntry_data() {
+        QTest::addColumn<Identity>("id");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<bool>("noAll");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("retries");
+        QTest::newRow("day 3") << Large << QStringList{"3D"} << false << 5 << 0;
+        QTest::newRow("night 3, small letter") << Large << QStringList{"3n"} << false << 29 << 0;
+        QTest::newRow("night 3 of 8") << Small << QStringList{"3N"} << false << 13 << 0;
+        QTest::newRow("all") << Large << QStringList{"all"} << false << -2 << 0;
+        QTest::newRow("all as a source") << Large << QStringList{"ALL", "1D"} << true << 3 << 1;
+        QTest::newRow("line 0, 25, no letter") << Large << QStringList{"0D", "25N", "3X", "24N"} << false << 50 << 3;
+        QTest::newRow("line 9 of 8") << Small << QStringList{"9D", ""} << false << -1 << 1;
+        QTest::newRow("empty") << Large << QStringList{""} << false << -1 << 0;
+    }
+    void theLineEntry() {
+        QFETCH(Identity, id);
+        QFETCH(QStringList, answers);
+        QFETCH(bool, noAll);
+        QFETCH(int, column);
+        QFETCH(int, retries);
+        DilWindow* w = open(id);
+        for (const QString& a : answers) site->env.prompts.enter(a);
+        QCOMPARE(w->getLineEntry("?", noAll), column);
+        QCOMPARE(site->told().size(), retries);
+        for (const auto& m : site->told()) QCOMPARE(m, (QList<int>{2428, 2430}));
+    }
+
+    void allLinesAndOneLine_data() {
+        QTest::addColumn<Identity>("id");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("AI small") << Small << "AI";
+        QTest::newRow("ANR large") << Large << "ANR";
+    }
+    void allLinesAndOneLine() {
+        QFETCH(Identity, id);
+        QFETCH(QString, key);
+        DilWindow* w = open(id);
+        const int lines = w->systemLines();
+        const QString label = w->labelOf(key);
+        w->chooseTab(tab(w, "2R"));
+        site->env.prompts.enter("2N");
+        w->chooseTab(tab(w, key));
+        requireAll(w, {First + lines + 1}, label);
+        QVERIFY(w->userChangeMade());
+        site->env.prompts.enter("ALL");
+        w->chooseTab(tab(w, key));
+        QList<int> all;
+        for (int c = First; c < First + 2 * lines; ++c) all << c;
+        requireAll(w, all, label);
+        // The palette is back on the mode chosen before.
+        QCoreApplication::processEvents();
+        QCOMPARE(w->palette()->currentIndex(), tab(w, "2R"));
+    }
+
+    void copiesALineColumn_data() {
+        QTest::addColumn<Identity>("id");
+        QTest::newRow("small") << Small;
+        QTest::newRow("large") << Large;
+    }
+    void copiesALineColumn() {
+        QFETCH(Identity, id);
+        DilWindow* w = open(id);
+        const int lines = w->systemLines();
+        w->chooseTab(tab(w, "8R"));
+        w->paint(0, First + 1);  // day line 2 of the first extension
+        QStringList source;
+        for (int r = 0; r < w->grid().rowCount(); ++r) source << cell(w, r, First + 1);
+        // Day line 2 onto night line 1.
+        site->env.prompts.enter("2D");
+        site->env.prompts.enter("1N");
+        w->chooseTab(tab(w, "CC"));
+        for (int r = 0; r < w->grid().rowCount(); ++r) QCOMPARE(cell(w, r, First + lines), source[r]);
+        // Onto every line.
+        site->env.prompts.enter("2D");
+        site->env.prompts.enter("ALL");
+        w->chooseTab(tab(w, "CC"));
+        QCOMPARE(cell(w, 0, First + 2 * lines - 1), w->labelOf("8R"));
+        QCOMPARE(cell(w, 0, First), w->labelOf("8R"));
+    }
+
+    void copiesAndPastesRows() {
+        DilWindow* w = open();
+        w->click(DilWindow::Copy);  // no current cell
+        QCOMPARE(site->told(), (QList<QList<int>>{{2376, 2375}}));
+        QVERIFY(!w->button(DilWindow::Paste)->isEnabled());
+        w->chooseTab(tab(w, "6R"));
+        w->paint(0, First + 3);
+        w->setCurrentCell(0, First);
+        w->click(DilWindow::Copy);
+        QVERIFY(w->button(DilWindow::Paste)->isEnabled());
+        w->setCurrentCell(1, First);
+        w->click(DilWindow::Paste);
+        QCOMPARE(cell(w, 1, First + 3), w->labelOf("6R"));
+        w->click(DilWindow::PasteAll);
+        QCOMPARE(cell(w, w->grid().rowCount() - 1, First + 3), w->labelOf("6R"));
+        QVERIFY(!w->button(DilWindow::Paste)->isEnabled() && !w->button(DilWindow::PasteAll)->isEnabled());
+    }
+
+    void savesTheLabelsAndKeepsUnknownValues() {
+        site = std::make_unique<test::FeatureSite>(templates, Large);
+        Database& db = *site->s->siteDB;
+        const QString jack = db.scalar("SELECT EXTJCK_PKF FROM Extensions ORDER BY EXTJCK_PKF").toString();
+        db.exec("UPDATE Extensions SET EXTDLD01_ = 7, EXTDLN24_ = 200 WHERE EXTJCK_PKF = ?", {jack});
+        DilWindow* w = openForm();
+        int row = 0;
+        while (cell(w, row, 0) != jack) ++row;
+        QCOMPARE(cell(w, row, First), QString("7"));  // not shown as D
+        w->chooseTab(tab(w, "D"));
+        w->paint(row, First + 1);
+        w->click(features::FeatureWindow::Apply);
+        const auto stored = [&](const char* field) {
+            return db.scalar(QString("SELECT %1 FROM Extensions WHERE EXTJCK_PKF = ?").arg(field), {jack}).toInt();
+        };
+        QCOMPARE(stored("EXTDLD01_"), 7);
+        QCOMPARE(stored("EXTDLN24_"), 200);
+        QCOMPARE(stored("EXTDLD02_"), 5);
+        QVERIFY(!w->userChangeMade());
+    }
+
+    void aFailedSaveStoresNothing() {
+        DilWindow* w = open();
+        Database& db = *site->s->siteDB;
+        const QByteArray before = test::tableDigest(db, "Extensions");
+        w->chooseTab(tab(w, "NR"));
+        w->paint(0, First);
+        const int last = w->grid().rowCount() - 1;
+        w->paint(last, First);
+        // The last row's update fails after the first went through.
+        db.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Extensions WHEN NEW.EXTJCK_PKF = '" + cell(w, last, 0) +
+                "' BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        w->click(features::FeatureWindow::OK);
+        QVERIFY(!test::closed(w));
+        QVERIFY(w->userChangeMade());
+        db.exec("DROP TRIGGER refuse");
+        QCOMPARE(test::tableDigest(db, "Extensions"), before);
+        QVERIFY(site->runner->jobs.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestDil)
+#include "tst_dil.moc"
