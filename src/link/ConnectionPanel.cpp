@@ -188,6 +188,15 @@ int ConnectionPanel::storedIndex(const char* key, const char* defaultValue, cons
     return index >= 0 && index < box->count() ? static_cast<int>(index) : -1;
 }
 
+void ConnectionPanel::restoreTranslatedLists() {
+    const PortSettingsText port232 =
+        splitPortSettings(settings_.get(Communication, QStringLiteral("RS232CommSettings"), QStringLiteral("9600,N,8,1")));
+    const qsizetype parity = port232.parity.isNull() ? -1 : ParityLetters.indexOf(port232.parity.toUpper());
+    rs232_[1]->setCurrentIndex(parity >= 0 ? static_cast<int>(parity) : DefaultParity);
+    modemMode_->setCurrentIndex(storedIndex("ModemManualConnect", "0", modemMode_));
+    dialMode_->setCurrentIndex(storedIndex("ModemDialMode", "0", dialMode_));
+}
+
 void ConnectionPanel::open(bool onLine, bool modemLink) {
     show();
     const qint64 port = text::wholeVal(settings_.get(Communication, QStringLiteral("ComPort"), QStringLiteral("1")));
@@ -197,13 +206,9 @@ void ConnectionPanel::open(bool onLine, bool modemLink) {
     const PortSettingsText port232 =
         splitPortSettings(settings_.get(Communication, QStringLiteral("RS232CommSettings"), QStringLiteral("9600,N,8,1")));
     select(rs232_[0], port232.speed);
-    const qsizetype parity = port232.parity.isNull() ? -1 : ParityLetters.indexOf(port232.parity.toUpper());
-    rs232_[1]->setCurrentIndex(parity >= 0 ? static_cast<int>(parity) : DefaultParity);
     select(rs232_[2], port232.dataBits);
     select(rs232_[3], port232.stopBits);
-
-    modemMode_->setCurrentIndex(storedIndex("ModemManualConnect", "0", modemMode_));
-    dialMode_->setCurrentIndex(storedIndex("ModemDialMode", "0", dialMode_));
+    restoreTranslatedLists();
     interface_->setCurrentIndex(storedIndex("ModemInterface", "0", interface_));
     initialise_->setText(settings_.get(Communication, QStringLiteral("ModemInitialise")));
     setOnLine(onLine);

@@ -48,6 +48,9 @@ public:
     // enabled by the on-line state, the password and the number empty and
     // the option of the link in use chosen; the focus in the password.
     void open(bool onLine, bool modemLink);
+    // The parity, modem-mode and dial-mode lists (refilled in a new
+    // language) take their choices from the settings again.
+    void restoreTranslatedLists();
     // Connect is enabled off line, Disconnect on line.
     void setOnLine(bool onLine);
 

@@ -173,6 +173,12 @@ void MainWindow::runCommand(const QString& item) {
             return;
         }
     }
+    static const QLatin1String LanguageItem("mnuLangName(");
+    if (item.startsWith(LanguageItem, Qt::CaseInsensitive) && item.endsWith(QLatin1Char(')'))) {
+        bool ok = false;
+        const int index = item.mid(LanguageItem.size(), item.size() - LanguageItem.size() - 1).toInt(&ok);
+        if (ok) return switchLanguage(index);
+    }
     const MenuDef* d = findMenuDef(item);
     if (d && d->kind == MenuKind::Form) loadForms(d->formTag());
     else if (d && d->kind == MenuKind::Command) notAvailable(item);

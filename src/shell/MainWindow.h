@@ -109,6 +109,10 @@ public:
     bool closeAllForms();
     // Closes the active child window, which may refuse.
     void closeActiveForm();
+    // File > Select Language: switches the interface to language index (0 to
+    // 9) after the user's yes, refused while a window beside the main window
+    // is open. The texts in use change only when the new ones loaded.
+    void switchLanguage(int index);
     // Batch mode because the link has ended: forms without unsaved changes
     // close without a question; when a form holds unsaved changes, it stays
     // open and the working copy stays open as an unnamed, edited site, so
@@ -239,6 +243,7 @@ private:
     void closeAllFormsCommand();
     void closeHelpWindow();
     QList<QMdiSubWindow*> childForms() const;
+    bool windowsBesideMainOpen() const;
     void closeWorkingCopy();
     void applyBatchStates(bool siteClosed);
     void showModeTicks();
