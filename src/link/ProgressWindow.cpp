@@ -1,8 +1,10 @@
 #include "ProgressWindow.h"
+#include "blocks/SiteTransfer.h"
 
 #include "blocks/BlockReadWrite.h"
 #include "blocks/FormTransfer.h"
 #include "core/ErrorLog.h"
+#include "core/Messages.h"
 #include "core/Session.h"
 #include "i18n/Captions.h"
 #include "platform/Clock.h"
@@ -187,6 +189,16 @@ bool TransferJobs::run(core::TransferOpCode op, Recordset* recordset) {
     return t.ok;
 }
 
+// Which block stopped a whole-site job, and for a write how far the PBX got:
+// it keeps the blocks written before the one that failed.
+void TransferJobs::reportStop(const blocks::SiteTransfer& site, bool read) {
+    const core::BlockDefEntry& e = s_.blockDefs.at(site.failedEntry);
+    core::Msg m(s_.lang);
+    m.warning().text(3900).plain(QStringLiteral(" %1 (%2)").arg(e.blockNo).arg(s_.text(e.blockName)));
+    if (!read) m.cr().text(3901).plain(QStringLiteral(" %1").arg(site.written.size()));
+    s_.prompts.message(m.title(read ? 2516 : 2517).build());
+}
+
 bool TransferJobs::runJob(core::TransferOpCode op, Recordset* recordset, ProgressWindow& window) {
     auto theRecordset = [recordset]() -> Recordset& {
         if (!recordset)
@@ -203,8 +215,29 @@ bool TransferJobs::runJob(core::TransferOpCode op, Recordset* recordset, Progres
     case core::TransferOpCode::OpWriteForm:
         window.setWindowTitle(s_.text(2517));
         return form.writeDataToMorv(theRecordset());
+    case core::TransferOpCode::OpReadAll:
+    case core::TransferOpCode::OpWriteAll: {
+        const bool read = op == core::TransferOpCode::OpReadAll;
+        window.setWindowTitle(s_.text(read ? 2516 : 2517));
+        blocks::SiteTransfer site(s_, blocks);
+        site.display = &window;
+        site.beforeTables = std::exchange(beforeTables, {});
+        if (read ? site.readAllBlocks() : site.writeAllBlocks()) {
+            window.timer()->stop();
+            s_.prompts.message(core::Msg(s_.lang).information().text(read ? 2518 : 2520).title(read ? 2519 : 2521).build());
+            if (!site.lossyEntries.empty()) {
+                QStringList names;
+                for (int id : site.lossyEntries)
+                    names << QStringLiteral("%1 (%2)").arg(s_.blockDefs.at(id).blockNo).arg(s_.text(s_.blockDefs.at(id).blockName));
+                s_.prompts.message(core::Msg(s_.lang).warning().text(3902).cr().plain(names.join(QStringLiteral(", "))).title(2516).build());
+            }
+            return true;
+        }
+        if (site.failedEntry >= 0) reportStop(site, read);
+        return false;
+    }
     default:
-        // The whole-site jobs are not among them yet; anything else is no job.
+        // Anything else is no job.
         return false;
     }
 }

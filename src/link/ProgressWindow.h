@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/Transfers.h"
 
 #include <QDialog>
@@ -20,6 +22,10 @@ class Session;
 
 namespace wxa::blocks {
 class BlockTransport;
+}
+
+namespace wxa::blocks {
+class SiteTransfer;
 }
 
 namespace wxa::link {
@@ -117,11 +123,16 @@ public:
     // job.
     bool run(core::TransferOpCode op, Recordset* recordset) override;
 
+    // For the next whole-site read only: what runs between its block and
+    // table phases (SiteTransfer::beforeTables).
+    std::function<bool()> beforeTables;
+
     // A job is running now (its waits let events run).
     bool running() const { return running_; }
 
 private:
     bool runJob(core::TransferOpCode op, Recordset* recordset, ProgressWindow& window);
+    void reportStop(const blocks::SiteTransfer& site, bool read);
 
     core::Session& s_;
     blocks::BlockTransport& link_;

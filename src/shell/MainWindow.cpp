@@ -159,6 +159,8 @@ void MainWindow::runCommand(const QString& item) {
         {"mnuTileVertical", &MainWindow::tileVertical},
         {"mnuTileCascade", &MainWindow::tileCascade},
         {"mnuTimeDate", &MainWindow::timeAndDate},
+        {"mnuLoadAllForms", &MainWindow::loadAllFormsKELBtoPC},
+        {"mnuLoadAllMorvalex", &MainWindow::loadAllPCtoKELB},
         {"mnuPSReg", &MainWindow::psRegistration},
         {"mnuPSDataClear", &MainWindow::psDataClear},
         {"mnuHelpContents", &MainWindow::helpContents},

@@ -169,6 +169,9 @@ public:
     void tileCascade();
     // Time and Date Setting: the clock window, on line only.
     void timeAndDate();
+    // The whole site from the PBX into a fresh working copy, and back.
+    void loadAllFormsKELBtoPC();
+    void loadAllPCtoKELB();
     // Portable-station registration and data clear: refused while a window
     // other than the program list and the field-help window is open;
     // registration first reads from the PBX whether it may register.

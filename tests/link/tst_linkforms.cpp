@@ -110,8 +110,6 @@ private slots:
         QTest::newRow("an error inside the job") << TransferOpCode::OpWriteForm << "SELECT XYZ_PKF, XYZABC FROM XyzScratch" << false << 2860;
         QTest::newRow("no recordset") << TransferOpCode::OpReadForm << "" << false << 2860;
         QTest::newRow("operation 0") << TransferOpCode::OpNone << LineNames << false << 0;
-        QTest::newRow("read all, not built") << TransferOpCode::OpReadAll << LineNames << false << 0;
-        QTest::newRow("write all, not built") << TransferOpCode::OpWriteAll << LineNames << false << 0;
         QTest::newRow("an unknown operation") << TransferOpCode(9) << LineNames << false << 0;
     }
     void failedJobs() {

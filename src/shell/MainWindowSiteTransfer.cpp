@@ -1,0 +1,67 @@
+// The two whole-site items: the site read from the PBX into a fresh working
+// copy, and the working copy written into the PBX.
+#include "MainWindow.h"
+
+#include "SiteFiles.h"
+#include "Startup.h"
+#include "core/ErrorLog.h"
+#include "core/Messages.h"
+#include "core/Session.h"
+
+#include <QAction>
+
+namespace wxa::shell {
+
+using core::Msg;
+
+namespace {
+
+// The main window is enabled again on every way out.
+struct Disabled {
+    QWidget& w;
+    explicit Disabled(QWidget& window) : w(window) { w.setEnabled(false); }
+    ~Disabled() { w.setEnabled(true); }
+};
+
+}  // namespace
+
+void MainWindow::loadAllFormsKELBtoPC() {
+    core::Session& s = app_.session;
+    core::handled(s.log, QStringLiteral("LoadAllFormsKELBtoPC"), [&] {
+        if (siteFiles().openedFormsExist(2608)) return;
+        if (!s.interactiveMode && s.siteDBOpen && s.siteDBEdited &&
+            s.prompts.message(Msg(s.lang).question().text(2610).title(2609).build()) != Answer::Yes)
+            return;
+        Disabled off(*this);
+        const bool hadSite = s.siteDBOpen;
+        // The fresh working copy replaces the old one only once every block
+        // is in: a read that fails on the line leaves the old site as it was.
+        // A new site refused (its edits not settled) ends the read.
+        app_.transferJobs.beforeTables = [&] { return siteFiles().newDB() && dbVerUpdateForBatch(0, 0); };
+        s.prompts.setPointer(Pointer::Busy);
+        const bool ok = app_.transferJobs.run(core::TransferOpCode::OpReadAll, nullptr);
+        app_.transferJobs.beforeTables = {};
+        menuItem(QStringLiteral("mnuLoadAllMorvalex"))->setEnabled(ok);
+        if (ok && !hadSite) {
+            s.siteState = 3;
+            setWindowTitle(getMainCaption(s));
+        }
+        s.prompts.setPointer(Pointer::Default);
+    });
+    updateOVFormControls();
+}
+
+void MainWindow::loadAllPCtoKELB() {
+    core::Session& s = app_.session;
+    core::handled(s.log, QStringLiteral("LoadAllPCtoKELB"), [&] {
+        if (siteFiles().openedFormsExist(2605)) return;
+        Disabled off(*this);
+        if (s.prompts.message(Msg(s.lang).question().text(2607).title(2606).build()) != Answer::Yes) return;
+        if (!dbVerUpdateForBatch(0, 0)) return;
+        s.prompts.setPointer(Pointer::Busy);
+        app_.transferJobs.run(core::TransferOpCode::OpWriteAll, nullptr);
+        s.prompts.setPointer(Pointer::Default);
+    });
+}
+
+}  // namespace wxa::shell
