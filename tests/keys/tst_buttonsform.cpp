@@ -3,6 +3,7 @@
 // the key grid and by clicks, the telephone type's rows, Copy and Paste,
 // saving (also a save that fails) and the portable-station mode.
 #include "KeyFixtures.h"
+#include "../forms/FlexFixtures.h"
 #include "keys/ButtonsForm.h"
 #include "keys/KeyLabels.h"
 #include "RecordingRunner.h"
@@ -304,6 +305,21 @@ private slots:
         w->selectStation(2);
         QCOMPARE(w->editor().rows[1].keys[0], QString("05"));
         QCOMPARE(w->editor().rows[2].keys, neighbour);
+    }
+
+    // New leading digits saved in the flexible numbering show at once in the
+    // station list and in the labels of the keys that show station numbers.
+    void newLeadingDigitsShowInTheStationList() {
+        auto w = open("Extn4COButton");
+        QVERIFY(w->stationList()->rowCount() > 0);
+        const QString before = w->stationList()->item(0, 1)->text();
+        QVERIFY(!before.isEmpty());
+        const test::LeadingDigits d = test::saveNewLeadingDigits(s(), before);
+        QVERIFY2(!d.now.isEmpty(), qPrintable(before));
+        const QString shown = d.now + before.mid(d.old.size());
+        QCOMPARE(w->stationList()->item(0, 1)->text(), shown);
+        QCOMPARE(w->editor().rows[0].number, shown);
+        QVERIFY(!w->userChangeMade());
     }
 
     // A save the database refuses is rolled back whole, and the form keeps its changes.

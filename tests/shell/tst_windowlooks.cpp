@@ -1,0 +1,110 @@
+// The windows a user opens from the main window, at the size they open: each
+// shows something, and no caption of a label or a button is cut off. With
+// WXA_WINDOW_SHOTS naming a folder, a picture of each is left there.
+#include "ShellFixtures.h"
+#include "TestEnv.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QTest>
+
+using namespace wxa;
+using shell::App;
+using shell::MainWindow;
+
+namespace {
+
+// The texts of the visible labels and buttons of a window that do not fit
+// the room they have.
+QStringList cutTexts(QWidget* window) {
+    QStringList cut;
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(window) || l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText) continue;
+        if (Qt::mightBeRichText(l->text())) continue;
+        const QRect room = l->contentsRect();
+        for (const QString& line : l->text().split('\n'))
+            if (l->fontMetrics().horizontalAdvance(line) > room.width()) cut << l->text();
+    }
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!b->isVisibleTo(window) || b->text().isEmpty()) continue;
+        QString text = b->text();
+        text.remove('&');
+        if (b->sizeHint().width() > b->width() + 2 && b->fontMetrics().horizontalAdvance(text) > b->width() - 2)
+            cut << text;
+    }
+    for (QGroupBox* g : window->findChildren<QGroupBox*>())
+        if (g->isVisibleTo(window) && g->fontMetrics().horizontalAdvance(g->title()) > g->width() - 8) cut << g->title();
+    return cut;
+}
+
+}  // namespace
+
+class TestWindowLooks : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestEnv> env;
+    std::unique_ptr<App> app;
+    std::unique_ptr<MainWindow> win;
+
+    QWidget* active() {
+        QMdiSubWindow* sub = win->mdiArea()->currentSubWindow();
+        return sub ? sub->widget() : nullptr;
+    }
+    void look(QWidget* w, const QString& name) {
+        QVERIFY2(w && w->isVisible(), qPrintable(name));
+        QVERIFY2(w->width() > 100 && w->height() > 60, qPrintable(name));
+        QVERIFY2(!w->findChildren<QWidget*>().isEmpty(), qPrintable(name));
+        if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty()) {
+            QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
+            frame->grab().save(QDir(dir).filePath(name + ".png"));
+        }
+        const QStringList cut = cutTexts(w);
+        QVERIFY2(cut.isEmpty(), qPrintable(name + ": " + cut.join(" | ")));
+    }
+
+private slots:
+    void init() {
+        env = std::make_unique<test::TestEnv>();
+        app = std::make_unique<App>(env->paths(), env->prompts, env->clock);
+        win = test::startedMainWindow(*app);
+        QVERIFY(win);
+        win->resize(1024, 768);
+        win->show();
+        win->fileNew();
+    }
+    void cleanup() {
+        win.reset();
+        app.reset();
+        env.reset();
+    }
+
+    void formsShowTheirTexts_data() {
+        QTest::addColumn<QString>("tag");
+        for (const char* tag : {"Extn1Primary", "COLines", "FlexNum", "SystemMisc", "ARSRoutePlan", "LCRTimeCarrierV4",
+                                "DNSettings", "Extn4COButton"})
+            QTest::newRow(tag) << QString(tag);
+    }
+    void formsShowTheirTexts() {
+        QFETCH(QString, tag);
+        qDeleteAll(win->mdiArea()->subWindowList());
+        win->loadForms(tag);
+        if (!test::openTags(*win).contains(tag)) QSKIP("the form is not one of this site's");
+        look(active(), tag);
+    }
+
+    void otherWindowsShowTheirTexts() {
+        qDeleteAll(win->mdiArea()->subWindowList());
+        win->menuItem("mnuOverview")->trigger();
+        look(active(), "overview");
+        win->showProgramList();
+        look(active(), "programlist");
+        win->showCustomFormEditor();
+        look(active(), "customeditor");
+    }
+};
+
+QTEST_MAIN(TestWindowLooks)
+#include "tst_windowlooks.moc"
