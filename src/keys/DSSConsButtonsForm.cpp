@@ -108,8 +108,10 @@ void DSSConsButtonsWindow::buildWindow() {
     keys_->horizontalHeader()->hide();
     keys_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     keys_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (int r = 0; r < editor_.layout.rows; ++r) keys_->setRowHeight(r, 27);
-    keys_->setFixedHeight(editor_.layout.rows * 27 + 4);
+    // Two lines a key: its number and function, then its parameter.
+    const int rowHeight = 2 * keys_->fontMetrics().height() + 6;
+    for (int r = 0; r < editor_.layout.rows; ++r) keys_->setRowHeight(r, rowHeight);
+    keys_->setFixedHeight(editor_.layout.rows * rowHeight + 4);
     connect(keys_, &KeyGrid::keyClicked, this, [this](int n) {
         core::handled(s_.log, logName("DTKeys_LfClick"), [&] {
             if (editor_.clickKey(n)) keyChanged();
@@ -203,7 +205,7 @@ void DSSConsButtonsWindow::buildWindow() {
 
     oneTouchFrame_->hide();
     setKeyColumnWidth(WideKeyColumn);
-    resize(6 * WideKeyColumn + 200, 560);
+    resize(6 * WideKeyColumn + 200, 700);
 }
 
 bool DSSConsButtonsWindow::readFromKelb() {
@@ -326,6 +328,7 @@ void DSSConsButtonsWindow::initialiseToolbar(int page) {
             b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
             tabGroup_->addButton(b);
             tabsLayout_->addWidget(b, i / 4, i % 4);
+            b->show();
         }
         // A page without tabs leaves the function chosen before in force.
         selectTab(0);
