@@ -1,12 +1,11 @@
 #include "ConsoleKeys.h"
 
 #include "FlexButtons.h"
+#include "KeyFormSupport.h"
 #include "KeyLabels.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
 #include "core/Session.h"
-#include "core/cells/CellChecks.h"
-#include "core/cells/CharClasses.h"
 #include "platform/Database.h"
 #include "platform/Recordset.h"
 
@@ -107,9 +106,7 @@ bool ConsoleKeyEditor::dropListValue(int n, const QString& dragValue) {
 
 bool ConsoleKeyEditor::dropOneTouch(int n, const QString& text) {
     if (text.isEmpty()) return false;
-    QString copy = text;
-    if (!cells::filterCellText(s, copy, cells::KeyDialString, false)) return false;
-    if (!cells::CellChecks(s).checkBrackets(text, false)) return false;
+    if (!acceptsOneTouchText(s, text)) return false;
     changeButtonData(n, selectedFunction + text);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "DSSConsButtonsForm.h"
 
 #include "FlexButtons.h"
+#include "KeyFormSupport.h"
 #include "KeyLabels.h"
 #include "core/ErrorLog.h"
 #include "core/FieldWords.h"
@@ -44,12 +45,7 @@ DSSConsButtonsWindow::DSSConsButtonsWindow(core::Session& s, const FlexButtons& 
     extnDataExist_ = true;
     core::handled(s_.log, context.caption + QStringLiteral(" - Form_Load"), [&] {
         i18n::applyCaptions(QStringLiteral("frmDSSConsButtons"), this, s_.lang);
-        if (const std::optional<QColor> colour = forms::buttonBackColour(s_.buttonBackColor))
-            for (Button b : {OK, Apply, Cancel}) {
-                QPalette p = buttons_[b]->palette();
-                p.setColor(QPalette::Button, *colour);
-                buttons_[b]->setPalette(p);
-            }
+        colourStandardButtons(s_, {buttons_[OK], buttons_[Apply], buttons_[Cancel]});
         pages_->setTabText(0, s_.text(2383));
         pages_->setTabText(1, s_.text(2384) + QStringLiteral(" 1"));
         pages_->setTabText(2, s_.text(2384) + QStringLiteral(" 2"));
@@ -57,7 +53,7 @@ DSSConsButtonsWindow::DSSConsButtonsWindow(core::Session& s, const FlexButtons& 
         consoles_->setColumnHeading(2, s_.text(2442) + QLatin1Char('\n') + s_.text(408));
         if (!s_.siteDB) return;  // no site open: an empty form
         rs_ = std::make_unique<Recordset>(*s_.siteDB, context.sql);
-        if (!readFromKelb()) {
+        if (!readKeyFormFromKelb(s_, *rs_)) {
             rs_.reset();
             return;
         }
@@ -67,9 +63,7 @@ DSSConsButtonsWindow::DSSConsButtonsWindow(core::Session& s, const FlexButtons& 
         initialiseToolbar(1);
         fillConsoleList();
         selectTab(3);  // opens on the extension list of "15"
-        QStringList columns;
-        for (int i = 0; i < rs_->fieldCount(); ++i) columns << rs_->fieldName(i);
-        s_.fieldHelp.show(s_, columns);
+        showKeyFormFieldNotes(s_, *rs_);
     });
     loadingForm_ = false;
 }
@@ -206,18 +200,6 @@ void DSSConsButtonsWindow::buildWindow() {
     oneTouchFrame_->hide();
     setKeyColumnWidth(WideKeyColumn);
     resize(6 * WideKeyColumn + 200, 700);
-}
-
-bool DSSConsButtonsWindow::readFromKelb() {
-    if (!s_.onLine || !s_.interactiveMode || !s_.transferRunner) return true;
-    const bool read = s_.transferRunner->run(core::TransferOpCode::OpReadForm, rs_.get());
-    if (!s_.onLine) return false;  // the link was lost: its handling closes the forms
-    if (!read) {
-        s_.prompts.message(core::Msg(s_.lang).warning().text(3988).title(2516).build());
-        return false;
-    }
-    rs_->requery();
-    return true;
 }
 
 void DSSConsButtonsWindow::fillConsoleList() {
@@ -443,13 +425,13 @@ void DSSConsButtonsWindow::click(Button b) {
     BusyPointer busy(s_.prompts);
     switch (b) {
     case OK:
-        if (!editor_.changed || save(true)) closeWithFrame();
+        if (!editor_.changed || save(true)) closeKeyForm(this);
         break;
     case Apply:
         save(false);
         break;
     case Cancel:
-        closeWithFrame();
+        closeKeyForm(this);
         break;
     case Copy: {
         const int row = consoles_->currentRow();
@@ -479,11 +461,6 @@ void DSSConsButtonsWindow::click(Button b) {
     }
 }
 
-void DSSConsButtonsWindow::closeWithFrame() {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->close();
-    else close();
-}
-
 void DSSConsButtonsWindow::closeEvent(QCloseEvent* e) {
     if (!core::confirmDiscardChanges(s_, editor_.changed, windowTitle())) {
         e->ignore();
@@ -494,11 +471,7 @@ void DSSConsButtonsWindow::closeEvent(QCloseEvent* e) {
 
 bool DSSConsButtonsWindow::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate && rs_) {
-        core::handled(s_.log, logName("Form_Activate"), [&] {
-            QStringList columns;
-            for (int i = 0; i < rs_->fieldCount(); ++i) columns << rs_->fieldName(i);
-            s_.fieldHelp.show(s_, columns);
-        });
+        core::handled(s_.log, logName("Form_Activate"), [&] { showKeyFormFieldNotes(s_, *rs_); });
     }
     return QWidget::event(e);
 }

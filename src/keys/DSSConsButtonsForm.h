@@ -50,7 +50,6 @@ protected:
 
 private:
     void buildWindow();
-    bool readFromKelb();
     void fillConsoleList();
     void consoleChanged(int row);
     void showKeys();
@@ -61,7 +60,6 @@ private:
     void keyDropped(const KeyDrag& drag, int n);
     void keyChanged();
     bool save(bool silent);
-    void closeWithFrame();
     void highlightRows();
     QString logName(const char* procedure) const;
 
