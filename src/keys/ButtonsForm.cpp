@@ -1,6 +1,7 @@
 #include "ButtonsForm.h"
 
 #include "FlexButtons.h"
+#include "KeyFormSupport.h"
 #include "KeyLabels.h"
 #include "core/ErrorLog.h"
 #include "core/FieldWords.h"
@@ -252,17 +253,7 @@ void ButtonsWindow::buildWindow() {
     resize(720, 520);
 }
 
-bool ButtonsWindow::readFromKelb() {
-    if (!s_.onLine || !s_.interactiveMode || !s_.transferRunner) return true;
-    const bool read = s_.transferRunner->run(core::TransferOpCode::OpReadForm, rs_.get());
-    if (!s_.onLine) return false;  // the link was lost: its handling closes the forms
-    if (!read) {
-        s_.prompts.message(core::Msg(s_.lang).warning().text(3988).title(2516).build());
-        return false;
-    }
-    rs_->requery();
-    return true;
-}
+bool ButtonsWindow::readFromKelb() { return readKeyFormFromKelb(s_, *rs_); }
 
 void ButtonsWindow::fillStationList() {
     switchingRow_ = true;
@@ -510,10 +501,7 @@ void ButtonsWindow::click(Button b) {
     }
 }
 
-void ButtonsWindow::closeWithFrame() {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->close();
-    else close();
-}
+void ButtonsWindow::closeWithFrame() { closeKeyForm(this); }
 
 void ButtonsWindow::closeEvent(QCloseEvent* e) {
     if (!core::confirmDiscardChanges(s_, editor_.changed, windowTitle())) {

@@ -10,8 +10,8 @@ namespace wxa::keys {
 
 class FlexButtons;
 
-// Adds the key editors' form classes: frmButtons, and frmDSSConsButtons and
-// frmPFButtons as stand-ins for now.
+// Adds the key editors' form classes: frmButtons, frmDSSConsButtons, and
+// frmPFButtons as a stand-in for now.
 void addFormClasses(core::FormClassRegistry& registry, core::Session& s, const FlexButtons& catalogue);
 
 }  // namespace wxa::keys

@@ -1,6 +1,7 @@
 #include "StationKeys.h"
 
 #include "FlexButtons.h"
+#include "KeyFormSupport.h"
 #include "KeyLabels.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
@@ -180,9 +181,7 @@ bool StationKeyEditor::dropListValue(int n, const QString& dragValue) {
 
 bool StationKeyEditor::dropOneTouch(int n, const QString& text) {
     if (text.isEmpty()) return false;
-    QString copy = text;
-    if (!cells::filterCellText(s, copy, cells::KeyDialString, false)) return false;
-    if (!cells::CellChecks(s).checkBrackets(text, false)) return false;
+    if (!acceptsOneTouchText(s, text)) return false;
     changeButtonData(n, selectedFunction + text);
     return true;
 }

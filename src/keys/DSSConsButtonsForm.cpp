@@ -1,0 +1,483 @@
+#include "DSSConsButtonsForm.h"
+
+#include "FlexButtons.h"
+#include "KeyFormSupport.h"
+#include "KeyLabels.h"
+#include "core/ErrorLog.h"
+#include "core/FieldWords.h"
+#include "core/Messages.h"
+#include "core/Session.h"
+#include "forms/TemplateAForm.h"
+#include "forms/TemplateGrid.h"
+#include "platform/Recordset.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace wxa::keys {
+
+namespace {
+const QColor Light3D(227, 227, 227);
+// Key column widths: narrow beside the selection list, wide without it.
+constexpr int NarrowKeyColumn = 87;
+constexpr int WideKeyColumn = 105;
+}  // namespace
+
+DSSConsButtonsWindow::DSSConsButtonsWindow(core::Session& s, const FlexButtons& catalogue,
+                                           const core::FormLoadContext& context, QWidget* parent)
+    : QWidget(parent), s_(s), catalogue_(catalogue), tag_(context.tag), editor_(s, catalogue) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    BusyPointer busy(s.prompts);
+    setWindowTitle(context.caption);
+    setProperty("Tag", tag_);
+    setProperty("GridRS", context.sql);
+    buildWindow();
+    s_.openForms.add(this);
+    extnDataExist_ = true;
+    core::handled(s_.log, context.caption + QStringLiteral(" - Form_Load"), [&] {
+        i18n::applyCaptions(QStringLiteral("frmDSSConsButtons"), this, s_.lang);
+        colourStandardButtons(s_, {buttons_[OK], buttons_[Apply], buttons_[Cancel]});
+        pages_->setTabText(0, s_.text(2383));
+        pages_->setTabText(1, s_.text(2384) + QStringLiteral(" 1"));
+        pages_->setTabText(2, s_.text(2384) + QStringLiteral(" 2"));
+        consoles_->setColumnHeading(1, s_.text(2441) + QLatin1Char('\n') + s_.text(408));
+        consoles_->setColumnHeading(2, s_.text(2442) + QLatin1Char('\n') + s_.text(408));
+        if (!s_.siteDB) return;  // no site open: an empty form
+        rs_ = std::make_unique<Recordset>(*s_.siteDB, context.sql);
+        if (!readKeyFormFromKelb(s_, *rs_)) {
+            rs_.reset();
+            return;
+        }
+        core::logged(s_.log, logName("LoadDSSConsGrid"), [&] { editor_.loadDSSConsGrid(*rs_); });
+        if (const int* par = s_.lookups.parIdCol.find(QStringLiteral("DSSS01_")))
+            oneTouch_->setMaxLength(std::max(1, int(s_.fieldDefs.at(*par).fieldLen) - 2));
+        initialiseToolbar(1);
+        fillConsoleList();
+        selectTab(3);  // opens on the extension list of "15"
+        showKeyFormFieldNotes(s_, *rs_);
+    });
+    loadingForm_ = false;
+}
+
+DSSConsButtonsWindow::~DSSConsButtonsWindow() { s_.openForms.remove(this); }
+
+QString DSSConsButtonsWindow::logName(const char* procedure) const {
+    return tag_ + QStringLiteral(" - ") + QLatin1String(procedure);
+}
+
+void DSSConsButtonsWindow::buildWindow() {
+    const QString owner = QString::number(quintptr(this));
+    auto* outer = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    label1_ = new QLabel(this);
+    label1_->setObjectName(QStringLiteral("Label1"));
+    QFont bold = label1_->font();
+    bold.setBold(true);
+    label1_->setFont(bold);
+    label1_->setStyleSheet(QStringLiteral("color: blue"));
+    top->addWidget(label1_);
+    top->addStretch();
+    for (int i = 0; i < 6; ++i) {
+        buttons_[i] = new QPushButton(this);
+        buttons_[i]->setObjectName(QStringLiteral("cmdButtons(%1)").arg(i));
+        connect(buttons_[i], &QPushButton::clicked, this, [this, i] { click(Button(i)); });
+    }
+    for (int i : {3, 4, 5, 0, 1, 2}) top->addWidget(buttons_[i]);
+    buttons_[OK]->setDefault(true);
+    for (Button b : {Apply, Paste, PasteAll}) buttons_[b]->setEnabled(false);
+    outer->addLayout(top);
+
+    auto* upper = new QHBoxLayout;
+    keys_ = new KeyGrid(editor_.layout, owner, this);
+    keys_->verticalHeader()->hide();
+    keys_->horizontalHeader()->hide();
+    keys_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    keys_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Two lines a key: its number and function, then its parameter.
+    const int rowHeight = 2 * keys_->fontMetrics().height() + 6;
+    for (int r = 0; r < editor_.layout.rows; ++r) keys_->setRowHeight(r, rowHeight);
+    keys_->setFixedHeight(editor_.layout.rows * rowHeight + 4);
+    connect(keys_, &KeyGrid::keyClicked, this, [this](int n) {
+        core::handled(s_.log, logName("DTKeys_LfClick"), [&] {
+            if (editor_.clickKey(n)) keyChanged();
+        });
+    });
+    connect(keys_, &KeyGrid::dropped, this, [this](const KeyDrag& d, int n) {
+        // Runs once the drag has ended: a prompt never opens inside it.
+        QMetaObject::invokeMethod(this, [this, d, n] { keyDropped(d, n); }, Qt::QueuedConnection);
+    });
+    upper->addWidget(keys_);
+    list_ = new SelectionListView(owner, this);
+    list_->setObjectName(QStringLiteral("DTList"));
+    list_->setFixedWidth(150);
+    list_->dragValueOf = [this](int row) {
+        if (row < 0 || row >= listData_.rows.size()) return QString();
+        return editor_.dragValueOf(listData_.rows.at(row));
+    };
+    connect(list_, &SelectionListView::keyDroppedBack, this, [this](int n) {
+        QMetaObject::invokeMethod(this, [this, n] {
+            core::handled(s_.log, QStringLiteral("frmDSSConsButtons - DTList_DragDrop"), [&] {
+                editor_.changeButtonData(n, NoFunctionCode);
+                keyChanged();
+                refreshList();
+            });
+        }, Qt::QueuedConnection);
+    });
+    upper->addWidget(list_);
+    upper->addStretch();
+    outer->addLayout(upper);
+
+    auto* lower = new QHBoxLayout;
+    auto* listBox = new QVBoxLayout;
+    auto* label2 = new QLabel(this);
+    label2->setObjectName(QStringLiteral("Label2"));
+    label2->setFont(bold);
+    listBox->addWidget(label2);
+    consoles_ = new CaptionedTable(0, 3, this);
+    consoles_->setObjectName(QStringLiteral("DataTable1"));
+    consoles_->setHorizontalHeaderLabels({QString(), QString(), QString()});
+    consoles_->verticalHeader()->hide();
+    consoles_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    consoles_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    consoles_->setSelectionMode(QAbstractItemView::SingleSelection);
+    consoles_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (int c = 0; c < 3; ++c) consoles_->setColumnWidth(c, 58);
+    consoles_->horizontalHeader()->setStretchLastSection(true);
+    consoles_->setFixedWidth(200);
+    connect(consoles_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+        if (row != previous && !switchingRow_) consoleChanged(row);
+    });
+    listBox->addWidget(consoles_);
+    lower->addLayout(listBox);
+
+    auto* tools = new QVBoxLayout;
+    pages_ = new QTabBar(this);
+    pages_->setObjectName(QStringLiteral("TabStripMenu"));
+    for (int i = 0; i < 3; ++i) pages_->addTab(QString());
+    connect(pages_, &QTabBar::tabBarClicked, this, [this](int page) { selectPage(page < 0 ? 3 : page + 1); });
+    tools->addWidget(pages_);
+    tabs_ = new QWidget(this);
+    tabs_->setObjectName(QStringLiteral("TabStrip1"));
+    tabsLayout_ = new QGridLayout(tabs_);
+    tabsLayout_->setSpacing(2);
+    tabsLayout_->setContentsMargins(0, 0, 0, 0);
+    tabGroup_ = new QButtonGroup(this);
+    tabGroup_->setExclusive(true);
+    connect(tabGroup_, &QButtonGroup::buttonClicked, this,
+            [this](QAbstractButton* b) { selectFunction(b->property("Tag").toString()); });
+    tools->addWidget(tabs_);
+    auto* helpRow = new QHBoxLayout;
+    help_ = new QLabel(this);
+    help_->setObjectName(QStringLiteral("LabelHelp"));
+    help_->setWordWrap(true);
+    help_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    helpRow->addWidget(help_, 1);
+    oneTouchFrame_ = new QGroupBox(this);
+    oneTouchFrame_->setObjectName(QStringLiteral("Frame1Touch"));
+    oneTouch_ = new OneTouchBox(s_, owner, oneTouchFrame_);
+    oneTouch_->setObjectName(QStringLiteral("txt1Touch"));
+    connect(oneTouch_, &OneTouchBox::keyDropped, this, [this](int n) {
+        if (n >= 1 && n <= ConsoleKeyEditor::KeyCount) oneTouch_->setText(editor_.key(n).mid(2));
+    });
+    auto* oneTouchLayout = new QVBoxLayout(oneTouchFrame_);
+    oneTouchLayout->addWidget(oneTouch_);
+    oneTouchFrame_->setFixedWidth(200);
+    helpRow->addWidget(oneTouchFrame_);
+    tools->addLayout(helpRow);
+    tools->addStretch();
+    lower->addLayout(tools, 1);
+    outer->addLayout(lower, 1);
+
+    oneTouchFrame_->hide();
+    setKeyColumnWidth(WideKeyColumn);
+    resize(6 * WideKeyColumn + 200, 700);
+}
+
+void DSSConsButtonsWindow::fillConsoleList() {
+    switchingRow_ = true;
+    consoles_->setUpdatesEnabled(false);
+    consoles_->setRowCount(int(editor_.rows.size()));
+    for (int r = 0; r < editor_.rows.size(); ++r) {
+        const ConsoleRow& row = editor_.rows.at(r);
+        consoles_->setItem(r, 0, new QTableWidgetItem(QStringLiteral("%1").arg(row.number, 2, 10, QLatin1Char('0'))));
+        consoles_->setItem(r, 1, new QTableWidgetItem(row.jack));
+        consoles_->setItem(r, 2, new QTableWidgetItem(row.pairedJack));
+    }
+    highlightRows();
+    consoles_->setUpdatesEnabled(true);
+    switchingRow_ = false;
+    if (!editor_.rows.isEmpty()) {
+        consoles_->setCurrentCell(0, 0);
+        consoleChanged(0);
+    }
+}
+
+void DSSConsButtonsWindow::selectConsole(int row) {
+    if (row >= 0 && row < consoles_->rowCount()) consoles_->setCurrentCell(row, 0);
+}
+
+void DSSConsButtonsWindow::highlightRows() {
+    for (int r = 0; r < consoles_->rowCount(); ++r)
+        for (int c = 0; c < 3; ++c)
+            if (QTableWidgetItem* it = consoles_->item(r, c))
+                it->setBackground(r == editor_.copiedRow ? QColor(0, 255, 0) : Light3D);
+}
+
+void DSSConsButtonsWindow::consoleChanged(int row) {
+    BusyPointer busy(s_.prompts);
+    core::handled(s_.log, logName("DataTable1_RowChange"), [&] {
+        // The held keys go back into the row they were read from.
+        editor_.storeKeyData();
+        core::logged(s_.log, logName("LoadForm"), [&] {
+            editor_.loadForm(row);
+            if (row >= 0 && row < editor_.rows.size())
+                label1_->setText(s_.text(2440) +
+                                 QStringLiteral("%1").arg(editor_.rows.at(row).number, 2, 10, QLatin1Char('0')));
+            showKeys();
+            // The lists of extensions and phantoms leave out what this console holds.
+            const QString& f = editor_.selectedFunction;
+            if (editor_.panelOf(f) == Panel::List && f != QLatin1String("2310")) refreshList();
+        });
+    });
+}
+
+void DSSConsButtonsWindow::showKeys() {
+    core::logged(s_.log, logName("GetAllButtonLabels"), [&] {
+        keys_->setUpdatesEnabled(false);
+        for (int n = 1; n <= ConsoleKeyEditor::KeyCount; ++n) {
+            const KeyLabel cell = formatButton(s_, catalogue_, editor_.key(n), n);
+            keys_->setKeyCell(n, cell.text, keyColour(cell.colour));
+        }
+        keys_->setUpdatesEnabled(true);
+    });
+}
+
+void DSSConsButtonsWindow::setKeyColumnWidth(int width) {
+    keys_->setUpdatesEnabled(false);
+    for (int c = 0; c < editor_.layout.cols; ++c) keys_->setColumnWidth(c, width);
+    keys_->setFixedWidth(editor_.layout.cols * width + 4);
+    keys_->setUpdatesEnabled(true);
+}
+
+void DSSConsButtonsWindow::keyChanged() {
+    buttons_[Apply]->setEnabled(editor_.changed);
+    showKeys();
+}
+
+QList<QAbstractButton*> DSSConsButtonsWindow::functionTabs() const {
+    QList<QAbstractButton*> out;
+    for (int i = 0; i < tabsLayout_->count(); ++i)
+        if (auto* b = qobject_cast<QAbstractButton*>(tabsLayout_->itemAt(i)->widget())) out.append(b);
+    return out;
+}
+
+QAbstractButton* DSSConsButtonsWindow::functionTab(const QString& code) const {
+    for (QAbstractButton* b : functionTabs())
+        if (b->property("Tag").toString() == code) return b;
+    return nullptr;
+}
+
+void DSSConsButtonsWindow::selectPage(int page) {
+    core::handled(s_.log, QStringLiteral("frmDSSConsButtons - TabStripMenu_Click"), [&] { initialiseToolbar(page); });
+}
+
+void DSSConsButtonsWindow::initialiseToolbar(int page) {
+    core::logged(s_.log, QStringLiteral("frmDSSConsButtons - InitialiseToolbar"), [&] {
+        for (QAbstractButton* b : tabGroup_->buttons()) {
+            tabGroup_->removeButton(b);
+            delete b;
+        }
+        pages_->setCurrentIndex(std::clamp(page, 1, 3) - 1);
+        const int first = page == 1 ? 1 : page == 2 ? 18 : 28;
+        const int last = page == 1 ? 17 : page == 2 ? 27 : KeyCodeCount;
+        const QList<FunctionTab> tabs = toolbarTabs(s_, catalogue_, first, last, ConsoleKeys);
+        for (int i = 0; i < tabs.size(); ++i) {
+            auto* b = new QToolButton(tabs_);
+            b->setText(tabs[i].caption);
+            b->setToolTip(tabs[i].toolTip);
+            b->setProperty("Tag", tabs[i].code);
+            b->setObjectName(QStringLiteral("Tab") + tabs[i].code);
+            b->setCheckable(true);
+            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            tabGroup_->addButton(b);
+            tabsLayout_->addWidget(b, i / 4, i % 4);
+            b->show();
+        }
+        // A page without tabs leaves the function chosen before in force.
+        selectTab(0);
+    });
+}
+
+void DSSConsButtonsWindow::selectTab(int index) {
+    const QList<QAbstractButton*> tabs = functionTabs();
+    if (index < 0 || index >= tabs.size()) return;
+    tabs.at(index)->setChecked(true);
+    selectFunction(tabs.at(index)->property("Tag").toString());
+}
+
+void DSSConsButtonsWindow::selectFunction(const QString& code) {
+    core::handled(s_.log, QStringLiteral("frmDSSConsButtons - TabStrip1_Click"), [&] {
+        if (QAbstractButton* b = functionTab(code)) b->setChecked(true);
+        if (code.isEmpty()) return;
+        editor_.selectedFunction = code;
+        if (code == ClearAllCode) {
+            const QAbstractButton* clearTab = functionTab(code);
+            const QString caption = clearTab ? clearTab->text() : QString();
+            if (editor_.clearAllButtons()) keyChanged();
+            selectTab(0);
+            help_->setText(s_.text(2385) + caption + s_.text(2386));
+            return;
+        }
+        switch (editor_.panelOf(code)) {
+        case Panel::List:
+            refreshList();
+            help_->setText(s_.text(2439));
+            setKeyColumnWidth(NarrowKeyColumn);
+            break;
+        case Panel::OneTouch: {
+            list_->hide();
+            oneTouchFrame_->show();
+            if (!loadingForm_) oneTouch_->setFocus();
+            setKeyColumnWidth(WideKeyColumn);
+            help_->setText(s_.text(2437));
+            const int caption = code == QLatin1String("02") ? 2387 : code == QLatin1String("22") ? 2388 : 2389;
+            oneTouchFrame_->setTitle(s_.text(caption));
+            break;
+        }
+        case Panel::Help: {
+            list_->hide();
+            oneTouchFrame_->hide();
+            const QAbstractButton* tab = functionTab(code);
+            help_->setText(s_.text(2438) + (tab ? tab->text() : QString()) + s_.text(2386));
+            setKeyColumnWidth(WideKeyColumn);
+            break;
+        }
+        }
+    });
+}
+
+void DSSConsButtonsWindow::refreshList() {
+    core::logged(s_.log, logName("CreateSelectionList"), [&] {
+        if (list_->isHidden()) {
+            oneTouchFrame_->hide();
+            list_->QWidget::show();
+        }
+        editor_.createSelectionList(listData_);
+        list_->show(listData_);
+    });
+}
+
+void DSSConsButtonsWindow::keyDropped(const KeyDrag& d, int n) {
+    core::handled(s_.log, logName("DTKeys_DragDrop"), [&] {
+        if (d.source == QLatin1String("txt1Touch")) {
+            const QString text = oneTouch_->text();
+            if (text.isEmpty()) return;
+            if (!editor_.dropOneTouch(n, text)) {
+                oneTouch_->setFocus();
+                return;
+            }
+            keyChanged();
+        } else if (d.source == QLatin1String("DTList")) {
+            if (!editor_.dropListValue(n, d.value)) return;
+            keyChanged();
+            refreshList();
+        } else if (d.source == QLatin1String("DTKeys")) {
+            if (editor_.dropKey(d.value.toInt(), n)) keyChanged();
+        }
+    });
+}
+
+void DSSConsButtonsWindow::showNumbersAnew() {
+    if (!rs_) return;
+    core::handled(s_.log, logName("DataTable1_RowChange"), [&] { showKeys(); });
+}
+
+bool DSSConsButtonsWindow::save(bool silent) {
+    bool saved = false;
+    if (!rs_) return false;
+    BusyPointer busy(s_.prompts);
+    core::handled(s_.log, QStringLiteral("frmDSSConsButtons - cmdButtons_Click"), [&] {
+        core::logged(s_.log, logName("SaveData"), [&] { editor_.saveRows(*rs_); });
+        if (!forms::writeFormDataToKELB(s_, *rs_, silent)) {
+            // The PBX differs from the form: its changes stay to be sent again.
+            editor_.changed = true;
+            buttons_[Apply]->setEnabled(true);
+            s_.prompts.message(core::Msg(s_.lang).warning().text(3987).title(2599).build());
+            return;
+        }
+        editor_.changed = false;
+        buttons_[Apply]->setEnabled(false);
+        saved = true;
+    });
+    return saved;
+}
+
+void DSSConsButtonsWindow::click(Button b) {
+    BusyPointer busy(s_.prompts);
+    switch (b) {
+    case OK:
+        if (!editor_.changed || save(true)) closeKeyForm(this);
+        break;
+    case Apply:
+        save(false);
+        break;
+    case Cancel:
+        closeKeyForm(this);
+        break;
+    case Copy: {
+        const int row = consoles_->currentRow();
+        if (row < 0) {
+            s_.prompts.message(core::Msg(s_.lang).information().text(2435).title(2376).build());
+            break;
+        }
+        editor_.copiedRow = row;
+        highlightRows();
+        buttons_[Paste]->setEnabled(true);
+        buttons_[PasteAll]->setEnabled(true);
+        break;
+    }
+    case Paste:
+    case PasteAll:
+        core::handled(s_.log, QStringLiteral("frmDSSConsButtons - cmdButtons_Click"), [&] {
+            const int to = b == Paste ? consoles_->currentRow() : -1;
+            if (b == Paste && to < 0) return;
+            editor_.pasteKeys(to);
+            keyChanged();
+            if (b == PasteAll) {
+                buttons_[Paste]->setEnabled(false);
+                buttons_[PasteAll]->setEnabled(false);
+            }
+        });
+        break;
+    }
+}
+
+void DSSConsButtonsWindow::closeEvent(QCloseEvent* e) {
+    if (!core::confirmDiscardChanges(s_, editor_.changed, windowTitle())) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+}
+
+bool DSSConsButtonsWindow::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && rs_) {
+        core::handled(s_.log, logName("Form_Activate"), [&] { showKeyFormFieldNotes(s_, *rs_); });
+    }
+    return QWidget::event(e);
+}
+
+QWidget* DSSConsButtonsForm::createWindow(QWidget* parent, const core::FormLoadContext& context) {
+    return new DSSConsButtonsWindow(s_, catalogue_, context, parent);
+}
+
+}  // namespace wxa::keys
