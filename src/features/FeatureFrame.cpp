@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
@@ -165,7 +166,20 @@ void FeatureWindow::fitToGrid(int maxRows, int maxWidth) {
         height += view_->horizontalScrollBar()->sizeHint().height();
     }
     const int around = sizeHint().height() - view_->sizeHint().height();
-    resize(qMax(width, minimumSizeHint().width()), height + around);
+    fitted_ = QSize(qMax(width, minimumSizeHint().width()), height + around);
+    resize(fitted_);
+}
+
+// Inside the main window the frame takes the fitted size at its first show,
+// within the client area.
+void FeatureWindow::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (framed_ || !fitted_.isValid()) return;
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (!frame || !frame->mdiArea()) return;
+    framed_ = true;
+    const QSize chrome = frame->size() - size();
+    frame->resize((fitted_ + chrome).boundedTo(frame->mdiArea()->viewport()->size()));
 }
 
 void FeatureWindow::finishLoad() {

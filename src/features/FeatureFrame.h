@@ -151,6 +151,7 @@ protected:
 
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
     core::Session& s_;
     QString tag_;
@@ -169,6 +170,8 @@ private:
     void currentMoved(const QModelIndex& current, const QModelIndex& previous);
     void colourButtons();
     bool revertingRow_ = false;
+    QSize fitted_;         // the size fitToGrid chose, for the frame's first show
+    bool framed_ = false;  // the frame has taken that size
 };
 
 // A form class whose window is made by a function of the session and the

@@ -5,10 +5,13 @@
 #include "TestEnv.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QTableView>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace wxa;
@@ -93,6 +96,12 @@ private slots:
         win->loadForms(tag);
         if (!test::openTags(*win).contains(tag)) QSKIP("the form is not one of this site's");
         look(active(), tag);
+        // The day/night form opens with its whole week in view.
+        if (tag == "DNSettings") {
+            QApplication::processEvents();  // the frame's size reaches the layouts
+            auto* view = active()->findChild<QTableView*>();
+            QVERIFY(view && !view->horizontalScrollBar()->isVisible() && !view->verticalScrollBar()->isVisible());
+        }
     }
 
     void otherWindowsShowTheirTexts() {
