@@ -173,6 +173,7 @@ SelectionListView::SelectionListView(QString o, QWidget* parent) : QTableWidget(
     setHorizontalHeaderLabels({QString(), QString(), QString()});
     setColumnWidth(0, 48);
     setColumnWidth(1, 90);
+    setColumnHidden(2, true);  // the item's value, which a drag carries
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
 }
