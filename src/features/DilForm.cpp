@@ -4,6 +4,7 @@
 #include "core/Messages.h"
 #include "core/Session.h"
 #include "forms/GridModel.h"
+#include "i18n/CaptionedTableView.h"
 #include "platform/Database.h"
 #include "platform/Recordset.h"
 #include "sysmodel/NumberPlan.h"
@@ -35,12 +36,9 @@ DilWindow::DilWindow(core::Session& s, const core::FormLoadContext& context, QWi
     button(PasteAll)->setEnabled(false);
 
     core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
-        // The grid's headings come with its columns (below); the buttons' texts here.
-        const int texts[][2] = {{2962, 2963}, {2964, 2965}, {2595, 2596}, {2982, 2983}, {2980, 2981}, {2978, 2979}};
-        for (int b = 0; b < 6; ++b) {
-            button(b)->setText(s_.text(texts[b][0]));
-            button(b)->setToolTip(s_.text(texts[b][1]));
-        }
+        // The headings of the jack, extension and name columns wait in the
+        // grid until its columns are built (LoadForm).
+        i18n::applyCaptions(className_, this, s_.lang);
         systemLines_ = s_.site.system == 1 ? 8 : 24;
         buttons_.initialiseDILButtons(s_.lang, s_.log);
         sysmodel::DILCodes& dil = s_.sysModel.dil;
@@ -74,11 +72,11 @@ void DilWindow::loadForm() {
         const Recordset& rs = *gridRS_;
         grid_ = forms::TemplateGrid{};
         const QStringList fixed{QStringLiteral("EXTJCK_PKF"), QStringLiteral("EXTNUM"), QStringLiteral("EXTNAM")};
-        const int fixedTexts[] = {408, 390, 426};
+        const auto* captioned = static_cast<const i18n::CaptionedTableView*>(view_);
         for (int c = 0; c < 3; ++c) {
             grid_.cells.columns.append({fixed[c], QString(), 0});
             forms::ColumnLook look;
-            look.heading = s_.text(fixedTexts[c]);
+            look.heading = captioned->heading(c);
             look.width = c == 2 ? 0 : 700;
             look.hidden = c == 2;  // the name column stays empty here
             look.dataEdit = 2;

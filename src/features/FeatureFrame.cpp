@@ -6,6 +6,7 @@
 #include "core/Session.h"
 #include "forms/GridModel.h"
 #include "forms/TemplateAForm.h"
+#include "i18n/CaptionedTableView.h"
 #include "platform/Recordset.h"
 
 #include <QApplication>
@@ -63,7 +64,7 @@ FeatureWindow::FeatureWindow(core::Session& s, const core::FormLoadContext& cont
     setWindowTitle(context.caption);
 
     layout_ = new QVBoxLayout(this);
-    view_ = new QTableView(this);
+    view_ = new i18n::CaptionedTableView(this);  // headings from the captions table where a form has them
     view_->setObjectName(QStringLiteral("DataTable1"));
     view_->setSortingEnabled(false);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);  // never more than one cell

@@ -4,6 +4,7 @@
 #include "core/FieldHelp.h"
 #include "core/Session.h"
 #include "forms/GridModel.h"
+#include "i18n/Captions.h"
 #include "platform/Database.h"
 #include "platform/Recordset.h"
 
@@ -90,12 +91,7 @@ OptionsWindow::OptionsWindow(core::Session& s, const core::FormLoadContext& cont
     view_->installEventFilter(this);
 
     const bool loaded = core::handled(s_.log, QStringLiteral("frmOptions -- Form_Load"), [&] {
-        const int texts[][2] = {{2962, 2963}, {2964, 2965}, {2595, 2596}};
-        for (int b = 0; b < 3; ++b) {
-            button(b)->setText(s_.text(texts[b][0]));
-            button(b)->setToolTip(s_.text(texts[b][1]));
-        }
-        label->setText(s_.text(3007));
+        i18n::applyCaptions(className_, this, s_.lang);
         if (!s_.siteDB) return;
         if (!openGridRS(context.sql)) return;
         loadForm();

@@ -7,6 +7,7 @@
 #include "core/FieldWords.h"
 #include "core/Messages.h"
 #include "core/Session.h"
+#include "i18n/Captions.h"
 #include "platform/Recordset.h"
 #include "sysmodel/NumberPlan.h"
 
@@ -54,12 +55,11 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
         row->addWidget(special_[i]);
     }
     row->addStretch();
-    // Copy, Paste, Paste All, OK, Apply, Cancel from the left.
-    static const std::array<std::pair<int, int>, 6> texts{
-        {{2962, 2963}, {2964, 2965}, {2595, 2596}, {2982, 2983}, {2980, 2981}, {2978, 2979}}};
+    // Copy, Paste, Paste All, OK, Apply, Cancel from the left. The captions
+    // table names every button but the third, which the form captions itself:
+    // Cancel, or Close on the status forms.
     for (int i = 0; i < 6; ++i) {
-        buttons_[i] = new QPushButton(s.text(texts[i].first), this);
-        buttons_[i]->setToolTip(s.text(texts[i].second));
+        buttons_[i] = new QPushButton(this);
         buttons_[i]->setObjectName(QStringLiteral("cmdButtons(%1)").arg(i));
         buttons_[i]->setMinimumWidth(s.buttonWidth / TwipsPerPixel);
         connect(buttons_[i], &QPushButton::clicked, this, [this, i] { click(Button(i)); });
@@ -115,6 +115,11 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
     setProperty("Tag", tag_);
     setWindowTitle(context.caption);
     setProperty("GridRS", context.sql);  // the record source as the form table gives it
+    core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
+        i18n::applyCaptions(QStringLiteral("frmTemplateA"), this, s_.lang);
+    });
+    buttons_[Cancel]->setText(s_.lang.textOr(2595, QString()));
+    buttons_[Cancel]->setToolTip(s_.lang.textOr(2596, QString()));
     // Without a working copy (no site open) the form shows an empty grid.
     if (s.siteDB) {
         rs_ = std::make_unique<Recordset>(*s.siteDB, templateASource(s, tag_, context.sql));

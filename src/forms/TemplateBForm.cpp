@@ -6,6 +6,7 @@
 #include "core/FieldWords.h"
 #include "core/Messages.h"
 #include "core/Session.h"
+#include "i18n/Captions.h"
 #include "core/cells/DisplayConversion.h"
 #include "platform/Recordset.h"
 #include "sysmodel/NumberPlan.h"
@@ -163,10 +164,8 @@ TemplateBWindow::TemplateBWindow(core::Session& s, const core::FormLoadContext& 
     connect(special_, &QPushButton::clicked, this, &TemplateBWindow::clickSpecial);
     row->addWidget(special_);
     row->addStretch();
-    static const std::array<std::pair<int, int>, 3> texts{{{2962, 2963}, {2964, 2965}, {2595, 2596}}};
     for (int i = 0; i < 3; ++i) {
-        buttons_[i] = new QPushButton(s.text(texts[i].first), this);
-        buttons_[i]->setToolTip(s.text(texts[i].second));
+        buttons_[i] = new QPushButton(this);
         buttons_[i]->setObjectName(QStringLiteral("cmdButtons(%1)").arg(i));
         connect(buttons_[i], &QPushButton::clicked, this, [this, i] { click(Button(i)); });
         row->addWidget(buttons_[i]);
@@ -189,6 +188,13 @@ TemplateBWindow::TemplateBWindow(core::Session& s, const core::FormLoadContext& 
     setProperty("Tag", tag_);
     setWindowTitle(context.caption);
     setProperty("GridRS", context.sql);
+    // The captions table names OK and Apply; the third button is the form's
+    // own: Cancel, or Close on the card status forms.
+    core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
+        i18n::applyCaptions(QStringLiteral("frmTemplateB"), this, s_.lang);
+    });
+    buttons_[Cancel]->setText(s_.lang.textOr(2595, QString()));
+    buttons_[Cancel]->setToolTip(s_.lang.textOr(2596, QString()));
     if (s.siteDB) {
         // The one record is shown as the record source gives it: no filter is added.
         rs_ = std::make_unique<Recordset>(*s.siteDB, context.sql);

@@ -437,7 +437,7 @@ i18n::HelpCaptionsWindow* MainWindow::helpWindow() const { return help_.data(); 
 
 void MainWindow::setNotes(const QString& notes) {
     if (!help_) {
-        help_ = new i18n::HelpCaptionsWindow(app_.session.lang, this);
+        help_ = new i18n::HelpCaptionsWindow(app_.session.lang, app_.session.log, this);
         help_->hide();
     }
     help_->setNotes(notes);
@@ -445,7 +445,10 @@ void MainWindow::setNotes(const QString& notes) {
 
 void MainWindow::showFieldHelp() {
     if (!mdi_->currentSubWindow() || !help_ || help_->notes().isEmpty()) return;
+    const bool placed = qobject_cast<QMdiSubWindow*>(help_->parentWidget());
     showChild(help_);
+    // First shown at 60,345 twips, 5445 x 5265 twips with its frame.
+    if (!placed) help_->parentWidget()->setGeometry(4, 23, 363, 351);
     help_->setFocus();
 }
 

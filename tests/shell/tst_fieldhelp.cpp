@@ -4,7 +4,9 @@
 #include "TestEnv.h"
 #include "i18n/HelpCaptions.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 
@@ -77,6 +79,7 @@ private slots:
         w->helpWindow()->findChild<QPushButton*>("cmdHide")->click();
         QVERIFY(!helpShown());
         QVERIFY(w->helpWindow());
+        QCOMPARE(w->helpWindow()->notes(), forwarding);  // hidden, not unloaded
         QVERIFY(env->prompts.shown.isEmpty());
     }
 
@@ -127,6 +130,79 @@ private slots:
         w->loadForms("VMPorts");
         QVERIFY(!helpShown());
         QCOMPARE(w->helpWindow()->notes(), notesOf("VMPorts"));
+    }
+
+    // The text box fills the window above the Hide button, which keeps to
+    // the lower right corner of the window's frame: 135 twips (9 pixels) of
+    // the width and 945 (63) of the height stay free, the button sits 1215
+    // (81) from the right and 840 (56) from the bottom. Smaller than that,
+    // or minimised, the controls stay where they were.
+    void layoutFollowsTheFrame_data() {
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<bool>("laidOut");
+        QTest::newRow("first size") << QSize(363, 351) << true;
+        QTest::newRow("larger") << QSize(600, 480) << true;
+        QTest::newRow("smallest") << QSize(120, 63) << true;
+        QTest::newRow("too low") << QSize(400, 62) << false;
+        QTest::newRow("minimised") << QSize() << false;
+    }
+    void layoutFollowsTheFrame() {
+        QFETCH(QSize, frame);
+        QFETCH(bool, laidOut);
+        w->loadForms("VMPorts");
+        w->showFieldHelp();
+        i18n::HelpCaptionsWindow* help = w->helpWindow();
+        auto* sub = qobject_cast<QMdiSubWindow*>(help->parentWidget());
+        QVERIFY(sub);
+        QCOMPARE(sub->size(), QSize(363, 351));  // the design size with its frame
+        QCOMPARE(help->windowTitle(), app->session.lang.text(2445));
+        QWidget* text = help->findChild<QWidget*>("txtToolTips");
+        QWidget* hide = help->findChild<QWidget*>("cmdHide");
+        QCOMPARE(hide->size(), QSize(72, 24));  // 1092 x 372 twips
+        const QRect textBefore = text->geometry(), hideBefore = hide->geometry();
+        if (frame.isValid()) {
+            sub->setMinimumSize(0, 0);
+            help->setMinimumSize(0, 0);
+            sub->resize(frame);
+        } else {
+            sub->showMinimized();
+        }
+        QApplication::processEvents();
+        if (laidOut) {
+            QCOMPARE(text->geometry(), QRect(0, 0, frame.width() - 9, frame.height() - 63));
+            QCOMPARE(hide->pos(), QPoint(frame.width() - 81, frame.height() - 56));
+        } else {
+            QCOMPARE(text->geometry(), textBefore);
+            QCOMPARE(hide->geometry(), hideBefore);
+        }
+        QVERIFY(env->prompts.shown.isEmpty());
+        if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty() && laidOut)
+            sub->grab().save(QDir(dir).filePath(QStringLiteral("fieldhelp-%1x%2.png").arg(frame.width()).arg(frame.height())));
+    }
+
+    // Closing all forms and the open-forms check of the site commands unload
+    // the window with its text; printing while it is active prints nothing.
+    void unloadedByCloseAllAndTheOpenFormsCheck() {
+        w->loadForms("VMPorts");
+        w->showFieldHelp();
+        QVERIFY(helpShown());
+        env->prompts.shown.clear();
+        w->printActiveForm();
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2510, 3933}}));  // no grid to print
+
+        QPointer<i18n::HelpCaptionsWindow> help = w->helpWindow();
+        w->closeAllForms();
+        QTRY_VERIFY(help.isNull());
+
+        w->loadForms("VMPorts");
+        help = w->helpWindow();
+        QVERIFY(help && !helpShown());
+        env->prompts.shown.clear();
+        w->fileNew();  // refused: a form is open
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2631, 2614}}));
+        QTRY_VERIFY(help.isNull());
+        w->loadForms("Extn8CallFwd");
+        QCOMPARE(w->helpWindow()->notes(), notesOf("Extn8CallFwd"));
     }
 };
 

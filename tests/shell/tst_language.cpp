@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 
@@ -160,6 +162,32 @@ private slots:
         QCOMPARE(checkedItems(), QStringList{"0"});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!win->helpWindow());
+    }
+
+    // The switch unloads the field-help window; the next form that becomes
+    // active fills a new one in the new language.
+    void fieldHelpComesBackInTheNewLanguage() {
+        start();
+        win->fileNew();
+        win->loadForms("Extn8CallFwd");
+        const QString baseNotes = win->helpWindow()->notes();
+        QVERIFY(!baseNotes.isEmpty());
+        QVERIFY(win->closeAllForms());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        win->setNotes(baseNotes);  // loaded, hidden, as a form's load leaves it
+        QPointer<i18n::HelpCaptionsWindow> help = win->helpWindow();
+        env->prompts.shown.clear();
+        choose(1);
+        QCOMPARE(s().lang.currentLangId(), 1);
+        QTRY_VERIFY(help.isNull());
+
+        win->loadForms("Extn8CallFwd");
+        help = win->helpWindow();
+        QVERIFY(help);
+        QVERIFY(help->notes() != baseNotes);
+        QVERIFY(help->notes().startsWith("\r\nD'"));
+        QCOMPARE(help->windowTitle(), "D'" + baseText(2445));
+        QCOMPARE(help->findChild<QPushButton*>("cmdHide")->text(), "D'" + baseText(2998));
     }
 
     // A language that can no longer be loaded falls back to the base

@@ -87,7 +87,7 @@ private slots:
     void formsShowTheirTexts_data() {
         QTest::addColumn<QString>("tag");
         for (const char* tag : {"Extn1Primary", "COLines", "FlexNum", "SystemMisc", "ARSRoutePlan", "LCRTimeCarrierV4",
-                                "DNSettings", "Extn4COButton"})
+                                "DNSettings", "Extn4COButton", "Extn6DIL1N", "SYSAddBit"})
             QTest::newRow(tag) << QString(tag);
     }
     void formsShowTheirTexts() {
