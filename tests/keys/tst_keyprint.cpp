@@ -320,17 +320,24 @@ private slots:
     void consolePrintout() {
         QFETCH(bool, frame);
         auto w = open<DSSConsButtonsWindow>("DSS2Buttons");
-        w->editor().changeButtonData(12, "99");  // a pending change is printed
+        const QString one = w->editor().key(1);
+        QVERIFY(!getLabelText(s(), site->catalogue, one, true).text.section('\r', 1).isEmpty());
+        QVERIFY(w->editor().key(12) != one);
+        w->editor().changeButtonData(12, one);  // a pending change is printed
         const KeyPrintout p = layoutConsoleKeys(s(), site->catalogue, w->windowTitle(), w->editor().keyValues,
                                                 w->editor().layout, frame);
         QCOMPARE(p.pages, 1);
-        const auto at = [&](int column, int row) { return textsAt(p, 0, 1276 * column + 56.7, 170 + 680 * row + 113.4); };
-        QVERIFY(at(0, 10).value(0).startsWith(" 1-"));
+        // The texts of the upper (name) and lower (parameter) band of a key.
+        const auto at = [&](int column, int row, int band = 0) {
+            return textsAt(p, 0, 1276 * column + 56.7, 170 + 680 * row + 113.4 + 340 * band);
+        };
+        const QString label = getLabelText(s(), site->catalogue, one, true).text;
+        QCOMPARE(at(0, 10), QStringList{" 1-" + label.section('\r', 0, 0)});
+        QCOMPARE(at(0, 10, 1), QStringList{label.section('\r', 1)});
         QVERIFY(at(0, 0).value(0).startsWith(" 11-"));
-        QCOMPARE(at(1, 10).value(0), " 12-" + getLabelText(s(), site->catalogue, "99", true).text.section('\r', 0, 0));
+        QCOMPARE(at(1, 10), QStringList{" 12-" + label.section('\r', 0, 0)});
+        QCOMPARE(at(1, 10, 1), QStringList{label.section('\r', 1)});
         QVERIFY(at(5, 0).value(0).startsWith(" 66-"));
-        const QString second = getLabelText(s(), site->catalogue, w->editor().key(1), true).text.section('\r', 1);
-        QCOMPARE(textsAt(p, 0, 56.7, 170 + 6800 + 113.4 + 340), second.isEmpty() ? QStringList{} : QStringList{second});
         QCOMPARE(textsAt(p, 0, 0, 7820), QStringList{w->windowTitle()});
         QCOMPARE(p.lines.size(), frame ? 25 : 0);
         if (frame) {
