@@ -1,6 +1,7 @@
 #include "PrintSetup.h"
 
 #include "GridPrint.h"
+#include "PrintOutput.h"
 #include "TemplateAForm.h"
 #include "core/ErrorLog.h"
 #include "core/FieldWords.h"
@@ -185,36 +186,11 @@ bool PrintSetupDialog::printOrExport() {
         exportGrid(snapshot, path, exportKindOf(path));
     } else {
         const QString title = caption_ + QStringLiteral("  Site ref: ") + txtCustomerReference_->text();
-        const QPrinterInfo printerInfo = QPrinterInfo::defaultPrinter();
-        QPrinter printer(QPrinter::HighResolution);
-        QString pdfPath;
-        if (printerInfo.isNull()) {
-            // No printer on this system: the printout becomes a PDF file.
-            const std::optional<QString> pdf =
-                s_.prompts.file({true, s_.text(2510) + reportName_, s_.paths.dataDir, reportName_ + QStringLiteral(".pdf"),
-                                 QStringLiteral("PDF Files (*.pdf)")});
-            if (!pdf || pdf->isEmpty()) return false;
-            if (!mayReplace(*pdf)) return false;
-            // The file is written beside its place and replaces an existing one only when complete.
-            pdfPath = *pdf;
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdfPath + QStringLiteral(".part"));
-        } else {
-            printer.setPrinterName(printerInfo.printerName());
-        }
-        printer.setDocName(reportName_);
+        PrintOutput output(s_);
+        if (!output.choose(reportName_, s_.text(2510) + reportName_, reportName_ + QStringLiteral(".pdf"))) return false;
         printedTitle_ = title;
-        printGrid(printer, snapshot, title, cboFontSize_->currentText().toInt(), checkFitOnePage_->isChecked());
-        if (!pdfPath.isEmpty()) {
-            std::error_code failed;
-            std::filesystem::rename(QFile::encodeName(pdfPath + QStringLiteral(".part")).toStdString(),
-                                    QFile::encodeName(pdfPath).toStdString(), failed);
-            if (failed) {
-                QFile::remove(pdfPath + QStringLiteral(".part"));
-                throw Error(err::PathAccess, QStringLiteral("Path/File access error (%1: %2)")
-                                                 .arg(pdfPath, QString::fromStdString(failed.message())));
-            }
-        }
+        printGrid(output.printer(), snapshot, title, cboFontSize_->currentText().toInt(), checkFitOnePage_->isChecked());
+        output.finish();
     }
     s_.settings.save(General, CurrentCustomer, txtCustomerReference_->text());
     return true;

@@ -87,6 +87,8 @@ public:
     void click(Button b);
     // After another form's save: the extension numbers and key labels anew.
     void showNumbersAnew() override;
+    // ActiveFormPrint: the key labels of one station or of every station, printed.
+    void activeFormPrint();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -43,6 +43,8 @@ public:
     void selectFunction(const QString& code);
     void click(Button b);
     void showNumbersAnew() override;
+    // ActiveFormPrint: the keys of the console shown, printed.
+    void activeFormPrint();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "forms/CustomForms.h"
 #include "forms/PrintSetup.h"
+#include "keys/KeyPrint.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -20,6 +21,8 @@ void MainWindow::printActiveForm() {
     QMdiSubWindow* sub = mdi_->activeSubWindow();
     QWidget* form = sub ? sub->widget() : nullptr;
     core::handled(s.log, QStringLiteral("frmMain - mnuPrintForm_Click"), [&] {
+        // The key forms print their key layouts.
+        if (keys::activeKeyFormPrint(form)) return;
         // A window without a grid (or no window) has nothing to print: the user is told so.
         if (!form || !form->findChild<QWidget*>(QStringLiteral("DataTable1"))) {
             s.prompts.message(core::Msg(s.lang).information().text(3933).title(2510).build());

@@ -211,6 +211,20 @@ private slots:
         win->menuItem("mnuPrintForm")->trigger();
         QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2510, 3933}}));
     }
+
+    // Print Form on a key form prints its keys: the console's frame question, then the file.
+    void printOnAKeyFormPrintsItsKeys() {
+        win->loadForms("DSS2Buttons");
+        QVERIFY(window("DSS2Buttons"));
+        win->mdiArea()->setActiveSubWindow(win->mdiArea()->subWindowList().first());
+        env->prompts.shown.clear();
+        const QString pdf = QDir(env->dataDir.path()).filePath("console.pdf");
+        env->prompts.answer(Answer::No);
+        env->prompts.choose(pdf);
+        win->menuItem("mnuPrintForm")->trigger();
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2444, 2443}}));
+        QVERIFY(QFile::exists(pdf));
+    }
 };
 
 QTEST_MAIN(TestCustomForms)
