@@ -158,6 +158,7 @@ class TestLanguageImport : public QObject {
         db->exec("UPDATE Resource SET Language1 = CASE WHEN RESID BETWEEN 1 AND 155 THEN upper(Language0) "
                  "ELSE 'Ü ' || Language0 END");
         db->exec("UPDATE LanguageName SET LangName = 'De&utsch <i>', LangValid = 1 WHERE LangID = 1");
+        db->exec("UPDATE Resource SET Language1 = '99=X' WHERE RESID = 2");  // would store another value
     }
     // File > Import Language with the file dialog answered by path (or
     // cancelled); inside runs while the window is open.
@@ -387,7 +388,9 @@ private slots:
         QCOMPARE(dialog.title, baseText(2401));
         QCOMPARE(dialog.fileName, QString("WXALang.Dat"));
         QCOMPARE(dialog.directory, env->programDir.path());
-        QCOMPARE(env->prompts.shownIds().last(), (QList<int>{2446, 2450}));
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2446, 3840}, {2446, 2450}}));
+        QCOMPARE(env->prompts.shown.front().message.text, baseText(3840) + "\rDe&utsch <i>: 2");
+        QCOMPARE(env->prompts.shown.front().message.icon, Icon::Exclamation);
         QCOMPARE(bytesOf(programMeta()), shipped);
         QCOMPARE(app->session.metaDB->path(), userMeta());
 
@@ -403,6 +406,7 @@ private slots:
         QCOMPARE(win->menuItem("mnuImportLang")->text(), "Ü " + baseText(3110));
         const QString firstText = baseText(1).section(',', 0, 0).section('=', 1);
         QCOMPARE(app->session.valueLists.list(1).textByPos.item("1"), firstText.toUpper());
+        QCOMPARE(app->session.text(2), baseText(2));
     }
 
     // Cancel, a missing file, a file that offers nothing or is no database,
