@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
 
 namespace wxa {
 
@@ -40,15 +41,32 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode) {
     if (!QFileInfo(path).isFile())
         throw Error(err::FileNotFoundDb, QStringLiteral("Could not find file '%1'").arg(path));
     std::unique_ptr<Database> d(new Database(path, mode));
-    d->db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), d->connectionName_);
-    d->db_.setDatabaseName(path);
-    if (mode == Mode::ReadOnly) d->db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!d->db_.open()) throw Error(err::CannotOpenDatabase, QStringLiteral("Cannot open database '%1': %2").arg(path, d->db_.lastError().text()));
-    // A file that is not a database shows only at the first read.
-    QSqlQuery probe(d->db_);
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
-        throw Error(err::CannotOpenDatabase, QStringLiteral("'%1' is not a database: %2").arg(path, probe.lastError().text()));
+    d->connect(path, mode == Mode::ReadOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
     return d;
+}
+
+std::unique_ptr<Database> Database::openForeign(const QString& path) {
+    if (!QFileInfo(path).isFile())
+        throw Error(err::FileNotFoundDb, QStringLiteral("Could not find file '%1'").arg(path));
+    std::unique_ptr<Database> d(new Database(path, Mode::ReadOnly));
+    // The name goes in as an encoded URI, so no character of it can add an
+    // option of its own.
+    const QString uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                        QStringLiteral("?mode=ro");
+    d->connect(uri, QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+    d->exec(QStringLiteral("PRAGMA query_only = 1"));
+    return d;
+}
+
+void Database::connect(const QString& databaseName, const QString& options) {
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    db_.setDatabaseName(databaseName);
+    if (!options.isEmpty()) db_.setConnectOptions(options);
+    if (!db_.open()) throw Error(err::CannotOpenDatabase, QStringLiteral("Cannot open database '%1': %2").arg(path_, db_.lastError().text()));
+    // A file that is not a database shows only at the first read.
+    QSqlQuery probe(db_);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")))
+        throw Error(err::CannotOpenDatabase, QStringLiteral("'%1' is not a database: %2").arg(path_, probe.lastError().text()));
 }
 
 std::unique_ptr<Database> Database::create(const QString& path) {

@@ -41,6 +41,9 @@ public:
 
     // Opens an existing database file.
     static std::unique_ptr<Database> open(const QString& path, Mode mode);
+    // Opens a file that came from outside (a language file) strictly for
+    // reading: as a read-only URI, queries only, never a journal rolled back.
+    static std::unique_ptr<Database> openForeign(const QString& path);
     // Creates a new, empty database file (replacing nothing: the file must not exist).
     static std::unique_ptr<Database> create(const QString& path);
 
@@ -76,6 +79,7 @@ public:
 
 private:
     Database(QString path, Mode mode);
+    void connect(const QString& databaseName, const QString& options);
     [[noreturn]] void fail(const QString& what, const QString& sqlError) const;
 
     QString path_;

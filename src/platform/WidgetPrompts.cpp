@@ -10,6 +10,8 @@ namespace wxa {
 Answer WidgetPrompts::message(const Message& m) {
     QMessageBox box(parent_);
     box.setWindowTitle(m.title);
+    // Texts may come from an imported language: shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(QString(m.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     switch (m.icon) {
     case Icon::None: box.setIcon(QMessageBox::NoIcon); break;

@@ -168,6 +168,7 @@ void MainWindow::runCommand(const QString& item) {
         {"mnuSMDRMonitor", &MainWindow::smdrMonitorCommand},
         {"mnuPrintForm", &MainWindow::printActiveForm},
         {"mnuUniversalForm", &MainWindow::showCustomFormEditor},
+        {"mnuImportLang", &MainWindow::importLanguage},
     };
     for (const Command& c : Commands) {
         if (item.compare(QLatin1String(c.item), Qt::CaseInsensitive) == 0) {

@@ -127,6 +127,11 @@ public:
     void showSystemVersion();
     // The dialog while it is open (tests answer it); null otherwise.
     QDialog* systemVersionDialog() const;
+    // File > Import Language: the language import window, modal; the
+    // language menu follows the imported languages.
+    void importLanguage();
+    // The import window while it is open (tests answer it); null otherwise.
+    QDialog* langUpdateDialog() const;
     // File > Print Form: the print dialog of the active programming form.
     void printActiveForm();
     // View > Custom Form Editor.
@@ -268,6 +273,7 @@ private:
     QPointer<i18n::HelpCaptionsWindow> help_;
     bool exitAccepted_ = false;
     QPointer<QDialog> systemVersion_;
+    QPointer<QDialog> langUpdate_;
     std::unique_ptr<MainWindowSite> siteWindow_;
     std::unique_ptr<SiteFiles> siteFiles_;
     std::unique_ptr<forms::CustomForms> customForms_;

@@ -1,10 +1,12 @@
 // The file dialogs of the widget prompts: an open dialog for any name hands
 // a name that does not exist back to the caller, which tells the user in
-// its own words; the other open dialogs keep the platform's check.
+// its own words; the other open dialogs keep the platform's check. Message
+// boxes show plain text.
 #include "platform/WidgetPrompts.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -42,6 +44,23 @@ private slots:
         const std::optional<QString> path = prompts.file(d);
         QVERIFY(closed);
         QCOMPARE(path, std::optional<QString>(missing));
+    }
+
+    // A message box shows its text as it stands (it may hold the name of an
+    // imported language), never as markup.
+    void messagesShowPlainText() {
+        WidgetPrompts prompts;
+        Message m;
+        m.text = "Fran'çais <b>1</b>";
+        Qt::TextFormat format = Qt::AutoText;
+        QTimer::singleShot(0, [&format] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            format = box->textFormat();
+            box->done(QMessageBox::Ok);
+        });
+        QCOMPARE(prompts.message(m), Answer::Ok);
+        QCOMPARE(format, Qt::PlainText);
     }
 };
 

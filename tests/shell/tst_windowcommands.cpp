@@ -359,14 +359,12 @@ private slots:
     // A command this program does not offer yet says so under its own name.
     void commandsNotOfferedSaySo() {
         start();
-        win->menuItem("mnuImportLang")->trigger();
-        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{3960}}));
-        QCOMPARE(env->prompts.shown.front().message.title, QString(win->menuItem("mnuImportLang")->text()).remove('&'));
         connectTo(Shipped);
         win->onlineWindows() = {};
-        env->prompts.shown.clear();
         win->timeAndDate();
         QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{3960}}));
+        QCOMPARE(env->prompts.shown.front().message.title,
+                 QString(win->menuItem("mnuTimeDate")->text()).remove('&').trimmed());
     }
 
     // A new site loads the absent-messages form once, without a read from

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace wxa {
+class Database;
+}
+
+namespace wxa::core {
+class Session;
+}
+
+namespace wxa::shell {
+
+// A language the language file offers and the metadata database can take.
+struct OfferedLanguage {
+    int id = 0;  // 1 to 9
+    QString name;
+};
+
+// A language file ("WXALang.Dat"): a database from outside, opened only for
+// reading, with the plain tables LanguageName (LangID, LangName, LangValid)
+// and Resource (Language0 and one column "Language<n>" per language it
+// offers). Its texts are matched by their base-language wording, never by
+// their numbers.
+class LanguageFile {
+public:
+    // Opens and checks the file; a file that is not a database or lacks a
+    // table or column raises an error that says what is wrong.
+    explicit LanguageFile(const QString& path);
+    ~LanguageFile();
+    LanguageFile(const LanguageFile&) = delete;
+    LanguageFile& operator=(const LanguageFile&) = delete;
+
+    // The valid languages of the file, in its own order, that the metadata
+    // database has a language row for (numbers 1 to 9 only, each once).
+    std::vector<OfferedLanguage> offered(Database& meta);
+
+    // The translation of language id for each base text of the file, letter
+    // case ignored; the first row of a base text wins, an empty or NULL
+    // translation is left out. Raises an error when the file has no column
+    // for the language.
+    QHash<QString, QString> translations(int id);
+    // The key of a base text in translations().
+    static QString matchKey(const QString& baseText) { return baseText.toCaseFolded(); }
+
+    Database& db() { return *db_; }
+
+private:
+    std::unique_ptr<Database> db_;
+};
+
+// The value lists (texts 1 to 155) of one language that kept their base
+// texts, because the translation would store other values or cannot be read.
+struct KeptValueLists {
+    OfferedLanguage language;
+    QList<int> lists;
+};
+
+// Imports languages from a language file into the user's metadata database
+// in the data folder. All changes are made in one transaction on a fresh copy
+// of the metadata database in use, which then replaces the user's copy in
+// one rename; until then the metadata database is untouched, so a failure
+// at any step leaves it exactly as it was. Afterwards exactly the imported
+// languages are offered, and the session's metadata database is the new file.
+class LanguageImport {
+public:
+    explicit LanguageImport(core::Session& session);
+
+    // Called when a language starts, and after each row of the metadata
+    // Resource table (rows done, rows in all).
+    std::function<void(const OfferedLanguage&)> languageStarted;
+    std::function<void(int, int)> progress;
+    // Called when the new copy is complete, just before it replaces the old
+    // one: the last moment at which a failure leaves the old file in place.
+    std::function<void()> beforeReplace;
+
+    // Imports the languages (in this order) that the file offers. Returns the
+    // value lists that kept their base texts.
+    std::vector<KeptValueLists> run(LanguageFile& file, const std::vector<OfferedLanguage>& languages);
+
+private:
+    void importInto(Database& target, LanguageFile& file, const std::vector<OfferedLanguage>& languages,
+                    std::vector<KeptValueLists>& kept);
+
+    core::Session& s_;
+};
+
+// True when the translated value list stores exactly the values of the base
+// list, in the same order, and can be read as a list.
+bool sameStoredValues(const QString& base, const QString& translated);
+
+}  // namespace wxa::shell
