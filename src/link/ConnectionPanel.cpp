@@ -1,5 +1,6 @@
 #include "ConnectionPanel.h"
 
+#include "ModemInterfaces.h"
 #include "core/LangTable.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
@@ -66,13 +67,11 @@ void select(QComboBox* box, const QString& text) { box->setCurrentIndex(box->fin
 }  // namespace
 
 const QStringList& modemInterfaceLabels() {
-    static const QStringList labels{
-        QStringLiteral("BELL 103 (300BPS)"),       QStringLiteral("BELL 212A (1200BPS)"),
-        QStringLiteral("CCITT V.21 (300BPS)"),     QStringLiteral("CCITT V.22 (1200BPS)"),
-        QStringLiteral("CCITT V.22bis (2400BPS)"), QStringLiteral("CCITT V.34 (9600BPS)"),
-        QStringLiteral("CCITT V.34 (19200BPS) "),  QStringLiteral("CCITT V.34 (38400BPS)"),
-        QStringLiteral("CCITT V.34 (57600BPS)"),   QStringLiteral("CCITT V.34 (115200BPS)"),
-    };
+    static const QStringList labels = [] {
+        QStringList l;
+        for (const ModemInterface& m : modemInterfaces()) l.append(QString::fromLatin1(m.label));
+        return l;
+    }();
     return labels;
 }
 
