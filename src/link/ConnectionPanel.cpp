@@ -211,7 +211,7 @@ void ConnectionPanel::open(bool onLine, bool modemLink) {
     interface_->setCurrentIndex(storedIndex("ModemInterface", "0", interface_));
     initialise_->setText(settings_.get(Communication, QStringLiteral("ModemInitialise")));
     setOnLine(onLine);
-    const qint64 wait = text::wholeVal(settings_.get(Communication, QStringLiteral("ModemWaitTime"), QStringLiteral("0")));
+    const qint64 wait = text::wholeVal(settings_.get(Communication, QStringLiteral("ModemWaitTime"), QString::number(DefaultModemWaitTime)));
     waitTime_->setText(QString::number(std::clamp<qint64>(wait, 0, LongestWait)));
 
     dial_->clear();

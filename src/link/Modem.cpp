@@ -68,7 +68,8 @@ ModemSetup readModemSetup(const Settings& settings) {
     const qint64 index = wxa::text::wholeVal(get("ModemInterface", "0"));
     m.interfaceIndex = static_cast<int>(std::clamp<qint64>(index, -1, ModemInterfaceCount));
     m.initialise = get("ModemInitialise", "");
-    m.waitCommas = static_cast<int>(std::clamp<qint64>(wxa::text::wholeVal(get("ModemWaitTime", "5")), 0, LongestWait));
+    const QString waitTime = settings.get(Communication, QStringLiteral("ModemWaitTime"), QString::number(DefaultModemWaitTime));
+    m.waitCommas = static_cast<int>(std::clamp<qint64>(wxa::text::wholeVal(waitTime), 0, LongestWait));
     m.pulse = get("ModemDialMode", "0") == QLatin1String("1");
     m.manualConnect = get("ModemManualConnect", "0") == QLatin1String("1");
     m.crOnly = get("CRAndLF", "1") == QLatin1String("0");

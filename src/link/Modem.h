@@ -36,7 +36,7 @@ inline constexpr int ModemNumberControl = 3906; // a line break in the number
 struct ModemSetup {
     int interfaceIndex = 0;      // "ModemInterface"
     QString initialise;          // "ModemInitialise": the user's own AT string
-    int waitCommas = 5;          // "ModemWaitTime": pauses after the number, 0 to 30
+    int waitCommas = DefaultModemWaitTime;  // "ModemWaitTime": pauses after the number, 0 to 30
     bool pulse = false;          // "ModemDialMode" "1"
     bool manualConnect = false;  // "ModemManualConnect" "1"
     bool crOnly = false;         // "CRAndLF" "0": the text phase ends lines with CR

@@ -22,4 +22,8 @@ const std::array<ModemInterface, ModemInterfaceCount>& modemInterfaces();
 // stop bit; nothing for an index outside the table.
 std::optional<PortSettings> modemPortSettings(int index);
 
+// The pauses after the number while none is stored; the panel shows the
+// number the dial will use.
+inline constexpr int DefaultModemWaitTime = 5;
+
 }  // namespace wxa::link

@@ -120,6 +120,8 @@ private slots:
         QFETCH(QString, typed);
         panel->open(false, true);
         QLineEdit* box = panel->modemWaitTime();
+        // Nothing stored yet: the pauses the dial will make.
+        QCOMPARE(box->text(), QString("5"));
         box->clear();
         QTest::keyClicks(box, typed);
         QTest::keyClick(box, Qt::Key_Return);

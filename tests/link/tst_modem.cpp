@@ -86,10 +86,25 @@ private slots:
         QFETCH(int, result);
         QFETCH(int, reason);
         ModemRig rig({.dialAnswer = answer});
+        // When the line came up, and when each write was made (the clock
+        // moves only in waits).
+        qint64 connectedMs = -1;
+        QList<qint64> writtenMs;
+        rig.line.duringWait = [&] {
+            const qint64 now = rig.env.clock.monotonicMs();
+            if (connectedMs < 0 && rig.modem.connected()) connectedMs = now;
+            while (writtenMs.size() < rig.line.writes().size()) writtenMs.append(now);
+        };
 
         QCOMPARE(int(rig.link.loginMorvalex(QString::fromLatin1(test::Password), Number)), result);
 
         if (result == 0) {
+            // CONNECT without the PBX's greeting: 2 s, another 2 s without
+            // its password prompt, and 3 s before the log-in dialogue.
+            const qint64 settle = link::HayesDialler::ResultQuietMs;
+            const qint64 wokenMs = writtenMs.at(rig.line.writes().indexOf("\r\n"));
+            QVERIFY2(wokenMs - connectedMs >= 7000 + settle && wokenMs - connectedMs < 7000 + settle + 100,
+                     qPrintable(QString::number(wokenMs - connectedMs)));
             QVERIFY(rig.modem.passingData());
             QVERIFY(rig.pbx.inBinaryPhase());
             QCOMPARE(rig.link.framing.maxFrameSize, 256);  // extended framing keeps small frames over a modem
