@@ -141,6 +141,10 @@ ConnectionPanel::ConnectionPanel(Settings& settings, QWidget* parent)
     waitTime_ = box("txtModemWaitTime", 0, modemFrame_);
     waitTime_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), waitTime_));
     dial_ = box("txtDial", LongestText, modemFrame_);
+    // What goes to the modem is data: a line break typed or pasted into it
+    // would end the modem's command early.
+    for (QLineEdit* toModem : {initialise_, dial_})
+        toModem->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\x00-\\x1f\\x7f]*")), toModem));
     auto* modemLayout = new QFormLayout(modemFrame_);
     modemLayout->addRow(label(QStringLiteral("Label4"), modemFrame_), modemMode_);
     modemLayout->addRow(label(QStringLiteral("Label5"), modemFrame_), dialMode_);

@@ -129,6 +129,18 @@ private slots:
         QTEST(box->text(), "stored");
     }
 
+    // Line breaks and other control characters do not get into the texts
+    // that go to the modem.
+    void modemTextsWithoutControlCharacters() {
+        panel->open(false, true);
+        for (QLineEdit* box : {panel->modemInitialise(), panel->dialBox()}) {
+            box->insert(QStringLiteral("AT&K3"));
+            box->insert(QStringLiteral("\rATDT999"));
+            box->insert(QStringLiteral("\n"));
+            QCOMPARE(box->text(), QString("AT&K3"));
+        }
+    }
+
     // Leaving a list stores it; the four port lists store one settings text.
     void listsStoredAsChosen() {
         panel->open(false, false);
