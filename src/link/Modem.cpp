@@ -151,7 +151,7 @@ LoginResult HayesDialler::dial(const QString& number) {
     if (!link_.collectUntil(answer, link_.deadlineAfter(ConnectLimitMs), [](const QByteArray& b) { return dialOutcome(b).has_value(); }))
         return fail(LoginResult::LoginModemFailed, text::ModemNoConnection);
     // The rest of the modem's words, which come in one burst.
-    const qint64 settleLimit = link_.deadlineAfter(AfterConnectMs);
+    const qint64 settleLimit = link_.deadlineAfter(ResultSettleLimitMs);
     for (qint64 quiet = link_.deadlineAfter(ResultQuietMs); s.clock.monotonicUs() < std::min(quiet, settleLimit);) {
         port.waitForInput(std::min(quiet, settleLimit));
         const QByteArray more = port.readAll();

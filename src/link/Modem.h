@@ -91,8 +91,9 @@ public:
     static constexpr int AfterConnectMs = 2000;  // twice while no greeting of the PBX came
     static constexpr int BeforeLogInMs = 3000;
     // Words that come together are read together: the answer is taken once
-    // the line has been quiet this long.
+    // the line has been quiet this long (a second at most).
     static constexpr int ResultQuietMs = 200;
+    static constexpr int ResultSettleLimitMs = 1000;
 
     LoginResult dial(const QString& number);
 
