@@ -63,6 +63,12 @@ void Connection::showFailure(int result) {
         m.text(text::ModemFailed).cr().cr().plain(link_.connectStatus).cr().cr().text(text::ModemFailedHint);
         break;
     case LoginResult::LoginNoProgramMode: m.text(text::NoProgramMode); break;
+    case LoginResult::LoginModemResetFailed:
+    case LoginResult::LoginModemDialModeFailed:
+    case LoginResult::LoginModemInitFailed:
+        // The modem's reason, which the general failure alone would not tell.
+        m.text(text::LogInFailed).cr().cr().plain(link_.connectStatus);
+        break;
     default: m.text(text::LogInFailed); break;
     }
     s_.prompts.message(m.build());

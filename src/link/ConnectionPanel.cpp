@@ -1,5 +1,6 @@
 #include "ConnectionPanel.h"
 
+#include "ModemInterfaces.h"
 #include "core/LangTable.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
@@ -66,13 +67,11 @@ void select(QComboBox* box, const QString& text) { box->setCurrentIndex(box->fin
 }  // namespace
 
 const QStringList& modemInterfaceLabels() {
-    static const QStringList labels{
-        QStringLiteral("BELL 103 (300BPS)"),       QStringLiteral("BELL 212A (1200BPS)"),
-        QStringLiteral("CCITT V.21 (300BPS)"),     QStringLiteral("CCITT V.22 (1200BPS)"),
-        QStringLiteral("CCITT V.22bis (2400BPS)"), QStringLiteral("CCITT V.34 (9600BPS)"),
-        QStringLiteral("CCITT V.34 (19200BPS) "),  QStringLiteral("CCITT V.34 (38400BPS)"),
-        QStringLiteral("CCITT V.34 (57600BPS)"),   QStringLiteral("CCITT V.34 (115200BPS)"),
-    };
+    static const QStringList labels = [] {
+        QStringList l;
+        for (const ModemInterface& m : modemInterfaces()) l.append(QString::fromLatin1(m.label));
+        return l;
+    }();
     return labels;
 }
 
@@ -142,6 +141,10 @@ ConnectionPanel::ConnectionPanel(Settings& settings, QWidget* parent)
     waitTime_ = box("txtModemWaitTime", 0, modemFrame_);
     waitTime_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), waitTime_));
     dial_ = box("txtDial", LongestText, modemFrame_);
+    // What goes to the modem is data: a line break typed or pasted into it
+    // would end the modem's command early.
+    for (QLineEdit* toModem : {initialise_, dial_})
+        toModem->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\x00-\\x1f\\x7f]*")), toModem));
     auto* modemLayout = new QFormLayout(modemFrame_);
     modemLayout->addRow(label(QStringLiteral("Label4"), modemFrame_), modemMode_);
     modemLayout->addRow(label(QStringLiteral("Label5"), modemFrame_), dialMode_);
@@ -212,7 +215,7 @@ void ConnectionPanel::open(bool onLine, bool modemLink) {
     interface_->setCurrentIndex(storedIndex("ModemInterface", "0", interface_));
     initialise_->setText(settings_.get(Communication, QStringLiteral("ModemInitialise")));
     setOnLine(onLine);
-    const qint64 wait = text::wholeVal(settings_.get(Communication, QStringLiteral("ModemWaitTime"), QStringLiteral("0")));
+    const qint64 wait = text::wholeVal(settings_.get(Communication, QStringLiteral("ModemWaitTime"), QString::number(DefaultModemWaitTime)));
     waitTime_->setText(QString::number(std::clamp<qint64>(wait, 0, LongestWait)));
 
     dial_->clear();

@@ -166,6 +166,10 @@ public:
     void tellIdentity();
 
 private:
+    // The modem dials with the link's waits, on the port of its last open.
+    friend class HayesDialler;
+    friend void fitModem(Link& link);
+
     // Sends a frame (input discarded first) and collects its reply within
     // the time limit, read by the common layout and the habits this PBX
     // keeps (while a log-in learns them, it learns from this reply).

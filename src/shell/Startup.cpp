@@ -4,6 +4,7 @@
 #include "features/FeatureForms.h"
 #include "forms/StandInForm.h"
 #include "keys/KeyForms.h"
+#include "link/Modem.h"
 #include "link/SerialTransport.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
@@ -25,6 +26,8 @@ App::App(Paths paths, Prompts& prompts, Clock& clock, link::Transport* given)
     features::addFormClasses(formClasses, session);
     keys::addFormClasses(formClasses, session, flexButtons);
     session.transferRunner = &transferJobs;
+    // A modem link dials through a Hayes modem on the same port.
+    link::fitModem(link);
     // Each connection times the link once; the transfer estimates scale by it.
     connection.measureLinkSpeed = [this] { blocks::measureLinkSpeed(session, link); };
 }

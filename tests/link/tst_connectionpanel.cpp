@@ -120,11 +120,25 @@ private slots:
         QFETCH(QString, typed);
         panel->open(false, true);
         QLineEdit* box = panel->modemWaitTime();
+        // Nothing stored yet: the pauses the dial will make.
+        QCOMPARE(box->text(), QString("5"));
         box->clear();
         QTest::keyClicks(box, typed);
         QTest::keyClick(box, Qt::Key_Return);
         QTEST(stored("ModemWaitTime"), "stored");
         QTEST(box->text(), "stored");
+    }
+
+    // Line breaks and other control characters do not get into the texts
+    // that go to the modem.
+    void modemTextsWithoutControlCharacters() {
+        panel->open(false, true);
+        for (QLineEdit* box : {panel->modemInitialise(), panel->dialBox()}) {
+            box->insert(QStringLiteral("AT&K3"));
+            box->insert(QStringLiteral("\rATDT999"));
+            box->insert(QStringLiteral("\n"));
+            QCOMPARE(box->text(), QString("AT&K3"));
+        }
     }
 
     // Leaving a list stores it; the four port lists store one settings text.

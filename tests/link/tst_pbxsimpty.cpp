@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 using namespace wxa;
@@ -44,6 +45,18 @@ struct PtyRig {
     QString path;
 };
 
+// Writes to the terminal and reads until the word comes (5 s at most).
+bool answers(PtyRig& rig, const QByteArray& sent, const QByteArray& word) {
+    rig.port.write(sent);
+    QByteArray got;
+    const qint64 end = rig.clock.monotonicUs() + 5'000'000;
+    while (!got.contains(word) && rig.clock.monotonicUs() < end) {
+        rig.port.waitForInput(end);
+        got += rig.port.readAll();
+    }
+    return got.contains(word);
+}
+
 }  // namespace
 
 class TestPbxsimPty : public QObject {
@@ -57,7 +70,7 @@ private slots:
         QCOMPARE(help.exitCode(), 0);
         const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
         for (const char* word : {"PBXSIM_PASSWORD", "PortDevice1", "ComPort", "--model", "--framing", "--rom", "--reply-header", "--reply-check", "--silent-units",
-                                  "--short-greetings"})
+                                  "--short-greetings", "--modem"})
             QVERIFY2(text.contains(QLatin1String(word)), word);
     }
 
@@ -134,6 +147,26 @@ private slots:
         QVERIFY(rig.link.pbxIdentified);
         QVERIFY(link::initiateLogOff(rig.session, rig.link));
         QVERIFY(rig.env.prompts.shown.isEmpty());
+    }
+
+    // The program's modem option: the AT dialogue on the terminal, the PBX
+    // behind the modem once it connected, "+++" back to the command state
+    // after a guard time (shortened here by S12) and a hang-up.
+    void modemOnTheTerminal() {
+        PtyRig rig({QStringLiteral("--modem"), QStringLiteral("connect"), QStringLiteral("--modem-delay"), QStringLiteral("50")});
+        QCOMPARE(rig.port.open(1, {}), link::PortStatus::Opened);
+        QVERIFY(answers(rig, "ATE0S12=10\r", "OK"));
+        QVERIFY(answers(rig, "ATX#\r", "ERROR"));
+        QVERIFY(answers(rig, "ATDT1\r", "CONNECT"));
+        QVERIFY(answers(rig, "\r", "Welcome"));
+        QThread::msleep(300);
+        QVERIFY(answers(rig, "+++", "OK"));
+        QVERIFY(answers(rig, "ATH0\r", "OK"));
+        QVERIFY(answers(rig, "AT\r", "OK"));  // the modem's, not the PBX's: the line is down
+
+        PtyRig busy({QStringLiteral("--modem"), QStringLiteral("busy"), QStringLiteral("--modem-delay"), QStringLiteral("0")});
+        QCOMPARE(busy.port.open(1, {}), link::PortStatus::Opened);
+        QVERIFY(answers(busy, "ATDT1\r", "BUSY"));
     }
 
     // A wait on the port ends at once when an event handler that runs

@@ -12,6 +12,7 @@
 #include <QMdiArea>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -111,6 +112,23 @@ private slots:
         pbx.reset();
         prompts.reset();
         env.reset();
+    }
+
+    // With Modem chosen, Connect dials through the modem; with no modem on
+    // the line the reset goes unanswered and the message says so.
+    void modemChosenDials() {
+        w->openConnectionPanel();
+        panel()->option(1)->click();
+        QVERIFY(app->link.modemLink);
+        panel()->dialBox()->setText(QStringLiteral("0301234"));
+        panel()->passwordBox()->setText(QString::fromLatin1(test::Password));
+        panel()->connectButton()->click();
+
+        QVERIFY(!s().onLine);
+        QCOMPARE(statusMenu(), OffLine);
+        QCOMPARE(lastShown().textIds, QList<int>{2650});
+        QVERIFY(lastShown().text.contains(s().text(2691)));
+        QVERIFY(line->writes().contains("ATZ\r\n"));
     }
 
     void connectAndDisconnect() {

@@ -3,14 +3,17 @@
 // WXA_WINDOW_SHOTS naming a folder, a picture of each is left there.
 #include "ShellFixtures.h"
 #include "TestEnv.h"
+#include "link/ConnectionPanel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QTableView>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -112,6 +115,21 @@ private slots:
         look(active(), "programlist");
         win->showCustomFormEditor();
         look(active(), "customeditor");
+    }
+
+    // The connection panel with either link: every caption whole, and the
+    // interface names whole in their list.
+    void connectionPanelShowsItsTexts() {
+        win->openConnectionPanel();
+        link::ConnectionPanel* panel = win->connectionPanel();
+        look(panel, "connection-direct");
+        panel->option(1)->click();
+        QApplication::processEvents();
+        look(panel, "connection-modem");
+        QComboBox* interfaces = panel->modemInterface();
+        for (int i = 0; i < interfaces->count(); ++i)
+            QVERIFY2(interfaces->fontMetrics().horizontalAdvance(interfaces->itemText(i)) < interfaces->width() - 20,
+                     qPrintable(interfaces->itemText(i)));
     }
 };
 

@@ -1,6 +1,6 @@
 #include "PtyServer.h"
 
-#include "Simulator.h"
+#include "Peer.h"
 
 #include <QSocketNotifier>
 
@@ -17,7 +17,7 @@ namespace {
 constexpr int LineWatchMs = 20;
 }
 
-PtyServer::PtyServer(Simulator& pbx) : pbx_(pbx) {
+PtyServer::PtyServer(Peer& pbx) : pbx_(pbx) {
     lineWatch_.setInterval(LineWatchMs);
     QObject::connect(&lineWatch_, &QTimer::timeout, [this] { watchForProgram(); });
 }
@@ -74,11 +74,13 @@ void PtyServer::readLine() {
         lineWatch_.start();
         return;
     }
-    for (const Simulator::Output& out : pbx_.receive(QByteArray(buffer, n))) {
+    for (const Output& out : pbx_.receive(QByteArray(buffer, n))) {
         if (out.delayUs <= 0)
             send(out.bytes);
         else
-            QTimer::singleShot(static_cast<int>(out.delayUs / 1000), [this, bytes = out.bytes] { send(bytes); });
+            QTimer::singleShot(static_cast<int>(out.delayUs / 1000), [this, out] {
+                if (arrives(out)) send(out.bytes);
+            });
     }
 }
 

@@ -8,7 +8,7 @@ class QSocketNotifier;
 
 namespace pbxsim {
 
-class Simulator;
+class Peer;
 
 // Opens the master side of a new pseudo-terminal, raw from the start (no
 // echo, no line editing, no translation of CR): its descriptor and, in
@@ -20,7 +20,7 @@ int openRawPty(QString& path, QString& error, int extraFlags = 0);
 // hangs up, and waits for the next one.
 class PtyServer {
 public:
-    explicit PtyServer(Simulator& pbx);
+    explicit PtyServer(Peer& pbx);
     ~PtyServer();
     PtyServer(const PtyServer&) = delete;
     PtyServer& operator=(const PtyServer&) = delete;
@@ -33,7 +33,7 @@ private:
     void watchForProgram();
     void send(const QByteArray& bytes);
 
-    Simulator& pbx_;
+    Peer& pbx_;
     int master_ = -1;
     QSocketNotifier* notifier_ = nullptr;
     QTimer lineWatch_;

@@ -1,6 +1,6 @@
 #include "SimTransport.h"
 
-#include "Simulator.h"
+#include "Peer.h"
 #include "platform/Clock.h"
 
 #include <QCoreApplication>
@@ -24,10 +24,10 @@ void letEventsRun() {
 }
 }  // namespace
 
-SimTransport::SimTransport(Simulator& pbx, wxa::TestClock& clock, int speed)
+SimTransport::SimTransport(Peer& pbx, wxa::TestClock& clock, int speed)
     : pbx_(pbx), clock_(clock), testClock_(&clock), byteUs_(byteTimeUs(speed)) {}
 
-SimTransport::SimTransport(Simulator& pbx, const wxa::Clock& clock, int speed)
+SimTransport::SimTransport(Peer& pbx, const wxa::Clock& clock, int speed)
     : pbx_(pbx), clock_(clock), byteUs_(byteTimeUs(speed)) {}
 
 PortStatus SimTransport::open(int, const wxa::link::PortSettings&) {
@@ -55,18 +55,18 @@ void SimTransport::pump() {
     while (!toPbx_.empty() && toPbx_.front().atUs <= now) {
         const Timed t = toPbx_.front();
         toPbx_.pop_front();
-        for (const Simulator::Output& out : pbx_.receive(QByteArray(1, t.byte))) {
+        for (const Output& out : pbx_.receive(QByteArray(1, t.byte))) {
             double at = std::max(t.atUs + double(out.delayUs), fromPbxFreeUs_);
             for (char c : out.bytes) {
                 at += byteUs_;
-                fromPbx_.push_back({at, c});
+                fromPbx_.push_back({at, c, out.withdrawn});
             }
             fromPbxFreeUs_ = at;
         }
     }
     while (!fromPbx_.empty() && fromPbx_.front().atUs <= now) {
         // What arrives at a closed port is lost.
-        if (open_) {
+        if (open_ && (!fromPbx_.front().withdrawn || !*fromPbx_.front().withdrawn)) {
             input_.append(fromPbx_.front().byte);
             ++arrived_;
             ++bytesFromPbx_;

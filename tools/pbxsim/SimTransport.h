@@ -5,6 +5,7 @@
 #include <QList>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace wxa {
@@ -14,17 +15,18 @@ class TestClock;
 
 namespace pbxsim {
 
-class Simulator;
+class Peer;
 
-// The in-process line between the link and a simulator. Each byte takes its
+// The in-process line between the link and a simulator (or the modem in
+// front of it). Each byte takes its
 // line time at the given speed (none at speed 0) in either direction; the
 // PBX answers once a frame's last byte has arrived. With a test clock every
 // wait moves the clock on to the next byte or the deadline at once; with the
 // system clock the waits take real time.
 class SimTransport final : public wxa::link::Transport {
 public:
-    SimTransport(Simulator& pbx, wxa::TestClock& clock, int speed = 0);
-    SimTransport(Simulator& pbx, const wxa::Clock& clock, int speed);
+    SimTransport(Peer& pbx, wxa::TestClock& clock, int speed = 0);
+    SimTransport(Peer& pbx, const wxa::Clock& clock, int speed);
 
     // Test controls: the answer the next opens give, and the DSR line
     // (nothing: a port that cannot tell, as a pseudo-terminal).
@@ -59,13 +61,14 @@ private:
     struct Timed {
         double atUs;
         char byte;
+        std::shared_ptr<const bool> withdrawn = nullptr;
     };
     // Moves every byte whose time has come: to the PBX, whose answers are
     // put on the line, and from the PBX into the input.
     void pump();
     void moveClockTo(qint64 us);
 
-    Simulator& pbx_;
+    Peer& pbx_;
     const wxa::Clock& clock_;
     wxa::TestClock* testClock_ = nullptr;
     double byteUs_ = 0;

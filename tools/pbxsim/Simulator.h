@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PbxImage.h"
+#include "Peer.h"
 #include "PortableStations.h"
 
 #include <QByteArray>
@@ -93,19 +94,16 @@ struct Request {
 // replies: 0 unknown command or malformed body, 1 no such block, 2 an
 // address outside the block or a station beyond the PBX's, 3 a count beyond
 // the frame, 4 no such unit or an invalid clock, 5 a station not registered.
-class Simulator {
+class Simulator final : public Peer {
 public:
     Simulator(PbxConfig config, PbxImage image, const wxa::Clock& clock);
 
     // What the PBX sends back: bytes, each run after a delay counted from the
     // arrival of the byte that caused it.
-    struct Output {
-        qint64 delayUs = 0;
-        QByteArray bytes;
-    };
-    std::vector<Output> receive(const QByteArray& bytes);
+    using Output = pbxsim::Output;
+    std::vector<Output> receive(const QByteArray& bytes) override;
     // The line dropped (DTR off): back to waiting for a greeting.
-    void hangUp();
+    void hangUp() override;
 
     // The reply to the frame this many frames from now (0: the next) shows
     // the fault.

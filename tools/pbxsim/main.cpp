@@ -1,5 +1,6 @@
 // pbxsim: a simulated KELB on a pseudo-terminal, for connecting the program
 // to a PBX without one. Prints the terminal's path and serves until stopped.
+#include "HayesModem.h"
 #include "PtyServer.h"
 #include "Simulator.h"
 #include "SmdrEmitter.h"
@@ -29,7 +30,12 @@ const char* const Description =
     "the first line of the file that --password-file names; it is never shown.\n"
     "\n"
     "The memory of the PBX is built from the block plan of the metadata database\n"
-    "for the model, country and version given; its contents are a fixed pattern.";
+    "for the model, country and version given; its contents are a fixed pattern.\n"
+    "\n"
+    "With --modem a Hayes modem answers on the terminal in front of the PBX: it\n"
+    "takes AT commands, and a dial (ATDT or ATDP) ends with the answer given, on\n"
+    "line to the PBX after CONNECT. \"+++\" between guard times returns it to\n"
+    "command state; ATH0 hangs up. Choose Modem in the program's connection panel.";
 
 std::optional<Model> modelOf(const QString& name) {
     if (name == QLatin1String("593")) return Model::Small593;
@@ -76,8 +82,14 @@ int main(int argc, char** argv) {
     const QCommandLineOption shortGreetings("short-greetings", "The first n greetings stop short of their 60 bytes (default 0).", "n", "0");
     const QCommandLineOption smdr("smdr", "Also print call records (SMDR) on a second terminal, one every interval; its path is the second line of the output.", "ms");
     const QCommandLineOption psDelay("ps-delay", "Seconds a portable-station command waits for the handset (default 0).", "seconds", "0");
+    const QCommandLineOption modem("modem",
+                                   "A modem in front of the PBX, whose dial ends with: connect, busy, no-carrier, no-dialtone, no-answer, "
+                                   "voice, handset-in-use, ring, error, silent (never), or dead (a modem that answers nothing).",
+                                   "answer");
+    const QCommandLineOption modemDelay("modem-delay", "Milliseconds from a dial (after its comma pauses) to its answer (default 4000).", "ms",
+                                        "4000");
     cli.addOptions({model, framing, country, version, rom, selector, metadata, passwordFile, verbose, replyHeader, replyCheck, silentUnits,
-                    shortGreetings, smdr, psDelay});
+                    shortGreetings, smdr, psDelay, modem, modemDelay});
     cli.process(app);
 
     const std::optional<Model> m = modelOf(cli.value(model));
@@ -118,7 +130,19 @@ int main(int argc, char** argv) {
         return fail(e.description());
     }
     pbx->textFaults.shortGreetings = shortCount;
-    PtyServer server(*pbx);
+    std::unique_ptr<HayesModem> modemInFront;
+    if (cli.isSet(modem)) {
+        ModemConfig m;
+        const std::optional<DialAnswer> answer = dialAnswerNamed(cli.value(modem));
+        m.dead = cli.value(modem) == QLatin1String("dead");
+        if (!answer && !m.dead) return fail(QStringLiteral("unknown modem answer %1").arg(cli.value(modem)));
+        m.dialAnswer = answer.value_or(DialAnswer::Connect);
+        bool numeric = false;
+        m.answerDelayMs = cli.value(modemDelay).toLongLong(&numeric);
+        if (!numeric || m.answerDelayMs < 0) return fail(QStringLiteral("the modem's delay is a number of milliseconds from 0"));
+        modemInFront = std::make_unique<HayesModem>(*pbx, clock, m);
+    }
+    PtyServer server(modemInFront ? static_cast<Peer&>(*modemInFront) : *pbx);
     QString error;
     const QString path = server.open(error);
     if (path.isEmpty()) return fail(QStringLiteral("no pseudo-terminal: %1").arg(error));
