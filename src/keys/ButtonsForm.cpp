@@ -161,20 +161,7 @@ void ButtonsWindow::buildWindow() {
     auto* right = new QVBoxLayout;
     listFrame_ = new QGroupBox(this);
     listFrame_->setObjectName(QStringLiteral("FrameItemsList"));
-    list_ = new SelectionListView(owner, listFrame_);
-    list_->dragValueOf = [this](int row) {
-        if (row < 0 || row >= listData_.rows.size()) return QString();
-        return editor_.dragValueOf(listData_.rows.at(row));
-    };
-    connect(list_, &SelectionListView::keyDroppedBack, this, [this](int n) {
-        QMetaObject::invokeMethod(this, [this, n] {
-            core::handled(s_.log, logName("DTList_DragDrop"), [&] {
-                editor_.changeButtonData(n, NoFunctionCode);
-                keyChanged();
-                refreshList();
-            });
-        }, Qt::QueuedConnection);
-    });
+    list_ = createSelectionListView(listFrame_, true);
     auto* listLayout = new QVBoxLayout(listFrame_);
     listLayout->addWidget(list_);
     right->addWidget(listFrame_);

@@ -98,7 +98,6 @@ private:
     void refreshList() override;
 
     StationKeyEditor editor_;
-    SelectionList listData_;
 
     CaptionedTable* stations_ = nullptr;
     KeyGrid* keys_ = nullptr;

@@ -93,22 +93,8 @@ void DSSConsButtonsWindow::buildWindow() {
         QMetaObject::invokeMethod(this, [this, d, n] { dropOnKey(d, n, oneTouch_, "DTKeys_DragDrop"); }, Qt::QueuedConnection);
     });
     upper->addWidget(keys_);
-    list_ = new SelectionListView(owner, this);
-    list_->setObjectName(QStringLiteral("DTList"));
+    list_ = createSelectionListView(this, true);
     list_->setFixedWidth(150);
-    list_->dragValueOf = [this](int row) {
-        if (row < 0 || row >= listData_.rows.size()) return QString();
-        return editor_.dragValueOf(listData_.rows.at(row));
-    };
-    connect(list_, &SelectionListView::keyDroppedBack, this, [this](int n) {
-        QMetaObject::invokeMethod(this, [this, n] {
-            core::handled(s_.log, QStringLiteral("frmDSSConsButtons - DTList_DragDrop"), [&] {
-                editor_.changeButtonData(n, NoFunctionCode);
-                keyChanged();
-                refreshList();
-            });
-        }, Qt::QueuedConnection);
-    });
     upper->addWidget(list_);
     upper->addStretch();
     outer->addLayout(upper);

@@ -54,7 +54,6 @@ private:
     void refreshList() override;
 
     ConsoleKeyEditor editor_;
-    SelectionList listData_;
 
     QLabel* label1_ = nullptr;
     CaptionedTable* consoles_ = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <functional>
 
 namespace wxa {
@@ -36,6 +37,9 @@ public:
     // Gives key n (1 to keyCount) a value; the form has changed.
     virtual void changeButtonData(int n, const QString& value) = 0;
 
+    // The key value a drag from a selection-list row (number, name, key)
+    // carries under the function chosen; empty when the function takes none.
+    virtual QString dragValueOf(const std::array<QString, 3>& row) const = 0;
     // A selection-list row's key value dropped on key n. False when nothing changed.
     virtual bool dropListValue(int n, const QString& dragValue) = 0;
     // The one-touch box's text dropped on key n under the selected function;

@@ -1,5 +1,6 @@
 #include "KeyEditorWindow.h"
 
+#include "FlexButtons.h"
 #include "KeyFormSupport.h"
 #include "KeyWidgets.h"
 #include "StationKeys.h"
@@ -161,6 +162,26 @@ void KeyEditorWindow::click(Button b) {
 
 void KeyEditorWindow::selectRow(int row) {
     if (row >= 0 && row < rowList()->rowCount()) rowList()->setCurrentCell(row, 0);
+}
+
+SelectionListView* KeyEditorWindow::createSelectionListView(QWidget* parent, bool takesKeysBack) {
+    auto* list = new SelectionListView(owner_, parent);
+    list->dragValueOf = [this](int row) {
+        if (row < 0 || row >= listData_.rows.size()) return QString();
+        return keyEditor().dragValueOf(listData_.rows.at(row));
+    };
+    if (!takesKeysBack) return list;
+    connect(list, &SelectionListView::keyDroppedBack, this, [this](int n) {
+        // Runs once the drag has ended.
+        QMetaObject::invokeMethod(this, [this, n] {
+            core::handled(s_.log, logName("DTList_DragDrop"), [&] {
+                keyEditor().changeButtonData(n, NoFunctionCode);
+                keyChanged();
+                refreshList();
+            });
+        }, Qt::QueuedConnection);
+    });
+    return list;
 }
 
 void KeyEditorWindow::dropOnKey(const KeyDrag& d, int n, OneTouchBox* box, const char* procedure) {

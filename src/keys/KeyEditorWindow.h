@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KeyEditorBase.h"
+#include "SelectionLists.h"
 #include "core/FormDispatch.h"
 #include "core/OpenForms.h"
 #include "forms/StandInForm.h"
@@ -29,6 +30,7 @@ namespace wxa::keys {
 struct FunctionTab;
 struct KeyDrag;
 class OneTouchBox;
+class SelectionListView;
 
 // The window every key editor builds on: the six command buttons and what
 // OK, Apply, Cancel and Copy do, the save (the rows written in one
@@ -93,6 +95,10 @@ protected:
     // box's number, a list row's value (the list is built anew) or another
     // key, which changes places with it.
     void dropOnKey(const KeyDrag& d, int n, OneTouchBox* box, const char* procedure);
+    // The selection list: a row dragged carries the key
+    // value the function chosen makes of it; with takesKeysBack a key
+    // dragged back onto the list loses its function.
+    SelectionListView* createSelectionListView(QWidget* parent, bool takesKeysBack);
     // The selection list built anew for the function chosen.
     virtual void refreshList() = 0;
     // Fills a row list with its cells (the row taken by Copy in green)
@@ -118,6 +124,7 @@ protected:
     bool extnDataExist_ = false;
     bool loadingForm_ = true;
     bool switchingRow_ = false;
+    SelectionList listData_;  // the rows the selection list shows
     std::array<QPushButton*, 6> buttons_{};
     QGridLayout* tabsLayout_ = nullptr;
     QButtonGroup* tabGroup_ = nullptr;

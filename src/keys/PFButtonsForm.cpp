@@ -288,12 +288,7 @@ void PFButtonsWindow::buildWindow() {
     auto* side = new QVBoxLayout;
     listFrame_ = new QGroupBox(frame1_);
     listFrame_->setObjectName(QStringLiteral("FrameItemsList"));
-    list_ = new SelectionListView(owner_, listFrame_);
-    list_->setObjectName(QStringLiteral("DTList"));
-    list_->dragValueOf = [this](int row) {
-        if (row < 0 || row >= listData_.rows.size()) return QString();
-        return editor_.dragValueOf(listData_.rows.at(row));
-    };
+    list_ = createSelectionListView(listFrame_, false);
     auto* listLayout = new QVBoxLayout(listFrame_);
     listLayout->addWidget(list_);
     side->addWidget(listFrame_, 1);

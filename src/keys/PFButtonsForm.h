@@ -89,7 +89,6 @@ private:
     void refreshList() override;
 
     PFKeyEditor editor_;
-    SelectionList listData_;
     int nameLength_ = 10;
 
     CaptionedTable* stations_ = nullptr;

@@ -84,7 +84,7 @@ public:
     QStringList toolbarCodes() const;
     Panel panelOf(const QString& code) const;
     void createSelectionList(SelectionList& list);
-    QString dragValueOf(const std::array<QString, 3>& row) const;
+    QString dragValueOf(const std::array<QString, 3>& row) const override;
 
     // A list row's key value dropped on key n.
     bool dropListValue(int n, const QString& dragValue) override;

@@ -120,7 +120,7 @@ public:
     // Rebuilds the used items and fills the list for the selected function.
     void createSelectionList(SelectionList& list);
     // The key value a drag from a list row carries; empty when the function takes none.
-    QString dragValueOf(const std::array<QString, 3>& row) const;
+    QString dragValueOf(const std::array<QString, 3>& row) const override;
 
     // A list row's value dropped on key n: line keys ask the ring digit,
     // phantom keys whether they ring. False when the user abandoned it.

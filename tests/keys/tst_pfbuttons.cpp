@@ -3,6 +3,7 @@
 // speed-dial names, drops on the keys, Copy and Paste, and the save of every
 // row in one transaction with the values as they stand.
 #include "KeyFixtures.h"
+#include "RecordingRunner.h"
 #include "keys/PFButtonsForm.h"
 
 #include <QAbstractButton>
@@ -234,6 +235,31 @@ private slots:
         w->click(PFButtonsWindow::Apply);
         QCOMPARE(stored("EXTPFK01_", "01-1"), QString("05"));
         QVERIFY(!w->userChangeMade());
+    }
+
+    // On line in Interactive mode the rows are read from the PBX first and
+    // written back by Apply; a write that does not complete keeps the changes.
+    void interactiveMode() {
+        test::RecordingRunner runner(s());
+        s().onLine = s().interactiveMode = true;
+        s().transferRunner = &runner;
+        runner.during = [&](Recordset&) {
+            if (runner.jobs.size() == 1) s().siteDB->exec("UPDATE Extensions SET EXTPFK01_ = '09' WHERE EXTJCK_PKF = '01-1'");
+        };
+        auto w = open();
+        QCOMPARE(runner.jobs, (QList<test::RecordingRunner::Job>{{core::TransferOpCode::OpReadForm, "Extensions"}}));
+        QCOMPARE(w->editor().key(1), QString("09"));
+        w->selectFunction("05");
+        clickKey(*w, 2);
+        runner.answer = false;
+        w->click(PFButtonsWindow::Apply);
+        QCOMPARE(runner.jobs.last().op, core::TransferOpCode::OpWriteForm);
+        QVERIFY(w->userChangeMade());
+        runner.answer = true;
+        w->click(PFButtonsWindow::OK);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(stored("EXTPFK02_", "01-1"), QString("05"));
+        s().transferRunner = nullptr;
     }
 
     // Paste copies keys and names between rows of one kind only.
