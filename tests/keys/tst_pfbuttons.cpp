@@ -53,17 +53,8 @@ class TestPFButtons : public QObject {
         QCoreApplication::sendEvent(t->viewport(), &e);
         QCoreApplication::processEvents();
     }
-    static QStringList tabCodes(PFButtonsWindow& w) {
-        QStringList out;
-        for (QAbstractButton* b : w.functionTabs()) out << b->property("Tag").toString();
-        return out;
-    }
     QString stored(const QString& column, const QString& jack) {
         return s().siteDB->scalar(QString("SELECT %1 FROM Extensions WHERE EXTJCK_PKF = ?").arg(column), {jack}).toString();
-    }
-    static void shot(QWidget& w, const QString& name) {
-        const QString dir = qEnvironmentVariable("WXA_KEY_SHOTS");
-        if (!dir.isEmpty()) w.grab().save(QDir(dir).filePath(name + ".png"));
     }
 
 private slots:
@@ -96,7 +87,7 @@ private slots:
         QVERIFY(w->stationList()->rowCount() > 1);
         w->selectStation(rowOf(*w, row));
         QCOMPARE(w->editor().key(1), w->editor().rows[rowOf(*w, row)].keys[0]);
-        QCOMPARE(tabCodes(*w), tabs);
+        QCOMPARE(test::tabCodes(*w), tabs);
         QCOMPARE(w->editor().selectedFunction, QString("02"));
         QVERIFY(w->oneTouchFrame()->isVisibleTo(w.get()));
         const int keys = w->editor().keyCount();
@@ -107,7 +98,7 @@ private slots:
         if (keys > 10) QCOMPARE(w->keyTable()->item(10, 0)->text(), label(labels[2]));
         QCOMPARE(w->keyTable()->item(keys - 1, 0)->text(), label(labels[3]));
         QCOMPARE(w->nameGrid()->isVisibleTo(w.get()), names);
-        shot(*w, "pf-" + QString(QTest::currentDataTag()).replace(' ', '-').replace('/', '-'));
+        test::keyShot(*w, "pf-" + QString(QTest::currentDataTag()).replace(' ', '-').replace('/', '-'));
     }
 
     // The large master-only system lists jacks 01-32; the list shows the
@@ -144,6 +135,13 @@ private slots:
         w->oneTouchBox()->setText("123");
         drop(*w, "txt1Touch", "", 11);
         QCOMPARE(w->editor().key(11), QString("05"));
+        QVERIFY(!w->userChangeMade());
+        // Space on a one-touch key keeps its value but counts as an edit.
+        const QString fourth = w->editor().key(4);
+        w->keyTable()->setCurrentCell(3, 1);
+        QTest::keyClick(w->keyTable(), Qt::Key_Space);
+        QCOMPARE(w->editor().key(4), fourth);
+        QVERIFY(w->button(PFButtonsWindow::Apply)->isEnabled());
         drop(*w, "txt1Touch", "", 4);
         QCOMPARE(w->editor().key(4), QString("02123"));
         w->editor().pfKeys[10] = "04";  // held, never written back
@@ -155,7 +153,7 @@ private slots:
         prompts().answer(Answer::Yes);
         w->selectFunction("98");
         QCOMPARE(w->editor().key(11), QString("99"));
-        QCOMPARE(tabCodes(*w).first(), QString("02"));
+        QCOMPARE(test::tabCodes(*w).first(), QString("02"));
         w->click(PFButtonsWindow::Apply);
         QCOMPARE(stored("EXTPFK11_", "01-2"), QString("99"));
     }
@@ -209,7 +207,7 @@ private slots:
         drop(*w, "DTList", "10E17", 2);
         QCOMPARE(w->editor().key(2), QString("10E17"));
         QVERIFY(w->keyTable()->item(1, 1)->text().startsWith(site->catalogue.keyNameCol.item("10") + ":"));
-        shot(*w, "pf-values");
+        test::keyShot(*w, "pf-values");
         w->click(PFButtonsWindow::Apply);
         QVERIFY(!w->userChangeMade());
         QCOMPARE(stored("EXTPFK05_", "01-1"), QString("0212'3"));
