@@ -299,6 +299,13 @@ void PFButtonsWindow::buildWindow() {
     connect(oneTouch_, &OneTouchBox::keyDropped, this, [this](int n) {
         if (n >= 1 && n <= editor_.keyCount()) oneTouch_->setText(editor_.key(n).mid(2));
     });
+    // A list row dropped on the box brings the number of the key current in
+    // the key list, not the extension.
+    oneTouch_->takesListDrops = true;
+    connect(oneTouch_, &OneTouchBox::listRowDropped, this, [this] {
+        const int n = keys_->currentRow() + 1;
+        if (n >= 1 && n <= editor_.keyCount()) oneTouch_->setText(editor_.key(n).mid(2));
+    });
     auto* label2 = new QLabel(oneTouchFrame_);
     label2->setObjectName(QStringLiteral("Label2"));
     label2->setWordWrap(true);

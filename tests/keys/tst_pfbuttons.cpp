@@ -40,18 +40,21 @@ class TestPFButtons : public QObject {
         QTableWidget* t = w.keyTable();
         QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, t->visualItemRect(t->item(n - 1, 1)).center());
     }
-    // A drag of the form's own list or one-touch box dropped on key n.
+    // A drag of the form's own controls dropped on a widget as the platform
+    // delivers it (enter, move, drop); the queued work after it has run.
+    static void dropOn(PFButtonsWindow& w, QWidget* target, const QPoint& at, const char* source, const QString& value) {
+        std::unique_ptr<QMimeData> mime(KeyDrag{source, w.keyTable()->owner, value}.toMime());
+        QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &move);
+        QDropEvent e(at, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(target, &e);
+        QCoreApplication::processEvents();
+    }
     static void drop(PFButtonsWindow& w, const char* source, const QString& value, int n) {
         QTableWidget* t = w.keyTable();
-        std::unique_ptr<QMimeData> mime(KeyDrag{source, w.keyTable()->owner, value}.toMime());
-        const QPoint at = t->visualItemRect(t->item(n - 1, 0)).center();
-        QDragEnterEvent enter(at, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
-        QCoreApplication::sendEvent(t->viewport(), &enter);
-        QDragMoveEvent move(at, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
-        QCoreApplication::sendEvent(t->viewport(), &move);
-        QDropEvent e(at, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
-        QCoreApplication::sendEvent(t->viewport(), &e);
-        QCoreApplication::processEvents();
+        dropOn(w, t->viewport(), t->visualItemRect(t->item(n - 1, 0)).center(), source, value);
     }
     QString stored(const QString& column, const QString& jack) {
         return s().siteDB->scalar(QString("SELECT %1 FROM Extensions WHERE EXTJCK_PKF = ?").arg(column), {jack}).toString();
@@ -112,6 +115,15 @@ private slots:
         QCOMPARE(w->stationList()->item(second, 1)->text(), s().sysModel.maps.pnToExtnCol.item("E1"));
         QCOMPARE(PFKeyEditor::pnKeyOfJack("33-1"), QString("E96"));
         QCOMPARE(PFKeyEditor::pnKeyOfJack("32-2"), QString("E63"));
+        // Captions from the language table; the console form names its own list.
+        QCOMPARE(w->findChild<QGroupBox*>("Frame2")->title(), s().text(2972));
+        QCOMPARE(w->stationList()->horizontalHeaderItem(0)->text(), s().text(461));
+        QCOMPARE(w->keyTable()->horizontalHeaderItem(1)->text(), s().text(500));
+        QCOMPARE(w->nameGrid()->horizontalHeaderItem(0)->text(), s().text(426));
+        QCOMPARE(w->button(PFButtonsWindow::OK)->text(), s().text(2962));
+        auto consoles = open("DSS3PF");
+        QCOMPARE(consoles->findChild<QGroupBox*>("Frame2")->title(), s().text(2494));
+        QCOMPARE(consoles->stationList()->horizontalHeaderItem(1)->text(), s().text(408));
         w->selectStation(second);
         QCOMPARE(w->keyFrame()->title(), s().text(2498) + s().sysModel.maps.pnToExtnCol.item("E1") + s().text(2500));
     }
@@ -144,6 +156,11 @@ private slots:
         QVERIFY(w->button(PFButtonsWindow::Apply)->isEnabled());
         drop(*w, "txt1Touch", "", 4);
         QCOMPARE(w->editor().key(4), QString("02123"));
+        // A list row dropped on the box brings the number of the current key.
+        w->oneTouchBox()->clear();
+        w->keyTable()->setCurrentCell(3, 1);
+        dropOn(*w, w->oneTouchBox(), QPoint(5, 5), "DTList", "10E17");
+        QCOMPARE(w->oneTouchBox()->text(), QString("123"));
         w->editor().pfKeys[10] = "04";  // held, never written back
         w->selectStation(0);
         w->click(PFButtonsWindow::Apply);
