@@ -79,6 +79,19 @@ public:
         model->setData(index, text);
     }
 
+protected:
+    // Enter takes the name and moves on to the next one, as Tab does.
+    bool eventFilter(QObject* editor, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                return QStyledItemDelegate::eventFilter(editor, &tab);
+            }
+        }
+        return QStyledItemDelegate::eventFilter(editor, e);
+    }
+
 private:
     core::Session& s_;
     int maxLength_;

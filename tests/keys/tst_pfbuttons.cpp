@@ -203,8 +203,11 @@ private slots:
         QCOMPARE(prompts().beeps, beeps);
         QVERIFY(w->userChangeMade());
         QVERIFY(w->button(PFButtonsWindow::Apply)->isEnabled());
+        QTest::keyClick(edit, Qt::Key_Return);  // takes the name and moves on
+        QCOMPARE(names->item(2, 0)->text(), shown);
+        QCOMPARE(names->currentRow(), 3);
         w->selectStation(rowOf(*w, "02-1"));
-        QCOMPARE(w->editor().rows[0].names[2], shown);
+        QCOMPARE(w->editor().rows[rowOf(*w, "01-1")].names[2], shown);
     }
 
     // Keys and names are stored as they stand, a quote among them; the rows
