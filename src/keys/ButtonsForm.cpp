@@ -28,10 +28,6 @@
 
 namespace wxa::keys {
 
-namespace {
-const QColor Light3D(227, 227, 227);
-}
-
 void CaptionedTable::setColumnHeading(int column, const QString& text) {
     if (QTableWidgetItem* h = horizontalHeaderItem(column)) h->setText(text);
     else setHorizontalHeaderItem(column, new QTableWidgetItem(text));
@@ -39,34 +35,19 @@ void CaptionedTable::setColumnHeading(int column, const QString& text) {
 
 ButtonsWindow::ButtonsWindow(core::Session& s, const FlexButtons& catalogue, const core::FormLoadContext& context,
                              QWidget* parent)
-    : QWidget(parent), s_(s), catalogue_(catalogue), tag_(context.tag),
-      editor_(s, catalogue, context.tag.contains(QLatin1String("PS"))) {
-    setAttribute(Qt::WA_DeleteOnClose);
+    : KeyEditorWindow(s, catalogue, context, parent), editor_(s, catalogue, context.tag.contains(QLatin1String("PS"))) {
     BusyPointer busy(s.prompts);
-    setWindowTitle(context.caption);
-    setProperty("Tag", tag_);
-    setProperty("GridRS", context.sql);
     buildWindow();
     s_.openForms.add(this);
     extnDataExist_ = true;
     core::handled(s_.log, logName("Form_Load"), [&] {
         i18n::applyCaptions(QStringLiteral("frmButtons"), this, s_.lang);
-        if (const std::optional<QColor> colour = forms::buttonBackColour(s_.buttonBackColor))
-            for (Button b : {OK, Apply, Cancel}) {
-                QPalette p = buttons_[b]->palette();
-                p.setColor(QPalette::Button, *colour);
-                buttons_[b]->setPalette(p);
-            }
+        colourStandardButtons(s_, {buttons_[OK], buttons_[Apply], buttons_[Cancel]});
         typeBox_->clear();
         for (const auto& [row, name] : s_.sysModel.phoneTypes.telTypeListCol) typeBox_->addItem(name);
         pages_->setTabText(0, s_.text(2383));
         pages_->setTabText(1, s_.text(2384));
-        if (!s_.siteDB) return;  // no site open: an empty form
-        rs_ = std::make_unique<Recordset>(*s_.siteDB, context.sql);
-        if (!readFromKelb()) {
-            rs_.reset();
-            return;
-        }
+        if (!openRecords(context.sql)) return;
         core::logged(s_.log, logName("LoadExtnGrid"), [&] { editor_.loadExtnGrid(*rs_); });
         if (const int* par = s_.lookups.parIdCol.find(QStringLiteral("EXDBUTC01_")))
             oneTouch_->setMaxLength(std::max(1, int(s_.fieldDefs.at(*par).fieldLen) - 2));
@@ -76,32 +57,17 @@ ButtonsWindow::ButtonsWindow(core::Session& s, const FlexButtons& catalogue, con
         }
         fillStationList();
         initialiseToolbar(1);
-        QStringList columns;
-        for (int i = 0; i < rs_->fieldCount(); ++i) columns << rs_->fieldName(i);
-        s_.fieldHelp.show(s_, columns);
+        showKeyFormFieldNotes(s_, *rs_);
     });
     loadingForm_ = false;
 }
 
-ButtonsWindow::~ButtonsWindow() { s_.openForms.remove(this); }
-
-QString ButtonsWindow::logName(const char* procedure) const {
-    return tag_ + QStringLiteral(" - ") + QLatin1String(procedure);
-}
-
 void ButtonsWindow::buildWindow() {
-    const QString owner = QString::number(quintptr(this));
+    const QString& owner = owner_;
     auto* outer = new QVBoxLayout(this);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
-    for (int i = 0; i < 6; ++i) {
-        buttons_[i] = new QPushButton(this);
-        buttons_[i]->setObjectName(QStringLiteral("cmdButtons(%1)").arg(i));
-        connect(buttons_[i], &QPushButton::clicked, this, [this, i] { click(Button(i)); });
-    }
-    for (int i : {3, 4, 5, 0, 1, 2}) buttonRow->addWidget(buttons_[i]);
-    buttons_[OK]->setDefault(true);
-    for (Button b : {Apply, Paste, PasteAll}) buttons_[b]->setEnabled(false);
+    createButtons(buttonRow);
     outer->addLayout(buttonRow);
 
     keys_ = new KeyGrid(editor_.layout, owner, this);
@@ -120,7 +86,7 @@ void ButtonsWindow::buildWindow() {
     });
     connect(keys_, &KeyGrid::dropped, this, [this](const KeyDrag& d, int n) {
         // Runs once the drag has ended: a prompt never opens inside it.
-        QMetaObject::invokeMethod(this, [this, d, n] { keyDropped(d, n); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, d, n] { dropOnKey(d, n, oneTouch_, "DTKeys_DragDrop"); }, Qt::QueuedConnection);
     });
     outer->addWidget(keys_, 0, editor_.psButton ? Qt::AlignHCenter : Qt::Alignment());
 
@@ -187,16 +153,7 @@ void ButtonsWindow::buildWindow() {
         if (page >= 0) initialiseToolbar(page + 1);
     });
     functionLayout->addWidget(pages_);
-    tabs_ = new QWidget(functionFrame_);
-    tabs_->setObjectName(QStringLiteral("TabStrip1"));
-    tabsLayout_ = new QGridLayout(tabs_);
-    tabsLayout_->setSpacing(2);
-    tabsLayout_->setContentsMargins(0, 0, 0, 0);
-    tabGroup_ = new QButtonGroup(this);
-    tabGroup_->setExclusive(true);
-    connect(tabGroup_, &QButtonGroup::buttonClicked, this,
-            [this](QAbstractButton* b) { selectFunction(b->property("Tag").toString()); });
-    functionLayout->addWidget(tabs_);
+    functionLayout->addWidget(createTabArea(functionFrame_));
     functionLayout->addStretch();
     middle->addWidget(functionFrame_, 1);
     lower->addLayout(middle, 1);
@@ -204,20 +161,7 @@ void ButtonsWindow::buildWindow() {
     auto* right = new QVBoxLayout;
     listFrame_ = new QGroupBox(this);
     listFrame_->setObjectName(QStringLiteral("FrameItemsList"));
-    list_ = new SelectionListView(owner, listFrame_);
-    list_->dragValueOf = [this](int row) {
-        if (row < 0 || row >= listData_.rows.size()) return QString();
-        return editor_.dragValueOf(listData_.rows.at(row));
-    };
-    connect(list_, &SelectionListView::keyDroppedBack, this, [this](int n) {
-        QMetaObject::invokeMethod(this, [this, n] {
-            core::handled(s_.log, logName("DTList_DragDrop"), [&] {
-                editor_.changeButtonData(n, NoFunctionCode);
-                keyChanged();
-                refreshList();
-            });
-        }, Qt::QueuedConnection);
-    });
+    list_ = createSelectionListView(listFrame_, true);
     auto* listLayout = new QVBoxLayout(listFrame_);
     listLayout->addWidget(list_);
     right->addWidget(listFrame_);
@@ -253,34 +197,10 @@ void ButtonsWindow::buildWindow() {
     resize(720, 520);
 }
 
-bool ButtonsWindow::readFromKelb() { return readKeyFormFromKelb(s_, *rs_); }
-
 void ButtonsWindow::fillStationList() {
-    switchingRow_ = true;
-    stations_->setUpdatesEnabled(false);
-    stations_->setRowCount(int(editor_.rows.size()));
-    for (int r = 0; r < editor_.rows.size(); ++r) {
-        stations_->setItem(r, 0, new QTableWidgetItem(editor_.rows[r].station));
-        stations_->setItem(r, 1, new QTableWidgetItem(editor_.rows[r].number));
-    }
-    highlightRows();
-    stations_->setUpdatesEnabled(true);
-    switchingRow_ = false;
-    if (!editor_.rows.isEmpty()) {
-        stations_->setCurrentCell(0, 0);
-        stationChanged(0);
-    }
-}
-
-void ButtonsWindow::selectStation(int row) {
-    if (row >= 0 && row < stations_->rowCount()) stations_->setCurrentCell(row, 0);
-}
-
-void ButtonsWindow::highlightRows() {
-    for (int r = 0; r < stations_->rowCount(); ++r)
-        for (int c = 0; c < 2; ++c)
-            if (QTableWidgetItem* it = stations_->item(r, c))
-                it->setBackground(r == editor_.copiedRow ? QColor(0, 255, 0) : Light3D);
+    QList<QStringList> cells;
+    for (const StationRow& r : editor_.rows) cells.append({r.station, r.number});
+    if (fillRowList(stations_, cells)) stationChanged(0);
 }
 
 void ButtonsWindow::stationChanged(int row) {
@@ -322,36 +242,16 @@ void ButtonsWindow::showKeys() {
 }
 
 void ButtonsWindow::keyChanged() {
-    buttons_[Apply]->setEnabled(editor_.changed);
+    KeyEditorWindow::keyChanged();
     showKeys();
-}
-
-QAbstractButton* ButtonsWindow::functionTab(const QString& code) const {
-    for (QAbstractButton* b : tabGroup_->buttons())
-        if (b->property("Tag").toString() == code) return b;
-    return nullptr;
 }
 
 void ButtonsWindow::initialiseToolbar(int page) {
     core::logged(s_.log, logName("InitialiseToolbar"), [&] {
-        for (QAbstractButton* b : tabGroup_->buttons()) {
-            tabGroup_->removeButton(b);
-            delete b;
-        }
         pages_->setCurrentIndex(page - 1);
-        const QList<FunctionTab> tabs = toolbarTabs(s_, catalogue_, page == 1 ? 1 : 18, page == 1 ? 17 : KeyCodeCount,
-                                                    editor_.psButton ? PortableKeys : StationKeys);
-        for (int i = 0; i < tabs.size(); ++i) {
-            auto* b = new QToolButton(tabs_);
-            b->setText(tabs[i].caption);
-            b->setToolTip(tabs[i].toolTip);
-            b->setProperty("Tag", tabs[i].code);
-            b->setObjectName(QStringLiteral("Tab") + tabs[i].code);
-            b->setCheckable(true);
-            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            tabGroup_->addButton(b);
-            tabsLayout_->addWidget(b, i / 3, i % 3);
-        }
+        setFunctionTabs(toolbarTabs(s_, catalogue_, page == 1 ? 1 : 18, page == 1 ? 17 : KeyCodeCount,
+                                    editor_.psButton ? PortableKeys : StationKeys),
+                        3);
         selectFirstFunctionTab();
     });
 }
@@ -413,26 +313,6 @@ void ButtonsWindow::refreshList() {
     });
 }
 
-void ButtonsWindow::keyDropped(const KeyDrag& d, int n) {
-    core::handled(s_.log, logName("DTKeys_DragDrop"), [&] {
-        if (d.source == QLatin1String("txt1Touch")) {
-            const QString text = oneTouch_->text();
-            if (text.isEmpty()) return;
-            if (!editor_.dropOneTouch(n, text)) {
-                oneTouch_->setFocus();
-                return;
-            }
-            keyChanged();
-        } else if (d.source == QLatin1String("DTList")) {
-            if (!editor_.dropListValue(n, d.value)) return;
-            keyChanged();
-            refreshList();
-        } else if (d.source == QLatin1String("DTKeys")) {
-            if (editor_.dropKey(d.value.toInt(), n)) keyChanged();
-        }
-    });
-}
-
 void ButtonsWindow::showNumbersAnew() {
     if (!rs_) return;
     core::handled(s_.log, logName("DataTable1_RowChange"), [&] {
@@ -441,89 +321,6 @@ void ButtonsWindow::showNumbersAnew() {
             if (QTableWidgetItem* it = stations_->item(r, 1)) it->setText(editor_.rows[r].number);
         showKeys();  // the keys keep their values; their labels show the new numbers
     });
-}
-
-bool ButtonsWindow::save(bool silent) {
-    bool saved = false;
-    if (!rs_) return false;
-    BusyPointer busy(s_.prompts);
-    core::handled(s_.log, logName("cmdButtons_Click"), [&] {
-        core::logged(s_.log, logName("SaveData"), [&] { editor_.saveRows(*rs_); });
-        if (!forms::writeFormDataToKELB(s_, *rs_, silent)) {
-            // The PBX differs from the form: its changes stay to be sent again.
-            editor_.changed = true;
-            buttons_[Apply]->setEnabled(true);
-            s_.prompts.message(core::Msg(s_.lang).warning().text(3987).title(2599).build());
-            return;
-        }
-        editor_.changed = false;
-        buttons_[Apply]->setEnabled(false);
-        saved = true;
-    });
-    return saved;
-}
-
-void ButtonsWindow::click(Button b) {
-    switch (b) {
-    case OK:
-        if (!editor_.changed || save(true)) closeWithFrame();
-        break;
-    case Apply:
-        save(false);
-        break;
-    case Cancel:
-        closeWithFrame();
-        break;
-    case Copy: {
-        const int row = stations_->currentRow();
-        if (row < 0) {
-            s_.prompts.message(core::Msg(s_.lang).information().text(2375).title(2376).build());
-            break;
-        }
-        editor_.copiedRow = row;
-        highlightRows();
-        buttons_[Paste]->setEnabled(true);
-        buttons_[PasteAll]->setEnabled(true);
-        break;
-    }
-    case Paste:
-    case PasteAll:
-        core::handled(s_.log, logName("cmdButtons_Click"), [&] {
-            const int to = b == Paste ? stations_->currentRow() : -1;
-            if (b == Paste && to < 0) return;
-            if (editor_.pasteKeys(to)) keyChanged();
-            if (b == PasteAll) {
-                buttons_[Paste]->setEnabled(false);
-                buttons_[PasteAll]->setEnabled(false);
-            }
-        });
-        break;
-    }
-}
-
-void ButtonsWindow::closeWithFrame() { closeKeyForm(this); }
-
-void ButtonsWindow::closeEvent(QCloseEvent* e) {
-    if (!core::confirmDiscardChanges(s_, editor_.changed, windowTitle())) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-}
-
-bool ButtonsWindow::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && rs_) {
-        core::handled(s_.log, logName("Form_Activate"), [&] {
-            QStringList columns;
-            for (int i = 0; i < rs_->fieldCount(); ++i) columns << rs_->fieldName(i);
-            s_.fieldHelp.show(s_, columns);
-        });
-    }
-    return QWidget::event(e);
-}
-
-QWidget* ButtonsForm::createWindow(QWidget* parent, const core::FormLoadContext& context) {
-    return new ButtonsWindow(s_, catalogue_, context, parent);
 }
 
 }  // namespace wxa::keys

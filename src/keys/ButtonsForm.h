@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyEditorWindow.h"
 #include "KeyWidgets.h"
 #include "StationKeys.h"
 #include "core/FormDispatch.h"
@@ -50,22 +51,17 @@ public:
 // StationKeyEditor; this window wires it to its controls.
 //
 // Drops that must ask a number ask it once the drag has ended.
-class ButtonsWindow final : public QWidget, public core::NumberShowingForm {
+class ButtonsWindow final : public KeyEditorWindow {
     Q_OBJECT
-    Q_PROPERTY(bool UserChangeMade READ userChangeMade)
 public:
-    enum Button { OK, Apply, Cancel, Copy, Paste, PasteAll };
+    static constexpr const char* FormClass = "frmButtons";
 
     ButtonsWindow(core::Session& s, const FlexButtons& catalogue, const core::FormLoadContext& context,
                   QWidget* parent = nullptr);
-    ~ButtonsWindow() override;
 
     StationKeyEditor& editor() { return editor_; }
-    bool userChangeMade() const { return editor_.changed; }
-    bool extnDataExist() const { return extnDataExist_; }
     bool psButton() const { return editor_.psButton; }
 
-    QPushButton* button(Button b) const { return buttons_.at(b); }
     CaptionedTable* stationList() const { return stations_; }
     KeyGrid* keyGrid() const { return keys_; }
     SelectionListView* selectionList() const { return list_; }
@@ -77,50 +73,34 @@ public:
     QGroupBox* oneTouchFrame() const { return oneTouchFrame_; }
     QGroupBox* typeFrame() const { return typeFrame_; }
     QLabel* helpLabel() const { return help_; }
-    // The function tab of a code on the page shown; nullptr when it has none.
-    QAbstractButton* functionTab(const QString& code) const;
 
     // The station of a list row shown (as a click on the row does).
-    void selectStation(int row);
+    void selectStation(int row) { selectRow(row); }
     // A function tab chosen (as a click on it does).
-    void selectFunction(const QString& code);
-    void click(Button b);
+    void selectFunction(const QString& code) override;
     // After another form's save: the extension numbers and key labels anew.
     void showNumbersAnew() override;
     // ActiveFormPrint: the key labels of one station or of every station, printed.
     void activeFormPrint();
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
-    bool event(QEvent* e) override;
+    KeyEditorBase& keyEditor() override { return editor_; }
+    QTableWidget* rowList() const override { return stations_; }
+    bool pasteKeys(int to) override { return editor_.pasteKeys(to); }
+    void saveRows(Recordset& rs) override { editor_.saveRows(rs); }
+    void keyChanged() override;
 
 private:
     void buildWindow();
-    bool readFromKelb();
     void fillStationList();
     void stationChanged(int row);
     void showKeys();
     void initialiseToolbar(int page);
     void selectFirstFunctionTab();
-    void refreshList();
-    void keyDropped(const KeyDrag& drag, int n);
-    void keyChanged();
-    bool save(bool silent);
-    void closeWithFrame();
-    void highlightRows();
-    QString logName(const char* procedure) const;
+    void refreshList() override;
 
-    core::Session& s_;
-    const FlexButtons& catalogue_;
-    QString tag_;
     StationKeyEditor editor_;
-    std::unique_ptr<Recordset> rs_;
-    SelectionList listData_;
-    bool extnDataExist_ = false;
-    bool loadingForm_ = true;
-    bool switchingRow_ = false;
 
-    std::array<QPushButton*, 6> buttons_{};
     CaptionedTable* stations_ = nullptr;
     KeyGrid* keys_ = nullptr;
     QGroupBox* typeFrame_ = nullptr;
@@ -128,9 +108,6 @@ private:
     std::array<QRadioButton*, 2> styles_{};
     QGroupBox* functionFrame_ = nullptr;
     QTabBar* pages_ = nullptr;
-    QWidget* tabs_ = nullptr;
-    QGridLayout* tabsLayout_ = nullptr;
-    QButtonGroup* tabGroup_ = nullptr;
     QGroupBox* listFrame_ = nullptr;
     SelectionListView* list_ = nullptr;
     QGroupBox* oneTouchFrame_ = nullptr;
@@ -139,17 +116,6 @@ private:
 };
 
 // The form class "frmButtons".
-class ButtonsForm final : public forms::StandInForm {
-public:
-    ButtonsForm(core::Session& s, const FlexButtons& catalogue)
-        : StandInForm(QStringLiteral("frmButtons")), s_(s), catalogue_(catalogue) {}
-
-protected:
-    QWidget* createWindow(QWidget* parent, const core::FormLoadContext& context) override;
-
-private:
-    core::Session& s_;
-    const FlexButtons& catalogue_;
-};
+using ButtonsForm = KeyFormClass<ButtonsWindow>;
 
 }  // namespace wxa::keys

@@ -17,7 +17,7 @@ const QStringList PlainCodes{"03", "04", "05", "06", "09", "11", "16", "17", "21
                              "2301", "2302", "2303", "2304", "2305", "2307", "2308", "2309"};
 }  // namespace
 
-ConsoleKeyEditor::ConsoleKeyEditor(core::Session& session, const FlexButtons& cat) : s(session), catalogue(cat) {
+ConsoleKeyEditor::ConsoleKeyEditor(core::Session& session, const FlexButtons& cat) : KeyEditorBase(session, cat) {
     keyValues.fill(NoFunctionCode);
 }
 
@@ -104,21 +104,6 @@ bool ConsoleKeyEditor::dropListValue(int n, const QString& dragValue) {
     return true;
 }
 
-bool ConsoleKeyEditor::dropOneTouch(int n, const QString& text) {
-    if (text.isEmpty()) return false;
-    if (!acceptsOneTouchText(s, text)) return false;
-    changeButtonData(n, selectedFunction + text);
-    return true;
-}
-
-bool ConsoleKeyEditor::dropKey(int from, int to) {
-    if (from == to || from < 1 || to < 1 || from > KeyCount || to > KeyCount) return false;
-    const QString moved = key(from), replaced = key(to);
-    changeButtonData(to, moved);
-    changeButtonData(from, replaced);
-    return true;
-}
-
 bool ConsoleKeyEditor::clickKey(int n) {
     if (n < 1 || n > KeyCount) return false;
     const QString& f = selectedFunction;
@@ -135,27 +120,14 @@ bool ConsoleKeyEditor::clickKey(int n) {
     return false;
 }
 
-bool ConsoleKeyEditor::clearAllButtons() {
-    if (s.prompts.message(core::Msg(s.lang).question().text(2434).title(2368).build()) != Answer::Yes) return false;
-    for (int n = 1; n <= KeyCount; ++n) changeButtonData(n, NoFunctionCode);
-    return true;
-}
+bool ConsoleKeyEditor::clearAllButtons() { return clearKeysAfter(2434); }
 
 bool ConsoleKeyEditor::pasteKeys(int to) {
     if (copiedRow < 0 || copiedRow >= rows.size() || to >= rows.size()) return false;
     storeKeyData();
     changed = true;
     const bool one = to >= 0;
-    const Answer a = s.prompts.message(core::Msg(s.lang)
-                                           .question()
-                                           .text(one ? 2656 : 2654)
-                                           .text(2036)
-                                           .text(one ? 2657 : 2655)
-                                           .text(2036)
-                                           .plain(QStringLiteral("%1?").arg(rows.at(copiedRow).number, 2, 10, QLatin1Char('0')))
-                                           .title(2658)
-                                           .build());
-    if (a != Answer::Yes) return false;
+    if (!confirmPaste(one, QStringLiteral("%1").arg(rows.at(copiedRow).number, 2, 10, QLatin1Char('0')))) return false;
     const QStringList keys = rows.at(copiedRow).keys;
     for (int r = 0; r < rows.size(); ++r)
         if (!one || r == to) rows[r].keys = keys;
@@ -165,20 +137,10 @@ bool ConsoleKeyEditor::pasteKeys(int to) {
 
 void ConsoleKeyEditor::saveRows(Recordset& rs) {
     storeKeyData();
-    Database& db = rs.database();
-    db.transaction();
-    try {
-        int r = 0;
-        for (rs.moveFirst(); !rs.eof() && r < rows.size(); rs.moveNext(), ++r) {
-            const ConsoleRow& row = rows.at(r);
-            for (int n = 1; n <= KeyCount; ++n) rs.setValue(KeyFieldOffset + n, row.keys.value(n - 1));
-            rs.update();
-        }
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    saveInOneTransaction(rs, int(rows.size()), [&](int r) {
+        const ConsoleRow& row = rows.at(r);
+        for (int n = 1; n <= KeyCount; ++n) rs.setValue(KeyFieldOffset + n, row.keys.value(n - 1));
+    });
     keysPending = false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyEditorBase.h"
 #include "SelectionLists.h"
 #include "StationKeys.h"
 
@@ -32,28 +33,24 @@ struct ConsoleRow {
 // keys of the console shown held apart, and every way they change. The
 // keys are laid out in 11 rows of 6 columns, numbered column by column,
 // each column from the bottom up. No window: the editor window is its skin.
-class ConsoleKeyEditor {
+class ConsoleKeyEditor final : public KeyEditorBase {
 public:
     static constexpr int KeyCount = 66;
     static constexpr int KeyFieldOffset = 2;  // key n is record field n + 2
 
     ConsoleKeyEditor(core::Session& s, const FlexButtons& catalogue);
 
-    core::Session& s;
-    const FlexButtons& catalogue;
     const KeyLayout layout{11, 6, KeyLayout::Order::ColumnsFromBottom};
 
     QList<ConsoleRow> rows;
     // The keys of the console shown; they belong to heldRow.
     std::array<QString, KeyCount> keyValues;
     int heldRow = -1;
-    bool changed = false;
     bool keysPending = false;  // held keys not yet written into their row
-    int copiedRow = -1;
-    QString selectedFunction;
     UsedItems usedItems;
 
-    const QString& key(int n) const { return keyValues.at(size_t(n - 1)); }
+    int keyCount() const override { return KeyCount; }
+    const QString& key(int n) const override { return keyValues.at(size_t(n - 1)); }
 
     // The console list from the record source (one row per record, in order).
     void loadDSSConsGrid(Recordset& rs);
@@ -62,21 +59,16 @@ public:
     // Writes the held keys into the row they belong to.
     void storeKeyData();
 
-    void changeButtonData(int n, const QString& value);
+    void changeButtonData(int n, const QString& value) override;
     Panel panelOf(const QString& code) const;
     // Rebuilds the used items and fills the list for the selected function.
     void createSelectionList(SelectionList& list);
     // The key value a drag from a list row carries; empty when the function takes none.
-    QString dragValueOf(const std::array<QString, 3>& row) const;
+    QString dragValueOf(const std::array<QString, 3>& row) const override;
 
     // A list row's value dropped on key n: phantom keys ask whether they
     // ring. False when the user abandoned it.
-    bool dropListValue(int n, const QString& dragValue);
-    // The one-touch box's text dropped on key n; an empty or refused text
-    // changes nothing (a refused one has been told).
-    bool dropOneTouch(int n, const QString& text);
-    // Key from dropped on key to: the two exchange.
-    bool dropKey(int from, int to);
+    bool dropListValue(int n, const QString& dragValue) override;
     // A click on key n with the selected function.
     bool clickKey(int n);
     // Clear all: every key no function after Yes.

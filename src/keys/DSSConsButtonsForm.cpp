@@ -26,7 +26,6 @@
 namespace wxa::keys {
 
 namespace {
-const QColor Light3D(227, 227, 227);
 // Key column widths: narrow beside the selection list, wide without it.
 constexpr int NarrowKeyColumn = 87;
 constexpr int WideKeyColumn = 105;
@@ -34,12 +33,8 @@ constexpr int WideKeyColumn = 105;
 
 DSSConsButtonsWindow::DSSConsButtonsWindow(core::Session& s, const FlexButtons& catalogue,
                                            const core::FormLoadContext& context, QWidget* parent)
-    : QWidget(parent), s_(s), catalogue_(catalogue), tag_(context.tag), editor_(s, catalogue) {
-    setAttribute(Qt::WA_DeleteOnClose);
+    : KeyEditorWindow(s, catalogue, context, parent), editor_(s, catalogue) {
     BusyPointer busy(s.prompts);
-    setWindowTitle(context.caption);
-    setProperty("Tag", tag_);
-    setProperty("GridRS", context.sql);
     buildWindow();
     s_.openForms.add(this);
     extnDataExist_ = true;
@@ -51,12 +46,7 @@ DSSConsButtonsWindow::DSSConsButtonsWindow(core::Session& s, const FlexButtons& 
         pages_->setTabText(2, s_.text(2384) + QStringLiteral(" 2"));
         consoles_->setColumnHeading(1, s_.text(2441) + QLatin1Char('\n') + s_.text(408));
         consoles_->setColumnHeading(2, s_.text(2442) + QLatin1Char('\n') + s_.text(408));
-        if (!s_.siteDB) return;  // no site open: an empty form
-        rs_ = std::make_unique<Recordset>(*s_.siteDB, context.sql);
-        if (!readKeyFormFromKelb(s_, *rs_)) {
-            rs_.reset();
-            return;
-        }
+        if (!openRecords(context.sql)) return;
         core::logged(s_.log, logName("LoadDSSConsGrid"), [&] { editor_.loadDSSConsGrid(*rs_); });
         if (const int* par = s_.lookups.parIdCol.find(QStringLiteral("DSSS01_")))
             oneTouch_->setMaxLength(std::max(1, int(s_.fieldDefs.at(*par).fieldLen) - 2));
@@ -68,14 +58,8 @@ DSSConsButtonsWindow::DSSConsButtonsWindow(core::Session& s, const FlexButtons& 
     loadingForm_ = false;
 }
 
-DSSConsButtonsWindow::~DSSConsButtonsWindow() { s_.openForms.remove(this); }
-
-QString DSSConsButtonsWindow::logName(const char* procedure) const {
-    return tag_ + QStringLiteral(" - ") + QLatin1String(procedure);
-}
-
 void DSSConsButtonsWindow::buildWindow() {
-    const QString owner = QString::number(quintptr(this));
+    const QString& owner = owner_;
     auto* outer = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     label1_ = new QLabel(this);
@@ -86,14 +70,7 @@ void DSSConsButtonsWindow::buildWindow() {
     label1_->setStyleSheet(QStringLiteral("color: blue"));
     top->addWidget(label1_);
     top->addStretch();
-    for (int i = 0; i < 6; ++i) {
-        buttons_[i] = new QPushButton(this);
-        buttons_[i]->setObjectName(QStringLiteral("cmdButtons(%1)").arg(i));
-        connect(buttons_[i], &QPushButton::clicked, this, [this, i] { click(Button(i)); });
-    }
-    for (int i : {3, 4, 5, 0, 1, 2}) top->addWidget(buttons_[i]);
-    buttons_[OK]->setDefault(true);
-    for (Button b : {Apply, Paste, PasteAll}) buttons_[b]->setEnabled(false);
+    createButtons(top);
     outer->addLayout(top);
 
     auto* upper = new QHBoxLayout;
@@ -113,25 +90,11 @@ void DSSConsButtonsWindow::buildWindow() {
     });
     connect(keys_, &KeyGrid::dropped, this, [this](const KeyDrag& d, int n) {
         // Runs once the drag has ended: a prompt never opens inside it.
-        QMetaObject::invokeMethod(this, [this, d, n] { keyDropped(d, n); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, d, n] { dropOnKey(d, n, oneTouch_, "DTKeys_DragDrop"); }, Qt::QueuedConnection);
     });
     upper->addWidget(keys_);
-    list_ = new SelectionListView(owner, this);
-    list_->setObjectName(QStringLiteral("DTList"));
+    list_ = createSelectionListView(this, true);
     list_->setFixedWidth(150);
-    list_->dragValueOf = [this](int row) {
-        if (row < 0 || row >= listData_.rows.size()) return QString();
-        return editor_.dragValueOf(listData_.rows.at(row));
-    };
-    connect(list_, &SelectionListView::keyDroppedBack, this, [this](int n) {
-        QMetaObject::invokeMethod(this, [this, n] {
-            core::handled(s_.log, QStringLiteral("frmDSSConsButtons - DTList_DragDrop"), [&] {
-                editor_.changeButtonData(n, NoFunctionCode);
-                keyChanged();
-                refreshList();
-            });
-        }, Qt::QueuedConnection);
-    });
     upper->addWidget(list_);
     upper->addStretch();
     outer->addLayout(upper);
@@ -165,16 +128,7 @@ void DSSConsButtonsWindow::buildWindow() {
     for (int i = 0; i < 3; ++i) pages_->addTab(QString());
     connect(pages_, &QTabBar::tabBarClicked, this, [this](int page) { selectPage(page < 0 ? 3 : page + 1); });
     tools->addWidget(pages_);
-    tabs_ = new QWidget(this);
-    tabs_->setObjectName(QStringLiteral("TabStrip1"));
-    tabsLayout_ = new QGridLayout(tabs_);
-    tabsLayout_->setSpacing(2);
-    tabsLayout_->setContentsMargins(0, 0, 0, 0);
-    tabGroup_ = new QButtonGroup(this);
-    tabGroup_->setExclusive(true);
-    connect(tabGroup_, &QButtonGroup::buttonClicked, this,
-            [this](QAbstractButton* b) { selectFunction(b->property("Tag").toString()); });
-    tools->addWidget(tabs_);
+    tools->addWidget(createTabArea(this));
     auto* helpRow = new QHBoxLayout;
     help_ = new QLabel(this);
     help_->setObjectName(QStringLiteral("LabelHelp"));
@@ -203,33 +157,10 @@ void DSSConsButtonsWindow::buildWindow() {
 }
 
 void DSSConsButtonsWindow::fillConsoleList() {
-    switchingRow_ = true;
-    consoles_->setUpdatesEnabled(false);
-    consoles_->setRowCount(int(editor_.rows.size()));
-    for (int r = 0; r < editor_.rows.size(); ++r) {
-        const ConsoleRow& row = editor_.rows.at(r);
-        consoles_->setItem(r, 0, new QTableWidgetItem(QStringLiteral("%1").arg(row.number, 2, 10, QLatin1Char('0'))));
-        consoles_->setItem(r, 1, new QTableWidgetItem(row.jack));
-        consoles_->setItem(r, 2, new QTableWidgetItem(row.pairedJack));
-    }
-    highlightRows();
-    consoles_->setUpdatesEnabled(true);
-    switchingRow_ = false;
-    if (!editor_.rows.isEmpty()) {
-        consoles_->setCurrentCell(0, 0);
-        consoleChanged(0);
-    }
-}
-
-void DSSConsButtonsWindow::selectConsole(int row) {
-    if (row >= 0 && row < consoles_->rowCount()) consoles_->setCurrentCell(row, 0);
-}
-
-void DSSConsButtonsWindow::highlightRows() {
-    for (int r = 0; r < consoles_->rowCount(); ++r)
-        for (int c = 0; c < 3; ++c)
-            if (QTableWidgetItem* it = consoles_->item(r, c))
-                it->setBackground(r == editor_.copiedRow ? QColor(0, 255, 0) : Light3D);
+    QList<QStringList> cells;
+    for (const ConsoleRow& r : editor_.rows)
+        cells.append({QStringLiteral("%1").arg(r.number, 2, 10, QLatin1Char('0')), r.jack, r.pairedJack});
+    if (fillRowList(consoles_, cells)) consoleChanged(0);
 }
 
 void DSSConsButtonsWindow::consoleChanged(int row) {
@@ -269,21 +200,8 @@ void DSSConsButtonsWindow::setKeyColumnWidth(int width) {
 }
 
 void DSSConsButtonsWindow::keyChanged() {
-    buttons_[Apply]->setEnabled(editor_.changed);
+    KeyEditorWindow::keyChanged();
     showKeys();
-}
-
-QList<QAbstractButton*> DSSConsButtonsWindow::functionTabs() const {
-    QList<QAbstractButton*> out;
-    for (int i = 0; i < tabsLayout_->count(); ++i)
-        if (auto* b = qobject_cast<QAbstractButton*>(tabsLayout_->itemAt(i)->widget())) out.append(b);
-    return out;
-}
-
-QAbstractButton* DSSConsButtonsWindow::functionTab(const QString& code) const {
-    for (QAbstractButton* b : functionTabs())
-        if (b->property("Tag").toString() == code) return b;
-    return nullptr;
 }
 
 void DSSConsButtonsWindow::selectPage(int page) {
@@ -292,26 +210,10 @@ void DSSConsButtonsWindow::selectPage(int page) {
 
 void DSSConsButtonsWindow::initialiseToolbar(int page) {
     core::logged(s_.log, QStringLiteral("frmDSSConsButtons - InitialiseToolbar"), [&] {
-        for (QAbstractButton* b : tabGroup_->buttons()) {
-            tabGroup_->removeButton(b);
-            delete b;
-        }
         pages_->setCurrentIndex(std::clamp(page, 1, 3) - 1);
         const int first = page == 1 ? 1 : page == 2 ? 18 : 28;
         const int last = page == 1 ? 17 : page == 2 ? 27 : KeyCodeCount;
-        const QList<FunctionTab> tabs = toolbarTabs(s_, catalogue_, first, last, ConsoleKeys);
-        for (int i = 0; i < tabs.size(); ++i) {
-            auto* b = new QToolButton(tabs_);
-            b->setText(tabs[i].caption);
-            b->setToolTip(tabs[i].toolTip);
-            b->setProperty("Tag", tabs[i].code);
-            b->setObjectName(QStringLiteral("Tab") + tabs[i].code);
-            b->setCheckable(true);
-            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-            tabGroup_->addButton(b);
-            tabsLayout_->addWidget(b, i / 4, i % 4);
-            b->show();
-        }
+        setFunctionTabs(toolbarTabs(s_, catalogue_, first, last, ConsoleKeys), 4);
         // A page without tabs leaves the function chosen before in force.
         selectTab(0);
     });
@@ -376,108 +278,9 @@ void DSSConsButtonsWindow::refreshList() {
     });
 }
 
-void DSSConsButtonsWindow::keyDropped(const KeyDrag& d, int n) {
-    core::handled(s_.log, logName("DTKeys_DragDrop"), [&] {
-        if (d.source == QLatin1String("txt1Touch")) {
-            const QString text = oneTouch_->text();
-            if (text.isEmpty()) return;
-            if (!editor_.dropOneTouch(n, text)) {
-                oneTouch_->setFocus();
-                return;
-            }
-            keyChanged();
-        } else if (d.source == QLatin1String("DTList")) {
-            if (!editor_.dropListValue(n, d.value)) return;
-            keyChanged();
-            refreshList();
-        } else if (d.source == QLatin1String("DTKeys")) {
-            if (editor_.dropKey(d.value.toInt(), n)) keyChanged();
-        }
-    });
-}
-
 void DSSConsButtonsWindow::showNumbersAnew() {
     if (!rs_) return;
     core::handled(s_.log, logName("DataTable1_RowChange"), [&] { showKeys(); });
-}
-
-bool DSSConsButtonsWindow::save(bool silent) {
-    bool saved = false;
-    if (!rs_) return false;
-    BusyPointer busy(s_.prompts);
-    core::handled(s_.log, QStringLiteral("frmDSSConsButtons - cmdButtons_Click"), [&] {
-        core::logged(s_.log, logName("SaveData"), [&] { editor_.saveRows(*rs_); });
-        if (!forms::writeFormDataToKELB(s_, *rs_, silent)) {
-            // The PBX differs from the form: its changes stay to be sent again.
-            editor_.changed = true;
-            buttons_[Apply]->setEnabled(true);
-            s_.prompts.message(core::Msg(s_.lang).warning().text(3987).title(2599).build());
-            return;
-        }
-        editor_.changed = false;
-        buttons_[Apply]->setEnabled(false);
-        saved = true;
-    });
-    return saved;
-}
-
-void DSSConsButtonsWindow::click(Button b) {
-    BusyPointer busy(s_.prompts);
-    switch (b) {
-    case OK:
-        if (!editor_.changed || save(true)) closeKeyForm(this);
-        break;
-    case Apply:
-        save(false);
-        break;
-    case Cancel:
-        closeKeyForm(this);
-        break;
-    case Copy: {
-        const int row = consoles_->currentRow();
-        if (row < 0) {
-            s_.prompts.message(core::Msg(s_.lang).information().text(2435).title(2376).build());
-            break;
-        }
-        editor_.copiedRow = row;
-        highlightRows();
-        buttons_[Paste]->setEnabled(true);
-        buttons_[PasteAll]->setEnabled(true);
-        break;
-    }
-    case Paste:
-    case PasteAll:
-        core::handled(s_.log, QStringLiteral("frmDSSConsButtons - cmdButtons_Click"), [&] {
-            const int to = b == Paste ? consoles_->currentRow() : -1;
-            if (b == Paste && to < 0) return;
-            editor_.pasteKeys(to);
-            keyChanged();
-            if (b == PasteAll) {
-                buttons_[Paste]->setEnabled(false);
-                buttons_[PasteAll]->setEnabled(false);
-            }
-        });
-        break;
-    }
-}
-
-void DSSConsButtonsWindow::closeEvent(QCloseEvent* e) {
-    if (!core::confirmDiscardChanges(s_, editor_.changed, windowTitle())) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-}
-
-bool DSSConsButtonsWindow::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && rs_) {
-        core::handled(s_.log, logName("Form_Activate"), [&] { showKeyFormFieldNotes(s_, *rs_); });
-    }
-    return QWidget::event(e);
-}
-
-QWidget* DSSConsButtonsForm::createWindow(QWidget* parent, const core::FormLoadContext& context) {
-    return new DSSConsButtonsWindow(s_, catalogue_, context, parent);
 }
 
 }  // namespace wxa::keys

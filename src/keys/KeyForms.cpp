@@ -2,7 +2,7 @@
 
 #include "ButtonsForm.h"
 #include "DSSConsButtonsForm.h"
-#include "forms/StandInForm.h"
+#include "PFButtonsForm.h"
 
 namespace wxa::keys {
 
@@ -10,7 +10,7 @@ void addFormClasses(core::FormClassRegistry& registry, core::Session& s, const F
     registry.add(QStringLiteral("frmButtons"), [&s, &catalogue] { return std::make_shared<ButtonsForm>(s, catalogue); });
     registry.add(QStringLiteral("frmDSSConsButtons"),
                  [&s, &catalogue] { return std::make_shared<DSSConsButtonsForm>(s, catalogue); });
-    forms::addStandInClasses(registry, {QStringLiteral("frmPFButtons")});
+    registry.add(QStringLiteral("frmPFButtons"), [&s, &catalogue] { return std::make_shared<PFButtonsForm>(s, catalogue); });
 }
 
 }  // namespace wxa::keys

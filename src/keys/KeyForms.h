@@ -10,8 +10,8 @@ namespace wxa::keys {
 
 class FlexButtons;
 
-// Adds the key editors' form classes: frmButtons, frmDSSConsButtons, and
-// frmPFButtons as a stand-in for now.
+// Adds the key editors' form classes: frmButtons, frmDSSConsButtons and
+// frmPFButtons.
 void addFormClasses(core::FormClassRegistry& registry, core::Session& s, const FlexButtons& catalogue);
 
 }  // namespace wxa::keys

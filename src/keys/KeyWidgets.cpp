@@ -270,12 +270,25 @@ void OneTouchBox::mouseMoveEvent(QMouseEvent* e) {
     startKeyDrag(this, {QStringLiteral("txt1Touch"), owner, text()});
 }
 
-void OneTouchBox::dragEnterEvent(QDragEnterEvent* e) { keyFromGrid(e, owner); }
+bool OneTouchBox::takesListRow(QDropEvent* e) const {
+    if (!takesListDrops) return false;
+    const std::optional<KeyDrag> d = ownDrag(e->mimeData(), owner);
+    if (!d || d->source != QLatin1String("DTList")) return false;
+    e->acceptProposedAction();
+    return true;
+}
 
-void OneTouchBox::dragMoveEvent(QDragMoveEvent* e) { keyFromGrid(e, owner); }
+void OneTouchBox::dragEnterEvent(QDragEnterEvent* e) {
+    if (!takesListRow(e)) keyFromGrid(e, owner);
+}
+
+void OneTouchBox::dragMoveEvent(QDragMoveEvent* e) {
+    if (!takesListRow(e)) keyFromGrid(e, owner);
+}
 
 void OneTouchBox::dropEvent(QDropEvent* e) {
-    if (const int n = keyFromGrid(e, owner)) emit keyDropped(n);
+    if (takesListRow(e)) emit listRowDropped();
+    else if (const int n = keyFromGrid(e, owner)) emit keyDropped(n);
 }
 
 }  // namespace wxa::keys

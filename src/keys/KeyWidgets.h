@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QDropEvent;
 class QMimeData;
 
 namespace wxa::core {
@@ -121,11 +122,14 @@ public:
     OneTouchBox(core::Session& s, QString owner, QWidget* parent = nullptr);
 
     const QString owner;
+    // Whether a selection-list row dropped on the box is reported.
+    bool takesListDrops = false;
     // The text a changed box keeps: cut before the first refused character.
     static QString filtered(core::Session& s, const QString& text);
 
 signals:
     void keyDropped(int n);
+    void listRowDropped();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -136,6 +140,7 @@ protected:
     void dropEvent(QDropEvent* e) override;
 
 private:
+    bool takesListRow(QDropEvent* e) const;
     core::Session& s_;
     QPoint pressPos_;
     bool pressed_ = false;

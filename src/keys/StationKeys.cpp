@@ -26,7 +26,7 @@ QList<FunctionTab> toolbarTabs(core::Session& s, const FlexButtons& catalogue, i
 }
 
 StationKeyEditor::StationKeyEditor(core::Session& session, const FlexButtons& cat, bool portable)
-    : s(session), catalogue(cat), psButton(portable), layout(portable ? KeyLayout{1, 3} : KeyLayout{4, 6}),
+    : KeyEditorBase(session, cat), psButton(portable), layout(portable ? KeyLayout{1, 3} : KeyLayout{4, 6}),
       keyFieldOffset(portable ? 2 : 1) {
     keyValues.fill(NoFunctionCode);
 }
@@ -179,21 +179,6 @@ bool StationKeyEditor::dropListValue(int n, const QString& dragValue) {
     return true;
 }
 
-bool StationKeyEditor::dropOneTouch(int n, const QString& text) {
-    if (text.isEmpty()) return false;
-    if (!acceptsOneTouchText(s, text)) return false;
-    changeButtonData(n, selectedFunction + text);
-    return true;
-}
-
-bool StationKeyEditor::dropKey(int from, int to) {
-    if (from == to || from < 1 || to < 1 || from > keyCount() || to > keyCount()) return false;
-    const QString moved = key(from), replaced = key(to);
-    changeButtonData(to, moved);
-    changeButtonData(from, replaced);
-    return true;
-}
-
 bool StationKeyEditor::clickKey(int n) {
     if (n < 1 || n > keyCount()) return false;
     const QString& f = selectedFunction;
@@ -226,26 +211,13 @@ bool StationKeyEditor::clickKey(int n) {
     return true;
 }
 
-bool StationKeyEditor::clearAllButtons() {
-    if (s.prompts.message(core::Msg(s.lang).question().text(2367).title(2368).build()) != Answer::Yes) return false;
-    for (int n = 1; n <= keyCount(); ++n) changeButtonData(n, NoFunctionCode);
-    return true;
-}
+bool StationKeyEditor::clearAllButtons() { return clearKeysAfter(2367); }
 
 bool StationKeyEditor::pasteKeys(int to) {
     if (copiedRow < 0 || copiedRow >= rows.size() || to >= rows.size()) return false;
     storeKeyData();
     const bool one = to >= 0;
-    const Answer a = s.prompts.message(core::Msg(s.lang)
-                                           .question()
-                                           .text(one ? 2656 : 2654)
-                                           .text(2036)
-                                           .text(one ? 2657 : 2655)
-                                           .text(2036)
-                                           .plain(rows.at(copiedRow).number + QLatin1Char('?'))
-                                           .title(2658)
-                                           .build());
-    if (a != Answer::Yes) return false;
+    if (!confirmPaste(one, rows.at(copiedRow).number)) return false;
     const QStringList keys = rows.at(copiedRow).keys;
     for (int r = 0; r < rows.size(); ++r)
         if (!one || r == to) rows[r].keys = keys;
@@ -256,21 +228,11 @@ bool StationKeyEditor::pasteKeys(int to) {
 
 void StationKeyEditor::saveRows(Recordset& rs) {
     storeKeyData();
-    Database& db = rs.database();
-    db.transaction();
-    try {
-        int r = 0;
-        for (rs.moveFirst(); !rs.eof() && r < rows.size(); rs.moveNext(), ++r) {
-            const StationRow& row = rows.at(r);
-            for (int n = 1; n <= keyCount(); ++n) rs.setValue(keyFieldOffset + n, row.keys.value(n - 1));
-            if (!psButton) rs.setValue(1, row.type);
-            rs.update();
-        }
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    saveInOneTransaction(rs, int(rows.size()), [&](int r) {
+        const StationRow& row = rows.at(r);
+        for (int n = 1; n <= keyCount(); ++n) rs.setValue(keyFieldOffset + n, row.keys.value(n - 1));
+        if (!psButton) rs.setValue(1, row.type);
+    });
 }
 
 }  // namespace wxa::keys

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KeyEditorBase.h"
 #include "SelectionLists.h"
 
 #include <QList>
@@ -66,12 +67,10 @@ enum class Panel { Help, List, OneTouch };
 // type) or of portable stations (3 keys in one row): the station list read
 // from the form's record source, the keys of the station shown held apart,
 // and every way they change. No window: the editor window is its skin.
-class StationKeyEditor {
+class StationKeyEditor final : public KeyEditorBase {
 public:
     StationKeyEditor(core::Session& s, const FlexButtons& catalogue, bool portable);
 
-    core::Session& s;
-    const FlexButtons& catalogue;
     const bool psButton;
     const KeyLayout layout;
     const int keyFieldOffset;  // key n is record field keyFieldOffset + n
@@ -86,13 +85,10 @@ public:
     int shownKeys = 0;
     int activeRows = 0;
     int shownRows = 0;  // key rows from the bottom that accept dragged keys
-    bool changed = false;
-    int copiedRow = -1;
-    QString selectedFunction;
     UsedItems usedItems;
 
-    int keyCount() const { return layout.count(); }
-    const QString& key(int n) const { return keyValues.at(size_t(n - 1)); }
+    int keyCount() const override { return layout.count(); }
+    const QString& key(int n) const override { return keyValues.at(size_t(n - 1)); }
 
     // The station list from the record source (one row per record, in order).
     void loadExtnGrid(Recordset& rs);
@@ -114,7 +110,7 @@ public:
     // Whether key n is labelled in the grid.
     bool isShown(int n) const { return n <= shownKeys; }
 
-    void changeButtonData(int n, const QString& value);
+    void changeButtonData(int n, const QString& value) override;
     // Sets the type and lays the keys out for it.
     void chooseType(const QString& name);
     void chooseAllButtons(bool all);
@@ -124,16 +120,11 @@ public:
     // Rebuilds the used items and fills the list for the selected function.
     void createSelectionList(SelectionList& list);
     // The key value a drag from a list row carries; empty when the function takes none.
-    QString dragValueOf(const std::array<QString, 3>& row) const;
+    QString dragValueOf(const std::array<QString, 3>& row) const override;
 
     // A list row's value dropped on key n: line keys ask the ring digit,
     // phantom keys whether they ring. False when the user abandoned it.
-    bool dropListValue(int n, const QString& dragValue);
-    // The one-touch box's text dropped on key n under the selected function;
-    // an empty text changes nothing, a refused one has been told.
-    bool dropOneTouch(int n, const QString& text);
-    // Key from dropped on key to: the two exchange.
-    bool dropKey(int from, int to);
+    bool dropListValue(int n, const QString& dragValue) override;
     // A click on key n with the selected function.
     bool clickKey(int n);
     // Clear all: every key no function after Yes.

@@ -8,7 +8,9 @@
 #include "../forms/FormFixtures.h"
 #include "Generate.h"
 #include "keys/FlexButtons.h"
+#include "keys/KeyEditorWindow.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -51,5 +53,18 @@ struct KeySite {
     }
     ScriptedPrompts& prompts() { return env->prompts; }
 };
+
+// The codes of the function tabs a key editor shows, in order.
+inline QStringList tabCodes(const keys::KeyEditorWindow& w) {
+    QStringList out;
+    for (QAbstractButton* b : w.functionTabs()) out << b->property("Tag").toString();
+    return out;
+}
+
+// Saves a picture of a key editor window into the folder WXA_KEY_SHOTS names, if any.
+inline void keyShot(QWidget& w, const QString& name) {
+    const QString dir = qEnvironmentVariable("WXA_KEY_SHOTS");
+    if (!dir.isEmpty()) w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
 
 }  // namespace wxa::test

@@ -33,17 +33,8 @@ class TestDSSConsButtons : public QObject {
     static void clickKey(DSSConsButtonsWindow& w, int n) {
         QTest::mouseClick(w.keyGrid()->viewport(), Qt::LeftButton, {}, w.keyGrid()->centreOf(n));
     }
-    static QStringList tabCodes(DSSConsButtonsWindow& w) {
-        QStringList out;
-        for (QAbstractButton* b : w.functionTabs()) out << b->property("Tag").toString();
-        return out;
-    }
     QString stored(int console, int key) {
         return s().siteDB->scalar(QString("SELECT DSSS%1_ FROM DSS WHERE DSSNUM_PKF = ?").arg(key, 2, 10, QChar('0')), {console}).toString();
-    }
-    static void shot(QWidget& w, const QString& name) {
-        const QString dir = qEnvironmentVariable("WXA_KEY_SHOTS");
-        if (!dir.isEmpty()) w.grab().save(QDir(dir).filePath(name + ".png"));
     }
 
 private slots:
@@ -86,7 +77,7 @@ private slots:
         QCOMPARE(w->consoleLabel()->text(), s().text(2440) + "01");
         QCOMPARE(w->editor().selectedFunction, QString("15"));
         QVERIFY(w->functionTab("15")->isChecked());
-        QCOMPARE(tabCodes(*w).indexOf("15"), 3);
+        QCOMPARE(test::tabCodes(*w).indexOf("15"), 3);
         QVERIFY(w->selectionList()->isVisibleTo(w.get()));
         QVERIFY(w->selectionList()->rowCount() > 0);
         QVERIFY(!w->oneTouchFrame()->isVisibleTo(w.get()));
@@ -95,11 +86,11 @@ private slots:
         QCOMPARE(w->editor().key(1), stored(1, 1));
         QVERIFY(!w->button(DSSConsButtonsWindow::Apply)->isEnabled());
         QVERIFY(!w->button(DSSConsButtonsWindow::Paste)->isEnabled());
-        shot(*w, "dss-open");
+        test::keyShot(*w, "dss-open");
         w->selectFunction("02");
         QVERIFY(w->oneTouchFrame()->isVisibleTo(w.get()));
         QVERIFY(!w->selectionList()->isVisibleTo(w.get()));
-        shot(*w, "dss-onetouch");
+        test::keyShot(*w, "dss-onetouch");
     }
 
     // The third page offers the four-character functions from version 2 on;
@@ -117,14 +108,14 @@ private slots:
         QFETCH(QStringList, third);
         site = std::make_unique<test::KeySite>(templates, core::Identity{0, 2, version});
         auto w = open();
-        QCOMPARE(tabCodes(*w), (QStringList{"01", "10", "14", "15", "20", "02", "22", "19", "99", "98"}));
+        QCOMPARE(test::tabCodes(*w), (QStringList{"01", "10", "14", "15", "20", "02", "22", "19", "99", "98"}));
         w->selectPage(2);
-        QCOMPARE(tabCodes(*w), (QStringList{"03", "04", "05", "06", "09", "11", "21", "16", "17"}));
+        QCOMPARE(test::tabCodes(*w), (QStringList{"03", "04", "05", "06", "09", "11", "21", "16", "17"}));
         QCOMPARE(w->editor().selectedFunction, QString("03"));
         w->selectPage(3);
-        QCOMPARE(tabCodes(*w), third);
+        QCOMPARE(test::tabCodes(*w), third);
         QCOMPARE(w->editor().selectedFunction, third.isEmpty() ? QString("03") : QString("2300"));
-        shot(*w, QString("dss-page3-v%1").arg(version));
+        test::keyShot(*w, QString("dss-page3-v%1").arg(version));
     }
 
     // Clicks store code-only functions; list and one-touch functions ignore

@@ -1,0 +1,61 @@
+#include "KeyEditorBase.h"
+
+#include "FlexButtons.h"
+#include "KeyFormSupport.h"
+#include "core/Messages.h"
+#include "core/Session.h"
+#include "platform/Database.h"
+#include "platform/Recordset.h"
+
+namespace wxa::keys {
+
+bool KeyEditorBase::dropOneTouch(int n, const QString& text) {
+    if (text.isEmpty()) return false;
+    if (!acceptsOneTouchText(s, text)) return false;
+    changeButtonData(n, selectedFunction + text);
+    return true;
+}
+
+bool KeyEditorBase::dropKey(int from, int to) {
+    if (from == to || from < 1 || to < 1 || from > keyCount() || to > keyCount()) return false;
+    const QString moved = key(from), replaced = key(to);
+    changeButtonData(to, moved);
+    changeButtonData(from, replaced);
+    return true;
+}
+
+bool KeyEditorBase::clearKeysAfter(int question) {
+    if (s.prompts.message(core::Msg(s.lang).question().text(question).title(2368).build()) != Answer::Yes) return false;
+    for (int n = 1; n <= keyCount(); ++n) changeButtonData(n, NoFunctionCode);
+    return true;
+}
+
+bool KeyEditorBase::confirmPaste(bool oneRow, const QString& label) const {
+    return s.prompts.message(core::Msg(s.lang)
+                                 .question()
+                                 .text(oneRow ? 2656 : 2654)
+                                 .text(2036)
+                                 .text(oneRow ? 2657 : 2655)
+                                 .text(2036)
+                                 .plain(label + QLatin1Char('?'))
+                                 .title(2658)
+                                 .build()) == Answer::Yes;
+}
+
+void KeyEditorBase::saveInOneTransaction(Recordset& rs, int rowCount, const std::function<void(int row)>& writeRow) {
+    Database& db = rs.database();
+    db.transaction();
+    try {
+        int r = 0;
+        for (rs.moveFirst(); !rs.eof() && r < rowCount; rs.moveNext(), ++r) {
+            writeRow(r);
+            rs.update();
+        }
+        db.commit();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+}  // namespace wxa::keys

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <array>
+#include <functional>
+
+namespace wxa {
+class Recordset;
+}
+namespace wxa::core {
+class Session;
+}
+
+namespace wxa::keys {
+
+class FlexButtons;
+
+// What every key editor's logic shares: the keys of the row shown, the
+// function chosen on the toolbar, the unsaved-changes flag and the row
+// taken by Copy, and the ways keys change that do not depend on the kind
+// of keys. The station, console and PF editors build on it.
+class KeyEditorBase {
+public:
+    KeyEditorBase(core::Session& s, const FlexButtons& catalogue) : s(s), catalogue(catalogue) {}
+    virtual ~KeyEditorBase() = default;
+    KeyEditorBase(const KeyEditorBase&) = delete;
+    KeyEditorBase& operator=(const KeyEditorBase&) = delete;
+
+    core::Session& s;
+    const FlexButtons& catalogue;
+    bool changed = false;
+    int copiedRow = -1;
+    QString selectedFunction;
+
+    virtual int keyCount() const = 0;
+    virtual const QString& key(int n) const = 0;
+    // Gives key n (1 to keyCount) a value; the form has changed.
+    virtual void changeButtonData(int n, const QString& value) = 0;
+
+    // The key value a drag from a selection-list row (number, name, key)
+    // carries under the function chosen; empty when the function takes none.
+    virtual QString dragValueOf(const std::array<QString, 3>& row) const = 0;
+    // A selection-list row's key value dropped on key n. False when nothing changed.
+    virtual bool dropListValue(int n, const QString& dragValue) = 0;
+    // The one-touch box's text dropped on key n under the selected function;
+    // an empty text changes nothing, a refused one has been told.
+    bool dropOneTouch(int n, const QString& text);
+    // Key from dropped on key to: the two exchange.
+    bool dropKey(int from, int to);
+
+protected:
+    // Asks question (Yes/No, title 2368) and, on Yes, gives every key no function.
+    bool clearKeysAfter(int question);
+    // The paste question: onto one row or every row, naming the copied one by label.
+    bool confirmPaste(bool oneRow, const QString& label) const;
+    // Runs writeRow for each record of rs in order (row 0, 1, ... up to
+    // rowCount), then updates it, all in one transaction that is rolled
+    // back and raised again on any failure.
+    static void saveInOneTransaction(Recordset& rs, int rowCount, const std::function<void(int row)>& writeRow);
+};
+
+}  // namespace wxa::keys

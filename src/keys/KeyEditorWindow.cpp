@@ -1,0 +1,268 @@
+#include "KeyEditorWindow.h"
+
+#include "FlexButtons.h"
+#include "KeyFormSupport.h"
+#include "KeyWidgets.h"
+#include "StationKeys.h"
+#include "core/ErrorLog.h"
+#include "core/FieldWords.h"
+#include "core/Messages.h"
+#include "core/Session.h"
+#include "forms/TemplateGrid.h"
+#include "platform/Recordset.h"
+
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace wxa::keys {
+
+KeyEditorWindow::KeyEditorWindow(core::Session& s, const FlexButtons& catalogue, const core::FormLoadContext& context,
+                                 QWidget* parent)
+    : QWidget(parent), s_(s), catalogue_(catalogue), tag_(context.tag), owner_(QString::number(quintptr(this))) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(context.caption);
+    setProperty("Tag", tag_);
+    setProperty("GridRS", context.sql);
+}
+
+KeyEditorWindow::~KeyEditorWindow() { s_.openForms.remove(this); }
+
+bool KeyEditorWindow::userChangeMade() const { return keyEditor().changed; }
+
+QString KeyEditorWindow::logName(const char* procedure) const {
+    return tag_ + QStringLiteral(" - ") + QLatin1String(procedure);
+}
+
+void KeyEditorWindow::createButtons(QBoxLayout* row) {
+    for (int i = 0; i < 6; ++i) {
+        buttons_[i] = new QPushButton(this);
+        buttons_[i]->setObjectName(QStringLiteral("cmdButtons(%1)").arg(i));
+        connect(buttons_[i], &QPushButton::clicked, this, [this, i] { click(Button(i)); });
+    }
+    for (int i : {3, 4, 5, 0, 1, 2}) row->addWidget(buttons_[i]);
+    buttons_[OK]->setDefault(true);
+    for (Button b : {Apply, Paste, PasteAll}) buttons_[b]->setEnabled(false);
+}
+
+bool KeyEditorWindow::openRecords(const QString& sql) {
+    if (!s_.siteDB) return false;  // no site open: an empty form
+    rs_ = std::make_unique<Recordset>(*s_.siteDB, sql);
+    if (readKeyFormFromKelb(s_, *rs_)) return true;
+    rs_.reset();
+    return false;
+}
+
+QWidget* KeyEditorWindow::createTabArea(QWidget* parent) {
+    auto* tabs = new QWidget(parent);
+    tabs->setObjectName(QStringLiteral("TabStrip1"));
+    tabsLayout_ = new QGridLayout(tabs);
+    tabsLayout_->setSpacing(2);
+    tabsLayout_->setContentsMargins(0, 0, 0, 0);
+    tabGroup_ = new QButtonGroup(this);
+    tabGroup_->setExclusive(true);
+    connect(tabGroup_, &QButtonGroup::buttonClicked, this,
+            [this](QAbstractButton* b) { selectFunction(b->property("Tag").toString()); });
+    return tabs;
+}
+
+void KeyEditorWindow::setFunctionTabs(const QList<FunctionTab>& tabs, int columns) {
+    for (QAbstractButton* b : tabGroup_->buttons()) {
+        tabGroup_->removeButton(b);
+        delete b;
+    }
+    QWidget* area = tabsLayout_->parentWidget();
+    for (int i = 0; i < tabs.size(); ++i) {
+        auto* b = new QToolButton(area);
+        b->setText(tabs[i].caption);
+        b->setToolTip(tabs[i].toolTip);
+        b->setProperty("Tag", tabs[i].code);
+        b->setObjectName(QStringLiteral("Tab") + tabs[i].code);
+        b->setCheckable(true);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        tabGroup_->addButton(b);
+        tabsLayout_->addWidget(b, i / columns, i % columns);
+        b->show();  // tabs built while the window shows stay hidden otherwise
+    }
+}
+
+QList<QAbstractButton*> KeyEditorWindow::functionTabs() const {
+    QList<QAbstractButton*> out;
+    if (!tabsLayout_) return out;
+    for (int i = 0; i < tabsLayout_->count(); ++i)
+        if (auto* b = qobject_cast<QAbstractButton*>(tabsLayout_->itemAt(i)->widget())) out.append(b);
+    return out;
+}
+
+QAbstractButton* KeyEditorWindow::functionTab(const QString& code) const {
+    for (QAbstractButton* b : functionTabs())
+        if (b->property("Tag").toString() == code) return b;
+    return nullptr;
+}
+
+void KeyEditorWindow::okApplyCancel(Button b) {
+    switch (b) {
+    case OK:
+        if (!keyEditor().changed || save(true)) closeKeyForm(this);
+        break;
+    case Apply:
+        save(false);
+        break;
+    case Cancel:
+        closeKeyForm(this);
+        break;
+    default:
+        break;
+    }
+}
+
+bool KeyEditorWindow::copyRow(int row, int noRowText) {
+    if (row < 0) {
+        s_.prompts.message(core::Msg(s_.lang).information().text(noRowText).title(2376).build());
+        return false;
+    }
+    keyEditor().copiedRow = row;
+    buttons_[Paste]->setEnabled(true);
+    return true;
+}
+
+void KeyEditorWindow::click(Button b) {
+    BusyPointer busy(s_.prompts);
+    switch (b) {
+    case OK:
+    case Apply:
+    case Cancel:
+        okApplyCancel(b);
+        break;
+    case Copy:
+        if (!copyRow(rowList()->currentRow(), noRowToCopyText())) break;
+        highlightCopiedRow(rowList());
+        buttons_[PasteAll]->setEnabled(true);
+        break;
+    case Paste:
+    case PasteAll:
+        core::handled(s_.log, logName("cmdButtons_Click"), [&] {
+            const int to = b == Paste ? rowList()->currentRow() : -1;
+            if (b == Paste && to < 0) return;
+            pasteKeys(to);
+            keyChanged();
+            // After Paste All both stay off until the next Copy.
+            if (b == PasteAll) {
+                buttons_[Paste]->setEnabled(false);
+                buttons_[PasteAll]->setEnabled(false);
+            }
+        });
+        break;
+    }
+}
+
+void KeyEditorWindow::selectRow(int row) {
+    if (row >= 0 && row < rowList()->rowCount()) rowList()->setCurrentCell(row, 0);
+}
+
+SelectionListView* KeyEditorWindow::createSelectionListView(QWidget* parent, bool takesKeysBack) {
+    auto* list = new SelectionListView(owner_, parent);
+    list->dragValueOf = [this](int row) {
+        if (row < 0 || row >= listData_.rows.size()) return QString();
+        return keyEditor().dragValueOf(listData_.rows.at(row));
+    };
+    if (!takesKeysBack) return list;
+    connect(list, &SelectionListView::keyDroppedBack, this, [this](int n) {
+        // Runs once the drag has ended.
+        QMetaObject::invokeMethod(this, [this, n] {
+            core::handled(s_.log, logName("DTList_DragDrop"), [&] {
+                keyEditor().changeButtonData(n, NoFunctionCode);
+                keyChanged();
+                refreshList();
+            });
+        }, Qt::QueuedConnection);
+    });
+    return list;
+}
+
+void KeyEditorWindow::dropOnKey(const KeyDrag& d, int n, OneTouchBox* box, const char* procedure) {
+    KeyEditorBase& editor = keyEditor();
+    core::handled(s_.log, logName(procedure), [&] {
+        if (d.source == QLatin1String("txt1Touch")) {
+            const QString text = box->text();
+            if (text.isEmpty()) return;
+            if (!editor.dropOneTouch(n, text)) {
+                box->setFocus();
+                return;
+            }
+            keyChanged();
+        } else if (d.source == QLatin1String("DTList")) {
+            if (!editor.dropListValue(n, d.value)) return;
+            keyChanged();
+            refreshList();
+        } else if (d.source == QLatin1String("DTKeys")) {
+            if (editor.dropKey(d.value.toInt(), n)) keyChanged();
+        }
+    });
+}
+
+bool KeyEditorWindow::fillRowList(QTableWidget* list, const QList<QStringList>& cells) {
+    switchingRow_ = true;
+    list->setUpdatesEnabled(false);
+    list->setRowCount(int(cells.size()));
+    for (int r = 0; r < cells.size(); ++r)
+        for (int c = 0; c < cells.at(r).size(); ++c) list->setItem(r, c, new QTableWidgetItem(cells.at(r).at(c)));
+    highlightCopiedRow(list);
+    list->setUpdatesEnabled(true);
+    switchingRow_ = false;
+    if (cells.isEmpty()) return false;
+    list->setCurrentCell(0, 0);
+    return true;
+}
+
+void KeyEditorWindow::highlightCopiedRow(QTableWidget* list) {
+    static const QColor Light3D(227, 227, 227);
+    for (int r = 0; r < list->rowCount(); ++r)
+        for (int c = 0; c < list->columnCount(); ++c)
+            if (QTableWidgetItem* it = list->item(r, c))
+                it->setBackground(r == keyEditor().copiedRow ? QColor(0, 255, 0) : Light3D);
+}
+
+bool KeyEditorWindow::save(bool silent) {
+    bool saved = false;
+    if (!rs_) return false;
+    BusyPointer busy(s_.prompts);
+    KeyEditorBase& editor = keyEditor();
+    core::handled(s_.log, logName("cmdButtons_Click"), [&] {
+        core::logged(s_.log, logName("SaveData"), [&] { saveRows(*rs_); });
+        if (!forms::writeFormDataToKELB(s_, *rs_, silent)) {
+            // The PBX differs from the form: its changes stay to be sent again.
+            editor.changed = true;
+            buttons_[Apply]->setEnabled(true);
+            s_.prompts.message(core::Msg(s_.lang).warning().text(3987).title(2599).build());
+            return;
+        }
+        // Cleared only now that the rows are committed.
+        editor.changed = false;
+        buttons_[Apply]->setEnabled(false);
+        saved = true;
+    });
+    return saved;
+}
+
+void KeyEditorWindow::keyChanged() { buttons_[Apply]->setEnabled(keyEditor().changed); }
+
+void KeyEditorWindow::closeEvent(QCloseEvent* e) {
+    if (!core::confirmDiscardChanges(s_, keyEditor().changed, windowTitle())) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+}
+
+bool KeyEditorWindow::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && rs_)
+        core::handled(s_.log, logName("Form_Activate"), [&] { showKeyFormFieldNotes(s_, *rs_); });
+    return QWidget::event(e);
+}
+
+}  // namespace wxa::keys

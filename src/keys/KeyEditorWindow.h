@@ -1,0 +1,151 @@
+#pragma once
+
+#include "KeyEditorBase.h"
+#include "SelectionLists.h"
+#include "core/FormDispatch.h"
+#include "core/OpenForms.h"
+#include "forms/StandInForm.h"
+
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QBoxLayout;
+class QButtonGroup;
+class QGridLayout;
+class QPushButton;
+class QTableWidget;
+
+namespace wxa {
+class Recordset;
+}
+namespace wxa::core {
+class Session;
+}
+
+namespace wxa::keys {
+
+struct FunctionTab;
+struct KeyDrag;
+class OneTouchBox;
+class SelectionListView;
+
+// The window every key editor builds on: the six command buttons and what
+// OK, Apply, Cancel and Copy do, the save (the rows written in one
+// transaction, then committed to the PBX or marked as edited), the function
+// tabs, the question before closing with unsaved changes and the field notes
+// on activation. The editor's logic is a KeyEditorBase the window reaches
+// through keyEditor().
+class KeyEditorWindow : public QWidget, public core::NumberShowingForm {
+    Q_OBJECT
+    Q_PROPERTY(bool UserChangeMade READ userChangeMade)
+public:
+    enum Button { OK, Apply, Cancel, Copy, Paste, PasteAll };
+
+    ~KeyEditorWindow() override;
+
+    bool userChangeMade() const;
+    bool extnDataExist() const { return extnDataExist_; }
+    QPushButton* button(Button b) const { return buttons_.at(b); }
+    // The function tabs shown, in order.
+    QList<QAbstractButton*> functionTabs() const;
+    // The function tab of a code; nullptr when none is shown.
+    QAbstractButton* functionTab(const QString& code) const;
+
+    // A command button pressed: OK saves when changed and closes, Apply
+    // saves, Cancel closes (asking first), Copy takes the current row of the
+    // row list, Paste and Paste All copy its keys onto the current or every row.
+    virtual void click(Button b);
+    // A row of the row list made current (as a click on it does).
+    void selectRow(int row);
+
+protected:
+    KeyEditorWindow(core::Session& s, const FlexButtons& catalogue, const core::FormLoadContext& context,
+                    QWidget* parent);
+
+    virtual KeyEditorBase& keyEditor() = 0;
+    const KeyEditorBase& keyEditor() const { return const_cast<KeyEditorWindow*>(this)->keyEditor(); }
+    // Writes every row into the records (raised on failure).
+    virtual void saveRows(Recordset& rs) = 0;
+    // The list of stations or consoles at the side.
+    virtual QTableWidget* rowList() const = 0;
+    // The message of Copy without a current row.
+    virtual int noRowToCopyText() const { return 2375; }
+    // Copies the keys of the row taken by Copy onto row to, or every row for -1.
+    virtual bool pasteKeys(int to) = 0;
+
+    // Creates the six buttons into a row in the order Copy, Paste, Paste All, OK, Apply, Cancel.
+    void createButtons(QBoxLayout* row);
+    // Opens the form's records, read from the PBX first when on line in
+    // Interactive mode. False without a site or when the read failed.
+    bool openRecords(const QString& sql);
+    // The area the function tabs go into, laid out in a grid.
+    QWidget* createTabArea(QWidget* parent);
+    // Replaces the function tabs, columns to a row; a click chooses the function.
+    void setFunctionTabs(const QList<FunctionTab>& tabs, int columns);
+    virtual void selectFunction(const QString& code) = 0;
+
+    // OK: saves when changed, then closes; Apply saves; Cancel closes (asking first).
+    void okApplyCancel(Button b);
+    // Copy: takes the row or tells noRowText when there is none. True when taken.
+    bool copyRow(int row, int noRowText);
+    // A drag of the form's own controls dropped on key n: the one-touch
+    // box's number, a list row's value (the list is built anew) or another
+    // key, which changes places with it.
+    void dropOnKey(const KeyDrag& d, int n, OneTouchBox* box, const char* procedure);
+    // The selection list: a row dragged carries the key
+    // value the function chosen makes of it; with takesKeysBack a key
+    // dragged back onto the list loses its function.
+    SelectionListView* createSelectionListView(QWidget* parent, bool takesKeysBack);
+    // The selection list built anew for the function chosen.
+    virtual void refreshList() = 0;
+    // Fills a row list with its cells (the row taken by Copy in green)
+    // without reporting row changes, then makes its first row current. False
+    // when it has no rows.
+    bool fillRowList(QTableWidget* list, const QList<QStringList>& cells);
+    // The rows of a list in the 3D-light colour, the row taken by Copy in green.
+    void highlightCopiedRow(QTableWidget* list);
+    // The save: the rows in one transaction, then the commit. False when the
+    // database refused them (the form keeps its changes) or the PBX differs.
+    bool save(bool silent);
+    // After a key changed: Apply by the changes flag, the keys shown anew.
+    virtual void keyChanged();
+    void closeEvent(QCloseEvent* e) override;
+    bool event(QEvent* e) override;
+    QString logName(const char* procedure) const;
+
+    core::Session& s_;
+    const FlexButtons& catalogue_;
+    const QString tag_;
+    const QString owner_;  // the tag of this window's drags
+    std::unique_ptr<Recordset> rs_;
+    bool extnDataExist_ = false;
+    bool loadingForm_ = true;
+    bool switchingRow_ = false;
+    SelectionList listData_;  // the rows the selection list shows
+    std::array<QPushButton*, 6> buttons_{};
+    QGridLayout* tabsLayout_ = nullptr;
+    QButtonGroup* tabGroup_ = nullptr;
+};
+
+// The form class of a key editor window: Window::FormClass names it, and
+// its window is created on first use.
+template <typename Window>
+class KeyFormClass final : public forms::StandInForm {
+public:
+    KeyFormClass(core::Session& s, const FlexButtons& catalogue)
+        : StandInForm(QLatin1String(Window::FormClass)), s_(s), catalogue_(catalogue) {}
+
+protected:
+    QWidget* createWindow(QWidget* parent, const core::FormLoadContext& context) override {
+        return new Window(s_, catalogue_, context, parent);
+    }
+
+private:
+    core::Session& s_;
+    const FlexButtons& catalogue_;
+};
+
+}  // namespace wxa::keys
