@@ -3,10 +3,12 @@
 #include "ButtonsForm.h"
 #include "DSSConsButtonsForm.h"
 #include "FlexButtons.h"
+#include "PFButtonsForm.h"
 #include "KeyLabels.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
 #include "core/Session.h"
+#include "forms/GridPrint.h"
 #include "forms/PrintOutput.h"
 #include "platform/Error.h"
 
@@ -296,7 +298,25 @@ void printConsoleKeys(core::Session& s, const FlexButtons& catalogue, DSSConsBut
     });
 }
 
+void printPFKeys(core::Session& s, PFButtonsWindow& window) {
+    core::handled(s.log, window.property("Tag").toString() + QStringLiteral(" - ActiveFormPrint"), [&] {
+        if (s.prompts.message(core::Msg(s.lang).question().text(2489).title(2490).build()) != Answer::Yes) return;
+        BusyPointer busy(s.prompts);
+        WindowHold hold(window, nullptr);
+        const QString title = window.windowTitle();
+        const forms::GridSnapshot keys = forms::snapshotOf(*window.keyTable()->model(), {0, 1});
+        forms::PrintOutput output(s);
+        if (!output.choose(title, s.text(2510) + title, fileNameOf(title))) return;
+        forms::printGrid(output.printer(), keys, title, PFPrintPointSize, false);
+        output.finish();
+    });
+}
+
 bool activeKeyFormPrint(QWidget* form) {
+    if (auto* pf = qobject_cast<PFButtonsWindow*>(form)) {
+        pf->activeFormPrint();
+        return true;
+    }
     if (auto* stations = qobject_cast<ButtonsWindow*>(form)) {
         stations->activeFormPrint();
         return true;
@@ -315,5 +335,7 @@ namespace wxa::keys {
 void ButtonsWindow::activeFormPrint() { printStationKeys(s_, catalogue_, *this); }
 
 void DSSConsButtonsWindow::activeFormPrint() { printConsoleKeys(s_, catalogue_, *this); }
+
+void PFButtonsWindow::activeFormPrint() { printPFKeys(s_, *this); }
 
 }  // namespace wxa::keys

@@ -24,6 +24,7 @@ namespace wxa::keys {
 
 class ButtonsWindow;
 class DSSConsButtonsWindow;
+class PFButtonsWindow;
 class FlexButtons;
 
 // The key printouts: the key labels of one station or of every station of
@@ -125,6 +126,13 @@ void printStationKeys(core::Session& s, const FlexButtons& catalogue, ButtonsWin
 // ActiveFormPrint of the DSS console key form: asks about the frame
 // (question 2443) and prints the console shown, its pending changes included.
 void printConsoleKeys(core::Session& s, const FlexButtons& catalogue, DSSConsButtonsWindow& window);
+
+// ActiveFormPrint of the PF key form: asks whether to print (question
+// 2489) and prints the keys of the row shown, label and value, as a grid
+// under the form's caption.
+void printPFKeys(core::Session& s, PFButtonsWindow& window);
+// The font size of that grid printout, in points.
+inline constexpr int PFPrintPointSize = 10;
 
 // The print command on a key form: true when form is one (and its printout
 // ran), false for any other window.

@@ -70,6 +70,8 @@ public:
     void selectFunction(const QString& code) override;
     void click(Button b) override;
     void showNumbersAnew() override;
+    // The form's print command: the keys of the row shown.
+    void activeFormPrint();
 
 protected:
     KeyEditorBase& keyEditor() override { return editor_; }

@@ -7,6 +7,7 @@
 #include "keys/DSSConsButtonsForm.h"
 #include "keys/KeyLabels.h"
 #include "keys/KeyPrint.h"
+#include "keys/PFButtonsForm.h"
 
 #include <QFile>
 #include <QImage>
@@ -352,6 +353,23 @@ private slots:
         QCOMPARE(prompts().shownIds(), (QList<QList<int>>{{2444, 2443}}));
         QCOMPARE(pdfPages(file(QTest::currentDataTag() + QString(".pdf"))), 1);
         QVERIFY(w->isEnabled());
+    }
+
+    // The PF key form prints the keys of the row shown as a grid, after its
+    // question; No prints nothing and asks for no file.
+    void pfKeysPrintTheRowShown() {
+        auto w = open<PFButtonsWindow>("EXTN5PF");
+        prompts().answer(Answer::No);
+        QVERIFY(activeKeyFormPrint(w.get()));
+        QCOMPARE(prompts().shownIds(), (QList<QList<int>>{{2490, 2489}}));
+        QVERIFY(!QFile::exists(file("pf.pdf")));
+
+        prompts().answer(Answer::Yes);
+        prompts().choose(file("pf.pdf"));
+        QVERIFY(activeKeyFormPrint(w.get()));
+        QCOMPARE(pdfPages(file("pf.pdf")), 1);
+        QVERIFY(w->isEnabled());
+        QCOMPARE(prompts().pointer, Pointer::Default);
     }
 
     // A printout that fails (the PDF file cannot be written) says so and
