@@ -11,6 +11,7 @@
 #include "i18n/HelpCaptions.h"
 #include "link/PSDataClearDialog.h"
 #include "shell/Banner.h"
+#include "shell/LangUpdateDialog.h"
 #include "link/PSRegWindow.h"
 #include "link/ProgressWindow.h"
 #include "link/SmdrTerminal.h"
@@ -86,8 +87,12 @@ bool setByTheWindow(const QString& formClass, const CaptionEntry& e) {
         "frmProgramList/LabelInstruction",  // the instruction of the list shown
         "frmButtons/FrameItemsList",         // the name of the function chosen first
         "frmDSSConsButtons/LabelHelp",       // the help of the function chosen first
+        "frmPFButtons/Frame1",               // the station shown
+        "frmPFButtons/DTPFVal#0",            // the kind of row shown (PF/SS or SS)
     };
-    return own.contains(formClass + QLatin1Char('/') + e.objectName()) && e.property == CaptionEntry::Property::Caption;
+    const QString key = formClass + QLatin1Char('/') + e.objectName();
+    if (e.property == CaptionEntry::Property::Heading) return own.contains(key + QLatin1Char('#') + QString::number(e.column));
+    return own.contains(key) && e.property == CaptionEntry::Property::Caption;
 }
 
 }  // namespace
@@ -145,6 +150,7 @@ class TestWindowCaptions : public QObject {
             {"frmTemplateA", "Extn1Primary"}, {"frmTemplateB", "SystemMisc"},  {"frmDayNight", "DNSettings"},
             {"frmDDINumber", "DIDFormat"},    {"frmDIL1N", "Extn6DIL1N"},      {"frmLCR", "LCRTimeCarrierV4"},
             {"frmOptions", "SYSAddBit"},      {"frmButtons", "Extn4COButton"}, {"frmDSSConsButtons", "DSS2Buttons"},
+            {"frmPFButtons", "EXTN5PF"},
         };
         if (programming.contains(formClass)) return form(programming.value(formClass), formClass);
         if (formClass == "frmARS") {
@@ -154,6 +160,12 @@ class TestWindowCaptions : public QObject {
             auto* w = keep(new features::ArsWindow(s(), {"ARSRoutePlan", "Route plans", ""}));
             s().siteDB = std::move(site);
             return w;
+        }
+        if (formClass == "frmLangUpdate") {
+            // The file choice is cancelled: the window has loaded its captions.
+            auto* d = keep(new shell::LangUpdateDialog(s(), win.get()));
+            d->load();
+            return d;
         }
         if (formClass == "frmPrintSetup")
             return keep(new forms::PrintSetupDialog(s(), form("Extn1Primary", "frmTemplateA")));
@@ -197,10 +209,7 @@ private slots:
         QTest::addColumn<QString>("formClass");
         QStringList classes = i18n::captionedFormClasses();
         classes.sort();
-        // The PF key editor and the language import are tested with their windows.
-        classes.removeAll("frmPFButtons");
-        classes.removeAll("frmLangUpdate");
-        QCOMPARE(classes.size(), 23);
+        QCOMPARE(classes.size(), 25);
         for (const QString& c : classes) QTest::newRow(qPrintable(c)) << c;
     }
     void everyEntryLands() {
