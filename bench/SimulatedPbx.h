@@ -13,6 +13,7 @@
 #include "platform/Database.h"
 #include "platform/Prompts.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -51,6 +52,19 @@ struct SimulatedPbx {
         session.blockDefs.loadBlockDef(*session.metaDB, session.pbx);
         session.onLine = true;
         return true;
+    }
+
+    // The working copy: the shipped template, which is a site of the PBX's
+    // identity.
+    void openTemplateSite() {
+        const QString site = session.paths.data(files::WorkingCopy);
+        QFile::copy(session.paths.program(files::Template), site);
+        QFile(site).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        session.site = identity;
+        session.fieldDefs.initialise(*session.metaDB, session.site, session.valueLists, session.lang, session.log, session.clock);
+        session.lookups.loadParLayFormTag(*session.metaDB);
+        session.sysModel.country.initialiseForCountry(session);
+        session.siteDB = Database::open(site, Database::Mode::ReadWrite);
     }
 
     const core::Identity identity{0, 2, 4};

@@ -56,7 +56,7 @@ private slots:
         QVERIFY(help.waitForFinished(10000));
         QCOMPARE(help.exitCode(), 0);
         const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
-        for (const char* word : {"PBXSIM_PASSWORD", "PortDevice1", "ComPort", "--model", "--framing", "--rom", "--reply-header", "--reply-check", "--silent-units",
+        for (const char* word : {"PBXSIM_PASSWORD", "PortDevice1", "ComPort", "--model", "--framing", "--rom", "--reply-header", "--reply-check", "--silent-units", "--fail-read", "--fail-write",
                                   "--short-greetings"})
             QVERIFY2(text.contains(QLatin1String(word)), word);
     }

@@ -75,9 +75,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption silentUnits("silent-units", "A unit that is not there ignores its identification probe.");
     const QCommandLineOption shortGreetings("short-greetings", "The first n greetings stop short of their 60 bytes (default 0).", "n", "0");
     const QCommandLineOption smdr("smdr", "Also print call records (SMDR) on a second terminal, one every interval; its path is the second line of the output.", "ms");
+    const QCommandLineOption failRead("fail-read", "The first read of block n is refused (status 1, code 2), or its reply garbled (checksum off) with n:garble.", "n");
+    const QCommandLineOption failWrite("fail-write", "The first write of block n is refused, or its reply garbled with n:garble.", "n");
     const QCommandLineOption psDelay("ps-delay", "Seconds a portable-station command waits for the handset (default 0).", "seconds", "0");
     cli.addOptions({model, framing, country, version, rom, selector, metadata, passwordFile, verbose, replyHeader, replyCheck, silentUnits,
-                    shortGreetings, smdr, psDelay});
+                    shortGreetings, smdr, psDelay, failRead, failWrite});
     cli.process(app);
 
     const std::optional<Model> m = modelOf(cli.value(model));
@@ -118,6 +120,17 @@ int main(int argc, char** argv) {
         return fail(e.description());
     }
     pbx->textFaults.shortGreetings = shortCount;
+    for (const auto& [option, command] : {std::pair{&failRead, 1}, std::pair{&failWrite, 0}}) {
+        for (const QString& spec : cli.values(*option)) {
+            const QStringList parts = spec.split(QLatin1Char(':'));
+            bool isNumber = false;
+            const int block = parts.value(0).toInt(&isNumber);
+            const bool garble = parts.value(1) == QLatin1String("garble");
+            if (!isNumber || block < 0 || block > 255 || parts.size() > 2 || (parts.size() == 2 && !garble))
+                return fail(QStringLiteral("a block fault is n or n:garble with n from 0 to 255"));
+            pbx->blockFaults[{command, block}] = garble ? FaultSpec{Fault::BadChecksum} : FaultSpec{Fault::ErrorStatus, 2};
+        }
+    }
     PtyServer server(*pbx);
     QString error;
     const QString path = server.open(error);
