@@ -41,13 +41,18 @@ void MainWindow::loadAllFormsKELBtoPC() {
         // site is put aside as the new copy goes in, and comes back when the
         // copy is not complete (its conversion or a table failed).
         std::unique_ptr<KeptSite> kept;
+        QAction* readItem = menuItem(QStringLiteral("mnuLoadAllForms"));
+        const bool readEnabled = readItem->isEnabled();
         app_.transferJobs.beforeTables = [&] {
             return siteFiles().newDB([&] { kept = siteFiles().keepSite(); }) && dbVerUpdateForBatch(0, 0);
         };
         s.prompts.setPointer(Pointer::Busy);
         const bool ok = app_.transferJobs.run(core::TransferOpCode::OpReadAll, nullptr);
         app_.transferJobs.beforeTables = {};
-        if (!ok && kept) siteFiles().putBack(*kept);
+        if (!ok && kept) {
+            siteFiles().putBack(*kept);
+            readItem->setEnabled(readEnabled);  // the site's menus disable it; try again
+        }
         if (ok && !hadSite) {
             s.siteState = 3;
             setWindowTitle(getMainCaption(s));

@@ -96,8 +96,13 @@ class TestSiteTransferMenu : public QObject {
 
     // The frames pbxsim took since the last call.
     QList<Frame> frames() {
-        spin(250);  // it prints them every 100 ms
-        frameLog += pbxsim->readAllStandardError();
+        // It prints them every 100 ms: read until it has been quiet a while.
+        for (int quiet = 0, rounds = 0; quiet < 2 && rounds < 40; ++rounds) {
+            spin(150);
+            const QByteArray more = pbxsim->readAllStandardError();
+            quiet = more.isEmpty() ? quiet + 1 : 0;
+            frameLog += more;
+        }
         QList<Frame> taken;
         qsizetype end = frameLog.lastIndexOf('\n');
         for (const QByteArray& line : frameLog.left(end + 1).split('\n')) {
@@ -158,6 +163,8 @@ class TestSiteTransferMenu : public QObject {
         siteInPbx();
         s().siteDB->exec(QStringLiteral("UPDATE COLines SET COLNAM = 'Old' WHERE COLNUM_PKF = 1"));
         s().siteDBEdited = true;
+        w->batchMode();  // the Batch states again: both whole-site items on
+        QVERIFY(enabled("mnuLoadAllForms") && enabled("mnuLoadAllMorvalex"));
     }
     int blockOf(int entry) { return s().blockDefs.at(entry).blockNo; }
     // The block number of an entry of the PBX's block table, before connecting.
@@ -268,6 +275,7 @@ private slots:
         QCOMPARE(dump(), site);
         QVERIFY(s().siteDBOpen && s().siteDBEdited);
         QVERIFY(enabled("mnuLoadAllMorvalex"));
+        QVERIFY(enabled("mnuLoadAllForms"));
         QVERIFY(w->isEnabled());
     }
 
@@ -291,6 +299,7 @@ private slots:
         QCOMPARE(s().siteState, state);
         QCOMPARE(w->windowTitle(), caption);
         QVERIFY(enabled("mnuLoadAllMorvalex"));
+        QVERIFY(enabled("mnuLoadAllForms"));
         QVERIFY(w->isEnabled());
         // Nothing of it is left beside the working copy.
         QCOMPARE(QDir(env->dataDir.path()).entryList({QStringLiteral("*.dat*")}, QDir::Files),
