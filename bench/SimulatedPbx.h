@@ -7,6 +7,7 @@
 
 #include "SimTransport.h"
 #include "Simulator.h"
+#include "blocks/TransferEstimates.h"
 #include "core/Session.h"
 #include "link/Link.h"
 #include "platform/Clock.h"
@@ -65,6 +66,15 @@ struct SimulatedPbx {
         session.lookups.loadParLayFormTag(*session.metaDB);
         session.sysModel.country.initialiseForCountry(session);
         session.siteDB = Database::open(site, Database::Mode::ReadWrite);
+    }
+
+    // The template site open, logged in and the link measured, as a
+    // connection leaves the program; false when the PBX refused.
+    bool connectWithSite() {
+        openTemplateSite();
+        if (!logIn()) return false;
+        blocks::measureLinkSpeed(session, link);
+        return true;
     }
 
     const core::Identity identity{0, 2, 4};

@@ -42,9 +42,7 @@ int main(int argc, char* argv[]) {
     pbxsim::Simulator& pbx = sim.pbx;
     pbxsim::SimTransport& line = sim.line;
     link::Link& link = sim.link;
-    sim.openTemplateSite();
-    if (!sim.logIn()) return 1;
-    blocks::measureLinkSpeed(s, link);
+    if (!sim.connectWithSite()) return 1;
     blocks::BlockReadWrite io(s, link);
     blocks::FormTransfer form(s, io);
     auto fields = [&] { return blocks::fieldNamesOf(Recordset(*s.siteDB, Form)); };

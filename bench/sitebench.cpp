@@ -68,9 +68,7 @@ int main(int argc, char* argv[]) {
     core::Session& s = sim.session;
     pbxsim::Simulator& pbx = sim.pbx;
     link::Link& link = sim.link;
-    sim.openTemplateSite();
-    if (!sim.logIn()) return 1;
-    blocks::measureLinkSpeed(s, link);
+    if (!sim.connectWithSite()) return 1;
     blocks::BlockReadWrite io(s, link);
     blocks::SiteTransfer transfer(s, io);
     // The PBX holds what the site holds (the simulator's own pattern is no
