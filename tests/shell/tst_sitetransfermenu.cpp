@@ -97,7 +97,7 @@ class TestSiteTransferMenu : public QObject {
     // The frames pbxsim took since the last call.
     QList<Frame> frames() {
         // It prints them every 100 ms: read until it has been quiet a while.
-        for (int quiet = 0, rounds = 0; quiet < 2 && rounds < 40; ++rounds) {
+        for (int quiet = 0, rounds = 0; quiet < 3 && rounds < 40; ++rounds) {
             spin(150);
             const QByteArray more = pbxsim->readAllStandardError();
             quiet = more.isEmpty() ? quiet + 1 : 0;
