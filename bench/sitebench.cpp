@@ -35,28 +35,40 @@ using bench::report;
 namespace {
 
 // Notes when the job's table pass starts (at its first step of the tables,
-// or when marked) and ends (at the first step after it, or at the end).
+// or when marked) and ends (at the first step after it, or at the end),
+// less the line time of what was exchanged in between (block 90, which the
+// write sends before its first step of the blocks).
 class StepClock : public core::TransferDisplay {
 public:
-    StepClock(QString tablesStep, QString afterStep) : tables_(std::move(tablesStep)), after_(std::move(afterStep)) { wall_.start(); }
-    void mark() { tablesFrom = wall_.nsecsElapsed(); }
+    StepClock(QString tablesStep, QString afterStep, std::function<double()> lineS)
+        : tables_(std::move(tablesStep)), after_(std::move(afterStep)), lineS_(std::move(lineS)) {
+        wall_.start();
+    }
+    void mark() {
+        from_ = wall_.nsecsElapsed() / 1e9;
+        lineFrom_ = lineS_();
+    }
     void start(double) override {}
     void step(const QString& text) override {
-        if (tablesFrom < 0 && text.startsWith(tables_)) tablesFrom = wall_.nsecsElapsed();
-        if (tablesFrom >= 0 && tablesTo < 0 && !after_.isEmpty() && text.startsWith(after_)) tablesTo = wall_.nsecsElapsed();
+        if (from_ < 0 && text.startsWith(tables_)) mark();
+        if (from_ >= 0 && to_ < 0 && !after_.isEmpty() && text.startsWith(after_)) end();
     }
     void finish() override {
-        if (tablesTo < 0) tablesTo = wall_.nsecsElapsed();
+        if (to_ < 0) end();
     }
-    double tableS() const { return tablesFrom < 0 ? 0 : (tablesTo - tablesFrom) / 1e9; }
-
-    qint64 tablesFrom = -1;
-    qint64 tablesTo = -1;
+    double tableS() const { return from_ < 0 ? 0 : to_ - from_ - (lineTo_ - lineFrom_); }
 
 private:
+    void end() {
+        to_ = wall_.nsecsElapsed() / 1e9;
+        lineTo_ = lineS_();
+    }
+
     QElapsedTimer wall_;
     QString tables_;
     QString after_;
+    std::function<double()> lineS_;
+    double from_ = -1, to_ = -1, lineFrom_ = 0, lineTo_ = 0;
 };
 
 }  // namespace
@@ -85,7 +97,8 @@ int main(int argc, char* argv[]) {
     }
     // Each job with the table pass timed by the steps it shows.
     auto run = [&](const QString& tablesStep, const QString& afterStep, bool read, double& tableS) {
-        StepClock steps(tablesStep, afterStep);
+        StepClock steps(tablesStep, afterStep,
+                        [&] { return (sim.line.bytesToPbx() + sim.line.bytesFromPbx()) * sim.line.byteUs() / 1e6; });
         transfer.display = &steps;
         // The read's table pass begins once every block is in.
         transfer.beforeTables = [&] {
