@@ -280,11 +280,24 @@ private slots:
     }
 
     // A table that fails once the fresh copy is in: the site found comes
-    // back whole, not a copy filled up to that table.
+    // back whole (or none is open, as before), not a copy filled up to that
+    // table.
+    void failedTableBringsTheSiteBack_data() {
+        QTest::addColumn<bool>("siteOpen");
+        QTest::newRow("edited site open") << true;
+        QTest::newRow("no site open") << false;
+    }
     void failedTableBringsTheSiteBack() {
+        QFETCH(bool, siteOpen);
         start({}, true);
-        editedSite();
-        const QString site = dump();
+        if (siteOpen) {
+            editedSite();
+        } else {
+            siteInPbx();
+            w->interactiveMode();
+            w->batchMode();  // the working copy is closed
+        }
+        const QString site = siteOpen ? dump() : QString();
         const QString caption = w->windowTitle();
         const int state = s().siteState;
         env->prompts.shown.clear();
@@ -292,18 +305,22 @@ private slots:
         w->loadAllFormsKELBtoPC();
 
         QVERIFY(!s().transfer.ok);
-        QVERIFY(wasShown(2615));  // the new site was begun
-        QCOMPARE(lineName(1), QString("Old"));
-        QCOMPARE(dump(), site);
-        QVERIFY(s().siteDBOpen && s().siteDBEdited);
+        QCOMPARE(wasShown(2615), siteOpen);  // the edited site's save question: the new site was begun
+        QCOMPARE(s().siteDBOpen, siteOpen);
+        QCOMPARE(s().siteDB != nullptr, siteOpen);
+        if (siteOpen) {
+            QCOMPARE(lineName(1), QString("Old"));
+            QCOMPARE(dump(), site);
+            QVERIFY(s().siteDBEdited);
+        }
         QCOMPARE(s().siteState, state);
         QCOMPARE(w->windowTitle(), caption);
-        QVERIFY(enabled("mnuLoadAllMorvalex"));
+        QCOMPARE(enabled("mnuLoadAllMorvalex"), siteOpen);
         QVERIFY(enabled("mnuLoadAllForms"));
         QVERIFY(w->isEnabled());
         // Nothing of it is left beside the working copy.
         QCOMPARE(QDir(env->dataDir.path()).entryList({QStringLiteral("*.dat*")}, QDir::Files),
-                 QStringList{QString(files::WorkingCopy)});
+                 siteOpen ? QStringList{QString(files::WorkingCopy)} : QStringList{});
     }
 
     // A site read with none open before is an unnamed working copy that can
