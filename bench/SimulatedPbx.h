@@ -7,12 +7,14 @@
 
 #include "SimTransport.h"
 #include "Simulator.h"
+#include "blocks/TransferEstimates.h"
 #include "core/Session.h"
 #include "link/Link.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Prompts.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -50,6 +52,28 @@ struct SimulatedPbx {
         }
         session.blockDefs.loadBlockDef(*session.metaDB, session.pbx);
         session.onLine = true;
+        return true;
+    }
+
+    // The working copy: the shipped template, which is a site of the PBX's
+    // identity.
+    void openTemplateSite() {
+        const QString site = session.paths.data(files::WorkingCopy);
+        QFile::copy(session.paths.program(files::Template), site);
+        QFile(site).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        session.site = identity;
+        session.fieldDefs.initialise(*session.metaDB, session.site, session.valueLists, session.lang, session.log, session.clock);
+        session.lookups.loadParLayFormTag(*session.metaDB);
+        session.sysModel.country.initialiseForCountry(session);
+        session.siteDB = Database::open(site, Database::Mode::ReadWrite);
+    }
+
+    // The template site open, logged in and the link measured, as a
+    // connection leaves the program; false when the PBX refused.
+    bool connectWithSite() {
+        openTemplateSite();
+        if (!logIn()) return false;
+        blocks::measureLinkSpeed(session, link);
         return true;
     }
 

@@ -6,6 +6,7 @@
 //   bytes and frames exchanged, their line time, the wall time, the ratio of
 //   the two, and the time the transfer estimate predicted beside it.
 #include "Figures.h"
+#include "Measured.h"
 #include "SimulatedPbx.h"
 #include "blocks/BlockReadWrite.h"
 #include "blocks/BlockRows.h"
@@ -23,41 +24,13 @@
 using namespace wxa;
 
 using bench::figure;
+using bench::Measured;
+using bench::measure;
+using bench::report;
 
 namespace {
 
 const QString Form = QStringLiteral("SELECT EXTJCK_PKF, EXTNUM, EXTNAM, EXTCLIP, EXTXDP, EXTLCSR, EXTCVA, EXTICD, EXTCDE FROM Extensions ORDER BY EXTJCK_PKF");
-
-struct Measured {
-    bool ok = false;
-    double wallS = 0;
-    double lineS = 0;
-    qint64 bytes = 0;
-    qsizetype frames = 0;
-};
-
-Measured measure(pbxsim::SimTransport& line, const pbxsim::Simulator& pbx, const std::function<bool()>& transfer) {
-    const qint64 bytesBefore = line.bytesToPbx() + line.bytesFromPbx();
-    const qsizetype framesBefore = pbx.requests().size();
-    QElapsedTimer wall;
-    wall.start();
-    Measured m;
-    m.ok = transfer();
-    m.wallS = wall.nsecsElapsed() / 1e9;
-    m.bytes = line.bytesToPbx() + line.bytesFromPbx() - bytesBefore;
-    m.lineS = m.bytes * line.byteUs() / 1e6;
-    m.frames = pbx.requests().size() - framesBefore;
-    return m;
-}
-
-void report(const QString& name, const Measured& m, double estimateS) {
-    figure(name + QStringLiteral("_frames"), double(m.frames), "frames");
-    figure(name + QStringLiteral("_bytes"), m.bytes / 1024.0, "KiB");
-    figure(name + QStringLiteral("_line_time"), m.lineS, "s");
-    figure(name + QStringLiteral("_wall_time"), m.wallS, "s");
-    figure(name + QStringLiteral("_wall_to_line_time"), m.lineS > 0 ? m.wallS / m.lineS : 0, "x");
-    figure(name + QStringLiteral("_estimate"), estimateS, "s");
-}
 
 }  // namespace
 
@@ -69,17 +42,7 @@ int main(int argc, char* argv[]) {
     pbxsim::Simulator& pbx = sim.pbx;
     pbxsim::SimTransport& line = sim.line;
     link::Link& link = sim.link;
-    // The working copy: the shipped template, which is a site of the PBX's identity.
-    const QString site = s.paths.data(files::WorkingCopy);
-    QFile::copy(s.paths.program(files::Template), site);
-    QFile(site).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    s.site = sim.identity;
-    s.fieldDefs.initialise(*s.metaDB, s.site, s.valueLists, s.lang, s.log, s.clock);
-    s.lookups.loadParLayFormTag(*s.metaDB);
-    s.sysModel.country.initialiseForCountry(s);
-    s.siteDB = Database::open(site, Database::Mode::ReadWrite);
-    if (!sim.logIn()) return 1;
-    blocks::measureLinkSpeed(s, link);
+    if (!sim.connectWithSite()) return 1;
     blocks::BlockReadWrite io(s, link);
     blocks::FormTransfer form(s, io);
     auto fields = [&] { return blocks::fieldNamesOf(Recordset(*s.siteDB, Form)); };

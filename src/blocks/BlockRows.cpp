@@ -202,7 +202,9 @@ bool runPass(core::Session& s, RowMode mode, const QString& table, const QString
     for (const Column& c : pass.columns) cellOf.push_back(1 + int(fields.indexOf(c.name)));
 
     QStringList keptCells;  // cells without a value whose block holds one
-    db.transaction();
+    // A whole-site pass holds one transaction over all its tables.
+    const bool ownTransaction = !db.inTransaction();
+    if (ownTransaction) db.transaction();
     try {
         for (qint64 r = 0; r < rows.size(); ++r) {
             const QVariantList& row = rows.rows[size_t(r)];
@@ -233,9 +235,9 @@ bool runPass(core::Session& s, RowMode mode, const QString& table, const QString
             db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?").arg(Database::quoted(table), sets.join(QStringLiteral(", "))),
                     params);
         }
-        db.commit();
+        if (ownTransaction) db.commit();
     } catch (...) {
-        if (db.inTransaction()) db.rollback();
+        if (ownTransaction && db.inTransaction()) db.rollback();
         for (auto& [block, values] : before) block->values = values;
         throw;
     }

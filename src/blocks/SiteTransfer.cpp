@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Database.h"
 #include "platform/Text.h"
+#include "sysmodel/NumberPlan.h"
 
 #include <algorithm>
 #include <array>
@@ -47,6 +48,27 @@ QStringList columnsOf(Database& site, const QString& table) {
     for (const ColumnInfo& c : site.columns(table)) columns << c.name;
     return columns;
 }
+
+// The table pass of a whole-site job in one transaction: every table or
+// none, and one commit in place of one per table.
+class OneTransaction {
+public:
+    explicit OneTransaction(Database& db) : db_(db) { db_.transaction(); }
+    ~OneTransaction() {
+        if (!db_.inTransaction()) return;
+        try {
+            db_.rollback();
+        } catch (...) {
+            // The error that ended the pass is the one reported.
+        }
+    }
+    OneTransaction(const OneTransaction&) = delete;
+    OneTransaction& operator=(const OneTransaction&) = delete;
+    void commit() { db_.commit(); }
+
+private:
+    Database& db_;
+};
 
 }  // namespace
 
@@ -157,19 +179,33 @@ bool SiteTransfer::readAllBlocks() {
     }
     if (beforeTables && !beforeTables()) return false;
     Database& site = *s_.siteDB;
+    // The number tables take the number plan and jacks just read, and the
+    // numbering maps follow them, before the other tables are converted by
+    // the maps; not after every table (each time a pass over many tables).
+    sysmodel::NumberPlan plan(s_);
+    plan.updateAllExtnNum();
+    plan.updateAllJack();
+    s_.codec.extnBlocksRead = false;
+    s_.codec.jackBlockRead = false;
+    OneTransaction pass(site);
     for (const QVariantList& row : site.query(QStringLiteral("SELECT MBDNUM FROM AABlockData")).rows) {
         const int n = row.value(0).toInt();
         if (skipsRow(n)) continue;
         site.exec(QStringLiteral("UPDATE AABlockData SET MBDDAT = ? WHERE MBDNUM = ?"), {joinBlockText(b.at(n).values), n});
         if (!blockTextLosses(n, b.at(n).values).empty()) lossyEntries.push_back(n);
     }
-    s_.codec.extnBlocksRead = true;  // the maps follow the number plan and jacks just read
-    s_.codec.jackBlockRead = true;
     for (const QString& table : blockTables(site)) {
         if (!hasRows(site, table)) continue;  // nothing to fill
         step(2687, table);
         if (!readWriteBlock(s_, RowMode::BlocksToRows, table, columnsOf(site, table))) return false;
     }
+    pass.commit();
+    // Once more at the end, as the last word on the number tables, which
+    // rebuilds the maps from the tables as they now are.
+    s_.codec.extnBlocksRead = true;
+    s_.codec.jackBlockRead = true;
+    plan.updateAllExtnNum();
+    plan.updateAllJack();
     if (display) display->finish();
     s_.transfer.done = true;
     return true;
@@ -194,6 +230,7 @@ bool SiteTransfer::writeAllBlocks() {
         for (int k = 0; k < e.totalItems && k < e.values.size(); ++k) e.values[k].clear();
     }
     Database& site = *s_.siteDB;
+    OneTransaction pass(site);
     const QString pin = s_.settings.get(QStringLiteral("General"), QLatin1String(DefaultPinKey), QLatin1String(DefaultPin));
     for (const QVariantList& row : site.query(QStringLiteral("SELECT MBDNUM, MBDDAT FROM AABlockData")).rows) {
         const int n = row.value(0).toInt();
@@ -206,6 +243,7 @@ bool SiteTransfer::writeAllBlocks() {
         step(2688, table);
         if (!readWriteBlock(s_, RowMode::RowsToBlocks, table, columnsOf(site, table))) return false;
     }
+    pass.commit();
     resetBlockFlags(b);
     if (!write(FirstWritten)) return false;
     for (int id = 0; id < core::BlockDefCount; ++id) {

@@ -8,6 +8,7 @@
 #include "Startup.h"
 #include "StatusText.h"
 #include "SystemMap.h"
+#include "WholeSiteRule.h"
 #include "blocks/RomVersions.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
@@ -43,7 +44,6 @@ using core::Msg;
 
 namespace {
 const QString Registration = QStringLiteral("Registration");
-const QString General = QStringLiteral("General");
 }  // namespace
 
 MainWindow::MainWindow(App& app, QWidget* parent)
@@ -289,8 +289,7 @@ void MainWindow::setCountryMenus() { menus_->setCountryMenus(app_.session.site);
 // sets is read after it returns.
 void MainWindow::enableMenus(bool enable) {
     core::Session& s = app_.session;
-    const bool hasFile = siteHasFile(s.settings.get(General, QStringLiteral("CurrentSiteName")));
-    menus_->enableMenus(enable, {s.site, s.onLine, hasFile});
+    menus_->enableMenus(enable, {s.site, s.onLine, writeAllAllowed(s)});
     if (s.site.country == 0) systemMap_->button(16)->setEnabled(s.site.version != 0);
     systemMap_->setVisible(enable);
     buildCustomFormMenus();

@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "Startup.h"
+#include "WholeSiteRule.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
 #include "link/ConnectionPanel.h"
@@ -81,7 +82,7 @@ void MainWindow::connectClicked() {
         if (app_.connection.connectToKELB(connectionPanel_->password(), connectionPanel_->dialNumber())) {
             setStatusMenu(OnLineCaption);
             menuItem(QStringLiteral("mnuLoadAllForms"))->setEnabled(true);
-            menuItem(QStringLiteral("mnuLoadAllMorvalex"))->setEnabled(s.siteDBOpen);
+            menuItem(QStringLiteral("mnuLoadAllMorvalex"))->setEnabled(writeAllAllowed(s));
             connectionPanel_->setOnLine(true);
             connectionPanel_->hide();
             app_.watchdog.watch();

@@ -6,6 +6,7 @@
 #include "SiteFiles.h"
 #include "Startup.h"
 #include "SystemMap.h"
+#include "WholeSiteRule.h"
 #include "blocks/FormTransfer.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
@@ -90,8 +91,7 @@ void MainWindow::applyBatchStates(bool siteClosed) {
     systemMap_->button(12)->setEnabled(false);
     if (s.onLine) {
         menuItem(QStringLiteral("mnuLoadAllForms"))->setEnabled(true);
-        menuItem(QStringLiteral("mnuLoadAllMorvalex"))
-            ->setEnabled(siteHasFile(s.settings.get(QStringLiteral("General"), QStringLiteral("CurrentSiteName"))));
+        menuItem(QStringLiteral("mnuLoadAllMorvalex"))->setEnabled(writeAllAllowed(s));
     }
     statusPanels_[1]->setText(s.text(2943).toUpper());
     s.buttonBackColor = BatchColour;

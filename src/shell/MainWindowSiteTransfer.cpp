@@ -4,6 +4,7 @@
 
 #include "SiteFiles.h"
 #include "Startup.h"
+#include "WholeSiteRule.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
 #include "core/Session.h"
@@ -36,16 +37,28 @@ void MainWindow::loadAllFormsKELBtoPC() {
         const bool hadSite = s.siteDBOpen;
         // The fresh working copy replaces the old one only once every block
         // is in: a read that fails on the line leaves the old site as it was.
-        // A new site refused (its edits not settled) ends the read.
-        app_.transferJobs.beforeTables = [&] { return siteFiles().newDB() && dbVerUpdateForBatch(0, 0); };
+        // A new site refused (its edits not settled) ends the read. The old
+        // site is put aside as the new copy goes in, and comes back when the
+        // copy is not complete (its conversion or a table failed).
+        std::unique_ptr<KeptSite> kept;
+        QAction* readItem = menuItem(QStringLiteral("mnuLoadAllForms"));
+        const bool readEnabled = readItem->isEnabled();
+        app_.transferJobs.beforeTables = [&] {
+            return siteFiles().newDB([&] { kept = siteFiles().keepSite(); }) && dbVerUpdateForBatch(0, 0);
+        };
         s.prompts.setPointer(Pointer::Busy);
         const bool ok = app_.transferJobs.run(core::TransferOpCode::OpReadAll, nullptr);
         app_.transferJobs.beforeTables = {};
-        menuItem(QStringLiteral("mnuLoadAllMorvalex"))->setEnabled(ok);
+        if (!ok && kept) {
+            siteFiles().putBack(*kept);
+            readItem->setEnabled(readEnabled);  // the site's menus disable it; try again
+        }
         if (ok && !hadSite) {
             s.siteState = 3;
             setWindowTitle(getMainCaption(s));
         }
+        // After a failure the site found is open again as it was.
+        menuItem(QStringLiteral("mnuLoadAllMorvalex"))->setEnabled(writeAllAllowed(s));
         s.prompts.setPointer(Pointer::Default);
     });
     updateOVFormControls();

@@ -365,7 +365,7 @@ void MenuTree::setCountryMenus(const core::Identity& site) {
 
 void MenuTree::enableMenus(bool enable, const MenuContext& context) {
     setEnabled("mnuLoadAllForms", false);
-    setEnabled("mnuLoadAllMorvalex", context.onLine && context.siteHasFile);
+    setEnabled("mnuLoadAllMorvalex", context.writeAll);
     for (const char* name : SiteMenus) setEnabled(name, enable);
     if (context.site.country != 0) setVisible(Lcr, false);
     else setEnabled(Lcr, enable);

@@ -68,7 +68,7 @@ bool siteHasFile(const QString& currentSiteName);
 struct MenuContext {
     core::Identity site;
     bool onLine = false;
-    bool siteHasFile = false;
+    bool writeAll = false;  // writeAllAllowed
 };
 
 // The menu items of the main window, built from the menu table: one action

@@ -180,12 +180,13 @@ bool SiteFiles::settleEdits() {
     return true;
 }
 
-bool SiteFiles::newDB() {
+bool SiteFiles::newDB(const std::function<void()>& settled) {
     bool made = false;
     core::handled(s_.log, QStringLiteral("NewDB"), [&] {
         if (openedFormsExist(2614)) return;
         s_.prompts.setPointer(Pointer::Busy);
         if (!settleEdits()) return;
+        if (settled) settled();
         auto templ = Database::open(s_.paths.program(files::Template), Database::Mode::ReadOnly);
         installWorkingCopy(*templ);
         templ.reset();
@@ -202,6 +203,49 @@ bool SiteFiles::newDB() {
         made = true;
     });
     return made;
+}
+
+KeptSite::~KeptSite() {
+    if (!copy.isEmpty()) QFile::remove(copy);
+}
+
+std::unique_ptr<KeptSite> SiteFiles::keepSite() {
+    auto kept = std::make_unique<KeptSite>();
+    if (s_.siteDBOpen && s_.siteDB) {
+        FreshFile file(workingCopyPath());
+        kept->copy = file.path();
+        file.keep();
+        compactInto(*s_.siteDB, kept->copy);
+    }
+    kept->edited = s_.siteDBEdited;
+    kept->state = s_.siteState;
+    kept->site = s_.site;
+    kept->sitePath = s_.sitePath;
+    kept->name = s_.settings.get(General, CurrentSiteName);
+    kept->namePath = s_.settings.get(General, CurrentSitePath);
+    kept->dataEdited = s_.settings.get(General, DBDataEdited);
+    return kept;
+}
+
+void SiteFiles::putBack(const KeptSite& kept) {
+    if (!kept.copy.isEmpty()) {
+        auto db = Database::open(kept.copy, Database::Mode::ReadOnly);
+        installWorkingCopy(*db);
+    } else {
+        s_.siteDB.reset();
+        QFile::remove(workingCopyPath());
+    }
+    s_.siteDBOpen = !kept.copy.isEmpty();
+    s_.siteDBEdited = kept.edited;
+    s_.siteState = kept.state;
+    s_.site = kept.site;
+    s_.sitePath = kept.sitePath;
+    s_.settings.save(General, CurrentSiteName, kept.name);
+    s_.settings.save(General, CurrentSitePath, kept.namePath);
+    s_.settings.save(General, DBDataEdited, kept.dataEdited);
+    if (s_.siteDBOpen) loadSite();
+    else window_.enableMenus(false);
+    updateCaption();
 }
 
 void SiteFiles::fileOpen() {

@@ -22,6 +22,23 @@ namespace wxa::shell {
 class App;
 class SiteWindow;
 
+// A site put aside while a whole-site read replaces the working copy: a
+// compacted copy of the old working copy (none when no site was open) and
+// the state that goes with it. The copy is removed with it.
+struct KeptSite {
+    KeptSite() = default;
+    ~KeptSite();
+    KeptSite(const KeptSite&) = delete;
+    KeptSite& operator=(const KeptSite&) = delete;
+
+    QString copy;
+    bool edited = false;
+    int state = 1;
+    core::Identity site;
+    QString sitePath;
+    QString name, namePath, dataEdited;  // the settings of the site
+};
+
 // The life cycle of the site database. Forms only ever touch the working
 // copy "WXA_Temp.dat" in the data folder; this class makes it from the
 // template or from a site file, writes it back to site files, and brings it
@@ -41,7 +58,13 @@ public:
     // run that ended with unsaved edits, or removes a leftover one.
     void recoverTempDB();
     // A new site from the template. False when refused, cancelled or failed.
-    bool newDB();
+    // settled runs once the edits of the old site are settled, just before
+    // the new working copy replaces the old one.
+    bool newDB(const std::function<void()>& settled = {});
+    // The site open now, put aside; putBack makes it the open site again
+    // (a whole-site read that did not complete leaves the site it found).
+    std::unique_ptr<KeptSite> keepSite();
+    void putBack(const KeptSite& kept);
     // The Open (open true) or Save As dialog and what follows it;
     // saveSucceeded says whether it completed.
     void saveDatabase(bool open);

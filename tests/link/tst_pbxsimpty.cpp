@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(help.exitCode(), 0);
         const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
         for (const char* word : {"PBXSIM_PASSWORD", "PortDevice1", "ComPort", "--model", "--framing", "--rom", "--reply-header", "--reply-check", "--silent-units",
-                                  "--short-greetings", "--modem"})
+                                  "--fail-read", "--fail-write", "--short-greetings", "--modem"})
             QVERIFY2(text.contains(QLatin1String(word)), word);
     }
 

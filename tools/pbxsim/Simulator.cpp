@@ -140,6 +140,13 @@ void Simulator::takeFrames(std::vector<Output>& out) {
         return;
     }
     if (command == 8 && config_.silentForAbsentUnits && body.size() == 1 && !unitPresent(u8(body, 0))) return;
+    if ((command == 0 || command == 1) && !body.isEmpty() && !faults_.count(number)) {
+        const auto blockFault = blockFaults.find({command, u8(body, 0)});
+        if (blockFault != blockFaults.end()) {
+            faults_[number] = blockFault->second;
+            blockFaults.erase(blockFault);
+        }
+    }
     const auto fault = faults_.find(number);
     if (fault == faults_.end()) {
         const bool station = command == 16 || command == 17 || command == 20;

@@ -108,6 +108,9 @@ public:
     // The reply to the frame this many frames from now (0: the next) shows
     // the fault.
     void failFrame(int framesFromNow, FaultSpec fault);
+    // The reply to the next frame of a command (0 write, 1 read) for a block
+    // (by its number) shows the fault, once.
+    std::map<std::pair<int, int>, FaultSpec> blockFaults;
     TextFaults textFaults;
 
     // What it is; a change takes effect from the next exchange.

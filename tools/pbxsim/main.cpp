@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
     const QCommandLineOption silentUnits("silent-units", "A unit that is not there ignores its identification probe.");
     const QCommandLineOption shortGreetings("short-greetings", "The first n greetings stop short of their 60 bytes (default 0).", "n", "0");
     const QCommandLineOption smdr("smdr", "Also print call records (SMDR) on a second terminal, one every interval; its path is the second line of the output.", "ms");
+    const QCommandLineOption failRead("fail-read", "The first read of block n is refused (status 1, code 2), or its reply garbled (checksum off) with n:garble.", "n");
+    const QCommandLineOption failWrite("fail-write", "The first write of block n is refused, or its reply garbled with n:garble.", "n");
     const QCommandLineOption psDelay("ps-delay", "Seconds a portable-station command waits for the handset (default 0).", "seconds", "0");
     const QCommandLineOption modem("modem",
                                    "A modem in front of the PBX, whose dial ends with: connect, busy, no-carrier, no-dialtone, no-answer, "
@@ -89,7 +91,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption modemDelay("modem-delay", "Milliseconds from a dial (after its comma pauses) to its answer (default 4000).", "ms",
                                         "4000");
     cli.addOptions({model, framing, country, version, rom, selector, metadata, passwordFile, verbose, replyHeader, replyCheck, silentUnits,
-                    shortGreetings, smdr, psDelay, modem, modemDelay});
+                    shortGreetings, smdr, psDelay, failRead, failWrite, modem, modemDelay});
     cli.process(app);
 
     const std::optional<Model> m = modelOf(cli.value(model));
@@ -130,6 +132,17 @@ int main(int argc, char** argv) {
         return fail(e.description());
     }
     pbx->textFaults.shortGreetings = shortCount;
+    for (const auto& [option, command] : {std::pair{&failRead, 1}, std::pair{&failWrite, 0}}) {
+        for (const QString& spec : cli.values(*option)) {
+            const QStringList parts = spec.split(QLatin1Char(':'));
+            bool isNumber = false;
+            const int block = parts.value(0).toInt(&isNumber);
+            const bool garble = parts.value(1) == QLatin1String("garble");
+            if (!isNumber || block < 0 || block > 255 || parts.size() > 2 || (parts.size() == 2 && !garble))
+                return fail(QStringLiteral("a block fault is n or n:garble with n from 0 to 255"));
+            pbx->blockFaults[{command, block}] = garble ? FaultSpec{Fault::BadChecksum} : FaultSpec{Fault::ErrorStatus, 2};
+        }
+    }
     std::unique_ptr<HayesModem> modemInFront;
     if (cli.isSet(modem)) {
         ModemConfig m;

@@ -1,0 +1,408 @@
+// The whole-site items of the main window ("System Data Save" and "System
+// Data Load") against the pbxsim program on a pseudo-terminal: the program
+// on its serial port, real bytes through the terminal. The PBX's memory is
+// read back over the link; the order of the blocks is what pbxsim prints
+// of every frame it takes.
+#include "LinkRig.h"
+#include "ShellFixtures.h"
+#include "shell/WholeSiteRule.h"
+#include "blocks/BlockImages.h"
+#include "blocks/BlockReadWrite.h"
+#include "blocks/BlockRows.h"
+#include "link/ConnectionPanel.h"
+
+#include <QAction>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <set>
+
+using namespace wxa;
+using shell::App;
+using shell::MainWindow;
+
+namespace {
+
+const QString Pbxsim = QStringLiteral(PBXSIM_PATH);
+
+void spin(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// One frame the PBX took: command 0 writes, 1 reads; the block is the
+// first byte of its body.
+struct Frame {
+    int command = 0;
+    int block = 0;
+};
+
+}  // namespace
+
+class TestSiteTransferMenu : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestEnv> env;
+    SystemClock clock;
+    std::unique_ptr<QProcess> pbxsim;
+    std::unique_ptr<App> app;
+    std::unique_ptr<MainWindow> w;
+    QByteArray frameLog;
+
+    core::Session& s() { return app->session; }
+    bool enabled(const char* item) { return w->menuItem(QLatin1String(item))->isEnabled(); }
+    QList<QList<int>> shown() { return env->prompts.shownIds(); }
+    bool wasShown(int id) { return env->prompts.wasShown(id); }
+
+    // pbxsim with the options, the program's port on its terminal, the main
+    // window started and connected.
+    void start(const QStringList& options, bool alteredTemplate = false) {
+        env = std::make_unique<test::TestEnv>();
+        if (alteredTemplate) {
+            // A column no field stands for: the table pass over COLines
+            // fails after the tables before it are filled.
+            env->copyProgramFiles();
+            Database::open(env->paths().program(files::Template), Database::Mode::ReadWrite)
+                ->exec(QStringLiteral("ALTER TABLE COLines ADD COLUMN Unknown TEXT"));
+        }
+        pbxsim = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PBXSIM_PASSWORD"), QString::fromLatin1(test::Password));
+        pbxsim->setProcessEnvironment(environment);
+        pbxsim->start(Pbxsim, QStringList{QStringLiteral("--verbose")} + options);
+        if (!pbxsim->waitForStarted() || !pbxsim->waitForReadyRead(10000)) qFatal("pbxsim did not start");
+        const QString path = QString::fromLocal8Bit(pbxsim->readLine()).trimmed();
+
+        app = std::make_unique<App>(env->paths(), env->prompts, clock);
+        app->link.pauses = {0, 0, 0, 0, 0, 0, 0};
+        s().settings.save(QStringLiteral("Communication"), QStringLiteral("PortDevice1"), path);
+        s().settings.save(QStringLiteral("Communication"), QStringLiteral("ComPort"), QStringLiteral("1"));
+        w = test::startedMainWindow(*app);
+        QVERIFY(w);
+        w->openConnectionPanel();
+        w->connectionPanel()->passwordBox()->setText(QString::fromLatin1(test::Password));
+        w->connectionPanel()->connectButton()->click();
+        QVERIFY(s().onLine);
+        frames();  // those of the log-in
+        env->prompts.shown.clear();
+    }
+
+    // The frames pbxsim took since the last call.
+    QList<Frame> frames() {
+        // It prints them every 100 ms: read until it has been quiet a while.
+        for (int quiet = 0, rounds = 0; quiet < 3 && rounds < 40; ++rounds) {
+            spin(150);
+            const QByteArray more = pbxsim->readAllStandardError();
+            quiet = more.isEmpty() ? quiet + 1 : 0;
+            frameLog += more;
+        }
+        QList<Frame> taken;
+        qsizetype end = frameLog.lastIndexOf('\n');
+        for (const QByteArray& line : frameLog.left(end + 1).split('\n')) {
+            const QList<QByteArray> words = line.split(' ');
+            if (words.size() < 3 || words[0] != "frame") continue;
+            taken.append({words[1].toInt(), words[2].toInt(nullptr, 16)});
+        }
+        frameLog = frameLog.mid(end + 1);
+        return taken;
+    }
+
+    // The PBX's memory as the block table addresses it, read over the link.
+    std::map<int, QByteArray> memory() {
+        std::map<int, QByteArray> m;
+        for (int id = 1; id < core::BlockDefCount; ++id) {
+            const int no = s().blockDefs.at(id).blockNo;
+            if (no <= 0 || no >= 254) continue;
+            QByteArray bytes;
+            if (!app->link.getBlockDATA(id, bytes)) qFatal("block %d not read", no);
+            m[id] = bytes;
+        }
+        frames();
+        return m;
+    }
+
+    QString lineName(int line) {
+        return s().siteDB->scalar(QStringLiteral("SELECT COLNAM FROM COLines WHERE COLNUM_PKF = ?"), {line}).toString();
+    }
+    // Every row of every table of the working copy.
+    QString dump() {
+        QString all;
+        for (const QString& table : s().siteDB->tables())
+            for (const QVariantList& row : s().siteDB->query(QStringLiteral("SELECT * FROM %1 ORDER BY _rowid_").arg(Database::quoted(table))).rows)
+                for (const QVariant& v : row) all += v.toString() + QLatin1Char('|');
+        return all;
+    }
+    // A new site, which the PBX then holds too, block by block as it
+    // stands (pbxsim's own pattern is no configuration a PBX could hold).
+    void siteInPbx() {
+        w->fileNew();
+        QVERIFY(s().siteDBOpen);
+        for (const QString& table : blocks::blockTables(*s().siteDB)) {
+            QStringList columns;
+            for (const ColumnInfo& c : s().siteDB->columns(table))
+                if (s().lookups.parIdCol.find(c.name)) columns << c.name;
+            QVERIFY(blocks::readWriteBlock(s(), blocks::RowMode::RowsToBlocks, table, columns));
+        }
+        blocks::BlockReadWrite io(s(), app->link);
+        for (int id = 1; id < core::BlockDefCount; ++id) {
+            const core::BlockDefEntry& e = s().blockDefs.at(id);
+            if (e.blockNo > 0 && e.blockNo < 254 && e.blockNo != 192 && !e.values.isEmpty())
+                QVERIFY(app->link.setBlockDATA(id, io.images().encode(id, blocks::WriteJob::WholeSite)));
+        }
+        frames();
+    }
+    // That site with an edit of its own.
+    void editedSite() {
+        siteInPbx();
+        s().siteDB->exec(QStringLiteral("UPDATE COLines SET COLNAM = 'Old' WHERE COLNUM_PKF = 1"));
+        s().siteDBEdited = true;
+        w->batchMode();  // the Batch states again: both whole-site items on
+        QVERIFY(enabled("mnuLoadAllForms") && enabled("mnuLoadAllMorvalex"));
+    }
+    int blockOf(int entry) { return s().blockDefs.at(entry).blockNo; }
+    // The block number of an entry of the PBX's block table, before connecting.
+    static int blockNumberOf(int entry) {
+        test::TestEnv e;
+        auto session = e.session();
+        auto meta = Database::open(session->paths.metadataPath(), Database::Mode::ReadOnly);
+        session->blockDefs.loadBlockDef(*meta, {0, 2, 4});
+        return session->blockDefs.at(entry).blockNo;
+    }
+
+private slots:
+    void cleanup() {
+        w.reset();
+        app.reset();
+        if (pbxsim) {
+            pbxsim->kill();
+            pbxsim->waitForFinished();
+        }
+        pbxsim.reset();
+        env.reset();
+    }
+
+    // The site read into a fresh working copy and written back leaves the
+    // PBX's memory as it was, byte for byte; 90 goes first and 207 last.
+    void readAllThenWriteAll() {
+        start({});
+        editedSite();
+        const auto before = memory();
+
+        env->prompts.shown.clear();
+        env->prompts.answers = {Answer::Yes, Answer::No};  // read the PBX; do not save the edited site
+        w->loadAllFormsKELBtoPC();
+        QVERIFY(s().transfer.ok);
+        QCOMPARE(shown().first(), (QList<int>{2609, 2610}));
+        QVERIFY(wasShown(2615));  // the save question of the new site
+        QVERIFY(wasShown(2518));
+        QVERIFY(lineName(1) != QLatin1String("Old"));
+        QVERIFY(!s().siteDBEdited);
+        QVERIFY(enabled("mnuLoadAllMorvalex"));
+        QVERIFY(w->isEnabled());
+
+        env->prompts.shown.clear();
+        w->loadAllPCtoKELB();
+        QVERIFY(s().transfer.ok);
+        QCOMPARE(shown(), (QList<QList<int>>{{2606, 2607}, {2521, 2520}}));
+        QList<int> written;
+        for (const Frame& f : frames())
+            if (f.command == 0 && (written.isEmpty() || written.last() != f.block)) written << f.block;
+        QVERIFY(written.size() > 50);
+        QCOMPARE(written.first(), blockOf(90));
+        QCOMPARE(written.last(), blockOf(207));
+        QCOMPARE(written.count(blockOf(90)), 1);
+        QCOMPARE(written.count(blockOf(207)), 1);
+
+        const auto after = memory();
+        QCOMPARE(after.size(), before.size());
+        for (const auto& [id, bytes] : before) QVERIFY2(after.at(id) == bytes, qPrintable(QStringLiteral("entry %1").arg(id)));
+        QVERIFY(w->isEnabled());
+    }
+
+    // The write reads the blocks it needs the PBX's contents of before it
+    // writes any block.
+    void readBeforeWriteBlocksFirst() {
+        start({});
+        siteInPbx();
+        w->loadAllPCtoKELB();
+        QVERIFY(s().transfer.ok);
+        const QList<Frame> taken = frames();
+        const auto firstWrite = std::find_if(taken.begin(), taken.end(), [](const Frame& f) { return f.command == 0; });
+        QVERIFY(firstWrite != taken.end());
+        std::set<int> readFirst, needed;
+        for (auto f = taken.begin(); f != firstWrite; ++f)
+            if (f->command == 1) readFirst.insert(f->block);
+        for (int id = 0; id < core::BlockDefCount; ++id)
+            if (blockOf(id) > 0 && s().blockDefs.at(id).readBeforeWrite) needed.insert(blockOf(id));
+        QVERIFY(!needed.empty());
+        // The one-touch stores come with the key blocks that need them.
+        std::set<int> companions;
+        std::set_difference(readFirst.begin(), readFirst.end(), needed.begin(), needed.end(), std::inserter(companions, companions.end()));
+        QVERIFY(std::includes(readFirst.begin(), readFirst.end(), needed.begin(), needed.end()));
+        QVERIFY(std::all_of(companions.begin(), companions.end(), [&](int no) { return no == blockOf(195) || no == blockOf(207); }));
+    }
+
+    // A block the PBX refuses or garbles ends the read with a report naming
+    // it; the site found stays open as it was, edits and all, and can still
+    // be written.
+    void failedReadKeepsTheSite_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("refused") << "";
+        QTest::newRow("garbled") << ":garble";
+    }
+    void failedReadKeepsTheSite() {
+        QFETCH(QString, fault);
+        const int failing = blockNumberOf(49);
+        start({QStringLiteral("--fail-read"), QString::number(failing) + fault});
+        editedSite();
+        const QString site = dump();
+        env->prompts.shown.clear();
+        w->loadAllFormsKELBtoPC();
+
+        QVERIFY(!s().transfer.ok);
+        QVERIFY(!wasShown(2615));  // no new site was begun
+        const Message& report = env->prompts.shown.last().message;
+        QCOMPARE(report.textIds.first(), 3900);
+        QVERIFY2(report.text.contains(QStringLiteral(" %1 (").arg(failing)), qPrintable(report.text));
+        QCOMPARE(lineName(1), QString("Old"));
+        QCOMPARE(dump(), site);
+        QVERIFY(s().siteDBOpen && s().siteDBEdited);
+        QVERIFY(enabled("mnuLoadAllMorvalex"));
+        QVERIFY(enabled("mnuLoadAllForms"));
+        QVERIFY(w->isEnabled());
+    }
+
+    // A table that fails once the fresh copy is in: the site found comes
+    // back whole (or none is open, as before), not a copy filled up to that
+    // table.
+    void failedTableBringsTheSiteBack_data() {
+        QTest::addColumn<bool>("siteOpen");
+        QTest::newRow("edited site open") << true;
+        QTest::newRow("no site open") << false;
+    }
+    void failedTableBringsTheSiteBack() {
+        QFETCH(bool, siteOpen);
+        start({}, true);
+        if (siteOpen) {
+            editedSite();
+        } else {
+            siteInPbx();
+            w->interactiveMode();
+            w->batchMode();  // the working copy is closed
+        }
+        const QString site = siteOpen ? dump() : QString();
+        const QString caption = w->windowTitle();
+        const int state = s().siteState;
+        env->prompts.shown.clear();
+        env->prompts.answers = {Answer::Yes, Answer::No};
+        w->loadAllFormsKELBtoPC();
+
+        QVERIFY(!s().transfer.ok);
+        QCOMPARE(wasShown(2615), siteOpen);  // the edited site's save question: the new site was begun
+        QCOMPARE(s().siteDBOpen, siteOpen);
+        QCOMPARE(s().siteDB != nullptr, siteOpen);
+        if (siteOpen) {
+            QCOMPARE(lineName(1), QString("Old"));
+            QCOMPARE(dump(), site);
+            QVERIFY(s().siteDBEdited);
+        }
+        QCOMPARE(s().siteState, state);
+        QCOMPARE(w->windowTitle(), caption);
+        QCOMPARE(enabled("mnuLoadAllMorvalex"), siteOpen);
+        QVERIFY(enabled("mnuLoadAllForms"));
+        QVERIFY(w->isEnabled());
+        // Nothing of it is left beside the working copy.
+        QCOMPARE(QDir(env->dataDir.path()).entryList({QStringLiteral("*.dat*")}, QDir::Files),
+                 siteOpen ? QStringList{QString(files::WorkingCopy)} : QStringList{});
+    }
+
+    // A site read with none open before is an unnamed working copy that can
+    // be written back, in Batch mode again too; off line it cannot.
+    void readIntoNoSite() {
+        start({});
+        siteInPbx();
+        w->interactiveMode();
+        w->batchMode();  // the working copy is closed
+        QVERIFY(!s().siteDBOpen);
+        QVERIFY(!enabled("mnuLoadAllMorvalex"));
+        w->loadAllFormsKELBtoPC();
+        QVERIFY(s().transfer.ok);
+        QVERIFY(s().siteDBOpen);
+        QCOMPARE(s().siteState, 3);
+        QVERIFY(enabled("mnuLoadAllMorvalex"));
+        w->batchMode();
+        QVERIFY(enabled("mnuLoadAllMorvalex"));
+        w->disconnectClicked();
+        QVERIFY(!enabled("mnuLoadAllMorvalex"));
+    }
+
+    // Open forms refuse both items; No to a question changes nothing. The
+    // main window is enabled on every way out.
+    void refusedAndDeclined_data() {
+        QTest::addColumn<bool>("read");
+        QTest::addColumn<bool>("formOpen");
+        QTest::addColumn<QList<int>>("box");
+        QTest::newRow("read, form open") << true << true << QList<int>{2608};
+        QTest::newRow("write, form open") << false << true << QList<int>{2605};
+        QTest::newRow("read declined") << true << false << QList<int>{2609, 2610};
+        QTest::newRow("write declined") << false << false << QList<int>{2606, 2607};
+    }
+    void refusedAndDeclined() {
+        QFETCH(bool, read);
+        QFETCH(bool, formOpen);
+        QFETCH(QList<int>, box);
+        start({});
+        editedSite();
+        if (formOpen) QVERIFY(test::loadTemplateA(*w, QStringLiteral("Extn1Primary")));
+        const QString site = dump();
+        env->prompts.shown.clear();
+        env->prompts.answers = {Answer::No};
+        read ? w->loadAllFormsKELBtoPC() : w->loadAllPCtoKELB();
+
+        QCOMPARE(shown().size(), 1);
+        QVERIFY(shown().first().contains(box.last()));
+        if (box.size() > 1) QCOMPARE(shown().first().first(), box.first());
+        QVERIFY(frames().isEmpty());
+        QCOMPARE(dump(), site);
+        QVERIFY(s().siteDBEdited);
+        QVERIFY(w->isEnabled());
+    }
+
+    // The one rule of the write item.
+    void writeRule_data() {
+        QTest::addColumn<bool>("onLine");
+        QTest::addColumn<bool>("interactive");
+        QTest::addColumn<bool>("siteOpen");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("on line, Batch, site open") << true << false << true << true;
+        QTest::newRow("off line") << false << false << true << false;
+        QTest::newRow("Interactive mode") << true << true << true << false;
+        QTest::newRow("no site open") << true << false << false << false;
+    }
+    void writeRule() {
+        QFETCH(bool, onLine);
+        QFETCH(bool, interactive);
+        QFETCH(bool, siteOpen);
+        test::TestEnv e;
+        auto session = e.session();
+        session->onLine = onLine;
+        session->interactiveMode = interactive;
+        if (siteOpen) {
+            session->siteDB = Database::open(test::TestEnv::builtProgramDir() + QLatin1Char('/') + files::Template, Database::Mode::ReadOnly);
+            session->siteDBOpen = true;
+        }
+        // A file name in the settings does not make a site open.
+        session->settings.save(QStringLiteral("General"), QStringLiteral("CurrentSiteName"), QStringLiteral("Shop.Vdb"));
+        QTEST(shell::writeAllAllowed(*session), "allowed");
+    }
+};
+
+QTEST_MAIN(TestSiteTransferMenu)
+#include "tst_sitetransfermenu.moc"
