@@ -238,10 +238,8 @@ void FeatureWindow::saved() {
 }
 
 bool FeatureWindow::commit(Recordset& rs, bool quiet) {
-    if (forms::writeFormDataToKELB(s_, rs, quiet)) return true;
-    // The rows are in the working copy but not in the PBX: the form keeps them as changes.
-    markChanged();
-    s_.prompts.message(core::Msg(s_.lang).warning().text(3987).title(2599).build());
+    if (forms::writeFormOrWarn(s_, rs, quiet)) return true;
+    markChanged();  // the rows are in the working copy but not in the PBX
     return false;
 }
 
@@ -254,7 +252,7 @@ void FeatureWindow::click(int index) {
             // Nothing to save: the form closes without a write to the PBX.
             if (!userChangeMade_ || save(true)) {
                 userChangeMade_ = false;
-                closeWithFrame();
+                forms::closeWithFrame(this);
             }
             break;
         case Apply:
@@ -262,7 +260,7 @@ void FeatureWindow::click(int index) {
             if (isVisible()) setFocus();
             break;
         case Cancel:
-            closeWithFrame();
+            forms::closeWithFrame(this);
             break;
         default:
             ownButton(index);
@@ -297,13 +295,6 @@ void FeatureWindow::currentMoved(const QModelIndex& current, const QModelIndex& 
     revertingRow_ = true;
     view_->setCurrentIndex(previous);
     revertingRow_ = false;
-}
-
-void FeatureWindow::closeWithFrame() {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
-        close();
 }
 
 void FeatureWindow::closeEvent(QCloseEvent* e) {

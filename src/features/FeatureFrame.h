@@ -140,7 +140,6 @@ protected:
     void saved();
     void markChanged();
     void setUnchanged();
-    void closeWithFrame();
     // The grid shown anew after the grid was changed outside the view.
     void redrawGrid();
     // Sizes the form so that every shown column of the grid (up to the

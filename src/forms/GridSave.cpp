@@ -300,5 +300,10 @@ bool writeFormDataToKELB(core::Session& s, Recordset& rs, bool silent) {
     return written;
 }
 
+bool writeFormOrWarn(core::Session& s, Recordset& rs, bool silent) {
+    if (writeFormDataToKELB(s, rs, silent)) return true;
+    s.prompts.message(core::Msg(s.lang).warning().text(3987).title(2599).build());
+    return false;
+}
 
 }  // namespace wxa::forms

@@ -3,7 +3,14 @@
 #include "TemplateAForm.h"
 #include "TemplateBForm.h"
 
+#include <QMdiSubWindow>
+
 namespace wxa::forms {
+
+void closeWithFrame(QWidget* window) {
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) frame->close();
+    else window->close();
+}
 
 QWidget* StandInForm::createWindow(QWidget* parent, const core::FormLoadContext&) { return new QWidget(parent); }
 

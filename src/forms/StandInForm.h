@@ -33,6 +33,9 @@ private:
     QPointer<QWidget> window_;
 };
 
+// Closes a form's window, with its MDI frame when it has one.
+void closeWithFrame(QWidget* window);
+
 // Adds the form engine's classes (frmTemplateA, frmTemplateB).
 void addFormClasses(core::FormClassRegistry& registry, core::Session& s);
 // Adds classes by name as stand-ins.

@@ -291,10 +291,9 @@ bool TemplateAWindow::save(bool silent) {
                     other && other != this && other->tag_ == QLatin1String("Extn1Primary") &&
                     showVoiceMailJacks(s_, other->grid_, grid_, jacksBefore))
                     other->model_->redraw();
-        if (!writeFormDataToKELB(s_, *rs_, silent)) {
+        if (!writeFormOrWarn(s_, *rs_, silent)) {
             userChangeMade_ = true;  // also after an Apply without edits: the PBX differs from the form
             buttons_[Apply]->setEnabled(true);
-            s_.prompts.message(core::Msg(s_.lang).warning().text(3987).title(2599).build());
             return;
         }
         userChangeMade_ = false;
@@ -309,14 +308,14 @@ void TemplateAWindow::click(Button b) {
     case OK:
         if (!userChangeMade_ || save(true)) {
             userChangeMade_ = false;
-            closeWithFrame();
+            closeWithFrame(this);
         }
         break;
     case Apply:
         save(false);
         break;
     case Cancel:
-        closeWithFrame();
+        closeWithFrame(this);
         break;
     case Copy:
         copiedRow_ = view_->currentIndex().isValid() ? view_->currentIndex().row() : -1;
@@ -490,12 +489,6 @@ bool TemplateAWindow::eventFilter(QObject* watched, QEvent* e) {
 
 // In the main window the form closes with its frame, which asks the form
 // first; a form that closed alone would leave an empty frame behind.
-void TemplateAWindow::closeWithFrame() {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        frame->close();
-    else
-        close();
-}
 
 void TemplateAWindow::closeEvent(QCloseEvent* e) {
     if (!core::confirmDiscardChanges(s_, userChangeMade_, windowTitle())) {

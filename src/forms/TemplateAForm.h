@@ -97,7 +97,6 @@ private:
     // Enter: the next visible cell of the row, or the first of the next row.
     void moveToNextCell();
     bool save(bool silent);
-    void closeWithFrame();
     // The other open forms show their number cells anew from the maps.
     void showNumbersInOthers();
 

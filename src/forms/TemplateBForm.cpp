@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -28,7 +27,6 @@
 namespace wxa::forms {
 
 namespace {
-
 
 bool isCardStatusForm(const QString& tag) {
     return tag == QLatin1String("T17CardStatus") || tag == QLatin1String("E1CardStatus");
@@ -329,10 +327,9 @@ bool TemplateBWindow::save(bool silent) {
         if (!out.stored) return;
         if (out.priConfigChanged) showPriConfigInOpenForms(s_);
         if (out.chargeDecimalsChange != 0) showChargesAnewInOpenForms(s_);
-        if (!writeFormDataToKELB(s_, *rs_, silent)) {
+        if (!writeFormOrWarn(s_, *rs_, silent)) {
             userChangeMade_ = true;
             buttons_[Apply]->setEnabled(true);
-            s_.prompts.message(core::Msg(s_.lang).warning().text(3987).title(2599).build());
             return;
         }
         userChangeMade_ = false;
@@ -349,7 +346,7 @@ void TemplateBWindow::click(Button b) {
     case OK:
         if (!userChangeMade_ || save(true)) {
             userChangeMade_ = false;
-            closeWithFrame();
+            closeWithFrame(this);
         }
         break;
     case Apply:
@@ -357,7 +354,7 @@ void TemplateBWindow::click(Button b) {
         setFocus();
         break;
     case Cancel:
-        closeWithFrame();
+        closeWithFrame(this);
         break;
     }
 }
@@ -367,11 +364,6 @@ void TemplateBWindow::clickSpecial() {
     // A read that failed keeps the status shown before: the recordset then
     // holds nothing the PBX reported.
     if (readFromKelb()) reload();
-}
-
-void TemplateBWindow::closeWithFrame() {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->close();
-    else close();
 }
 
 void TemplateBWindow::closeEvent(QCloseEvent* e) {

@@ -74,7 +74,6 @@ protected:
 private:
     bool readFromKelb();
     bool save(bool silent);
-    void closeWithFrame();
     void sizeToRows();
     void fitColumns(int caption, int value);
 

@@ -196,6 +196,10 @@ bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table
 // now differs from the site file. Answers TransferOK: false only when the
 // PBX write did not complete.
 bool writeFormDataToKELB(core::Session& s, Recordset& rs, bool silent);
+// The same, and a PBX write that did not complete is told (the rows are in
+// the working copy, not in the PBX: the form keeps them as changes to send
+// again).
+bool writeFormOrWarn(core::Session& s, Recordset& rs, bool silent);
 
 }  // namespace wxa::forms
 

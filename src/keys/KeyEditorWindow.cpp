@@ -10,6 +10,7 @@
 #include "core/Session.h"
 #include "forms/TemplateGrid.h"
 #include "platform/Recordset.h"
+#include "forms/StandInForm.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -107,13 +108,13 @@ QAbstractButton* KeyEditorWindow::functionTab(const QString& code) const {
 void KeyEditorWindow::okApplyCancel(Button b) {
     switch (b) {
     case OK:
-        if (!keyEditor().changed || save(true)) closeKeyForm(this);
+        if (!keyEditor().changed || save(true)) forms::closeWithFrame(this);
         break;
     case Apply:
         save(false);
         break;
     case Cancel:
-        closeKeyForm(this);
+        forms::closeWithFrame(this);
         break;
     default:
         break;
@@ -234,11 +235,10 @@ bool KeyEditorWindow::save(bool silent) {
     KeyEditorBase& editor = keyEditor();
     core::handled(s_.log, logName("cmdButtons_Click"), [&] {
         core::logged(s_.log, logName("SaveData"), [&] { saveRows(*rs_); });
-        if (!forms::writeFormDataToKELB(s_, *rs_, silent)) {
+        if (!forms::writeFormOrWarn(s_, *rs_, silent)) {
             // The PBX differs from the form: its changes stay to be sent again.
             editor.changed = true;
             buttons_[Apply]->setEnabled(true);
-            s_.prompts.message(core::Msg(s_.lang).warning().text(3987).title(2599).build());
             return;
         }
         // Cleared only now that the rows are committed.

@@ -7,7 +7,6 @@
 #include "forms/TemplateAForm.h"
 #include "platform/Recordset.h"
 
-#include <QMdiSubWindow>
 #include <QPushButton>
 
 namespace wxa::keys {
@@ -43,11 +42,6 @@ void colourStandardButtons(core::Session& s, std::initializer_list<QPushButton*>
 bool acceptsOneTouchText(core::Session& s, const QString& text) {
     QString copy = text;
     return cells::filterCellText(s, copy, cells::KeyDialString, false) && cells::CellChecks(s).checkBrackets(text, false);
-}
-
-void closeKeyForm(QWidget* window) {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget())) frame->close();
-    else window->close();
 }
 
 }  // namespace wxa::keys

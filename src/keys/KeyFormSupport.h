@@ -27,7 +27,5 @@ void colourStandardButtons(core::Session& s, std::initializer_list<QPushButton*>
 // Whether one-touch text may go on a key: dial-string characters and
 // balanced brackets; a refusal has been told.
 bool acceptsOneTouchText(core::Session& s, const QString& text);
-// Closes a form window, with its MDI frame when it has one.
-void closeKeyForm(QWidget* window);
 
 }  // namespace wxa::keys

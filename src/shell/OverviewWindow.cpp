@@ -5,12 +5,12 @@
 #include "core/Session.h"
 #include "i18n/Captions.h"
 #include "platform/Text.h"
+#include "forms/StandInForm.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -158,7 +158,7 @@ OverviewWindow::OverviewWindow(core::Session& s, const MenuTree& menus, std::fun
     connect(button(QStringLiteral("cmdSystem(0)")), &QPushButton::clicked, this, [this] { runThen(QStringLiteral("mnuProList"), false); });
     connect(button(QStringLiteral("cmdSystem(1)")), &QPushButton::clicked, this, [this] { runThen(QStringLiteral("mnuSysMap"), false); });
     connect(button(QStringLiteral("cmdSystem(2)")), &QPushButton::clicked, this, [this] { runThen(QStringLiteral("mnuOn_Offline"), true); });
-    connect(button(QStringLiteral("Command1")), &QPushButton::clicked, this, &OverviewWindow::closeWithFrame);
+    connect(button(QStringLiteral("Command1")), &QPushButton::clicked, this, [this] { forms::closeWithFrame(this); });
     connect(check_, &QCheckBox::toggled, this, [this](bool on) {
         s_.settings.save(Registration, DisplayOverView, on ? QStringLiteral("1") : QStringLiteral("0"));
     });
@@ -206,11 +206,6 @@ void OverviewWindow::runThen(const QString& item, bool refresh) {
     const QPointer<OverviewWindow> self(this);
     run_(item);
     if (refresh && self) updateCmdEnabled();
-}
-
-void OverviewWindow::closeWithFrame() {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->close();
-    else close();
 }
 
 void OverviewWindow::paintEvent(QPaintEvent*) {

@@ -53,7 +53,6 @@ private:
     QPushButton* addButton(const QString& name, const char* caption, int left, int top, int width, int height,
                            QWidget* parent = nullptr);
     void runThen(const QString& item, bool refresh);
-    void closeWithFrame();
 
     core::Session& s_;
     const MenuTree& menus_;

@@ -6,6 +6,7 @@
 #include "i18n/Captions.h"
 #include "platform/Database.h"
 #include "platform/Prompts.h"
+#include "forms/StandInForm.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -13,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <algorithm>
@@ -157,7 +157,7 @@ ProgramListWindow::ProgramListWindow(core::Session& s, ProgramCommands commands,
     connect(grid_, &QTableWidget::cellDoubleClicked, this, &ProgramListWindow::showProgram);
     connect(findButton_, &QPushButton::clicked, this, &ProgramListWindow::findNext);
     connect(find_, &QLineEdit::returnPressed, this, &ProgramListWindow::findNext);
-    connect(close_, &QPushButton::clicked, this, &ProgramListWindow::closeWithFrame);
+    connect(close_, &QPushButton::clicked, this, [this] { forms::closeWithFrame(this); });
 
     core::handled(s_.log, QStringLiteral("frmProgramList - Form_Load"), [&] {
         s_.formLoad.caption = s_.text(TitleText);
@@ -248,9 +248,5 @@ void ProgramListWindow::resizeEvent(QResizeEvent* event) {
 }
 
 // In the main window the list closes with its frame.
-void ProgramListWindow::closeWithFrame() {
-    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->close();
-    else close();
-}
 
 }  // namespace wxa::shell

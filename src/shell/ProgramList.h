@@ -88,7 +88,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void closeWithFrame();
 
     core::Session& s_;
     ProgramCommands commands_;
