@@ -49,27 +49,6 @@ QStringList columnsOf(Database& site, const QString& table) {
     return columns;
 }
 
-// The table pass of a whole-site job in one transaction: every table or
-// none, and one commit in place of one per table.
-class OneTransaction {
-public:
-    explicit OneTransaction(Database& db) : db_(db) { db_.transaction(); }
-    ~OneTransaction() {
-        if (!db_.inTransaction()) return;
-        try {
-            db_.rollback();
-        } catch (...) {
-            // The error that ended the pass is the one reported.
-        }
-    }
-    OneTransaction(const OneTransaction&) = delete;
-    OneTransaction& operator=(const OneTransaction&) = delete;
-    void commit() { db_.commit(); }
-
-private:
-    Database& db_;
-};
-
 }  // namespace
 
 QString joinBlockText(const QVector<QString>& values) { return QStringList(values.begin(), values.end()).join(QLatin1Char('-')); }
@@ -187,7 +166,9 @@ bool SiteTransfer::readAllBlocks() {
     plan.updateAllJack();
     s_.codec.extnBlocksRead = false;
     s_.codec.jackBlockRead = false;
-    OneTransaction pass(site);
+    // The table pass in one transaction: every table or none, and one
+    // commit in place of one per table.
+    Database::Transaction pass(site);
     for (const QVariantList& row : site.query(QStringLiteral("SELECT MBDNUM FROM AABlockData")).rows) {
         const int n = row.value(0).toInt();
         if (skipsRow(n)) continue;
@@ -230,7 +211,9 @@ bool SiteTransfer::writeAllBlocks() {
         for (int k = 0; k < e.totalItems && k < e.values.size(); ++k) e.values[k].clear();
     }
     Database& site = *s_.siteDB;
-    OneTransaction pass(site);
+    // The table pass in one transaction: every table or none, and one
+    // commit in place of one per table.
+    Database::Transaction pass(site);
     const QString pin = s_.settings.get(QStringLiteral("General"), QLatin1String(DefaultPinKey), QLatin1String(DefaultPin));
     for (const QVariantList& row : site.query(QStringLiteral("SELECT MBDNUM, MBDDAT FROM AABlockData")).rows) {
         const int n = row.value(0).toInt();

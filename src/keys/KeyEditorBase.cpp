@@ -43,19 +43,13 @@ bool KeyEditorBase::confirmPaste(bool oneRow, const QString& label) const {
 }
 
 void KeyEditorBase::saveInOneTransaction(Recordset& rs, int rowCount, const std::function<void(int row)>& writeRow) {
-    Database& db = rs.database();
-    db.transaction();
-    try {
-        int r = 0;
-        for (rs.moveFirst(); !rs.eof() && r < rowCount; rs.moveNext(), ++r) {
-            writeRow(r);
-            rs.update();
-        }
-        db.commit();
-    } catch (...) {
-        db.rollback();
-        throw;
+    Database::Transaction save(rs.database());
+    int r = 0;
+    for (rs.moveFirst(); !rs.eof() && r < rowCount; rs.moveNext(), ++r) {
+        writeRow(r);
+        rs.update();
     }
+    save.commit();
 }
 
 }  // namespace wxa::keys

@@ -31,22 +31,22 @@ void startKeyDrag(QWidget* source, const KeyDrag& drag) {
     d->exec(Qt::MoveAction);
 }
 
-namespace {
-
-bool farEnough(const QPoint& from, const QPoint& to) {
+bool dragDistanceReached(const QPoint& from, const QPoint& to) {
     return (to - from).manhattanLength() >= QApplication::startDragDistance();
 }
 
-std::optional<KeyDrag> ownDrag(const QMimeData* mime, const QString& owner) {
+std::optional<KeyDrag> ownKeyDrag(const QMimeData* mime, const QString& owner) {
     std::optional<KeyDrag> d = KeyDrag::fromMime(mime);
     if (d && d->owner != owner) return std::nullopt;  // another form's drag
     return d;
 }
 
+namespace {
+
 // Takes a key picked up on the form's own key grid: its number, or 0 (and
 // the event ignored) for any other drag.
 int keyFromGrid(QDropEvent* e, const QString& owner) {
-    const std::optional<KeyDrag> d = ownDrag(e->mimeData(), owner);
+    const std::optional<KeyDrag> d = ownKeyDrag(e->mimeData(), owner);
     if (!d || d->source != QLatin1String("DTKeys")) {
         e->ignore();
         return 0;
@@ -119,7 +119,7 @@ void KeyGrid::mousePressEvent(QMouseEvent* e) {
 }
 
 void KeyGrid::mouseMoveEvent(QMouseEvent* e) {
-    if (!pressedKey_ || !(e->buttons() & Qt::LeftButton) || !farEnough(pressPos_, e->position().toPoint())) return;
+    if (!pressedKey_ || !(e->buttons() & Qt::LeftButton) || !dragDistanceReached(pressPos_, e->position().toPoint())) return;
     const int n = pressedKey_;
     pressedKey_ = 0;
     // Only a key in a row that accepts keys can be picked up.
@@ -136,11 +136,11 @@ void KeyGrid::mouseReleaseEvent(QMouseEvent* e) {
 
 bool KeyGrid::accepts(const QMimeData* mime, const QPoint& pos) const {
     const QModelIndex i = indexAt(pos);
-    return ownDrag(mime, owner) && i.isValid() && acceptsRow(i.row());
+    return ownKeyDrag(mime, owner) && i.isValid() && acceptsRow(i.row());
 }
 
 void KeyGrid::dragEnterEvent(QDragEnterEvent* e) {
-    if (ownDrag(e->mimeData(), owner)) e->acceptProposedAction();
+    if (ownKeyDrag(e->mimeData(), owner)) e->acceptProposedAction();
     else e->ignore();
 }
 
@@ -204,7 +204,7 @@ void SelectionListView::mousePressEvent(QMouseEvent* e) {
 }
 
 void SelectionListView::mouseMoveEvent(QMouseEvent* e) {
-    if (pressedRow_ < 0 || !(e->buttons() & Qt::LeftButton) || !farEnough(pressPos_, e->position().toPoint())) return;
+    if (pressedRow_ < 0 || !(e->buttons() & Qt::LeftButton) || !dragDistanceReached(pressPos_, e->position().toPoint())) return;
     const int row = pressedRow_;
     pressedRow_ = -1;
     const QString value = dragValueOf ? dragValueOf(row) : QString();
@@ -264,7 +264,7 @@ void OneTouchBox::mousePressEvent(QMouseEvent* e) {
 }
 
 void OneTouchBox::mouseMoveEvent(QMouseEvent* e) {
-    if (!pressed_ || !(e->buttons() & Qt::LeftButton) || !farEnough(pressPos_, e->position().toPoint()))
+    if (!pressed_ || !(e->buttons() & Qt::LeftButton) || !dragDistanceReached(pressPos_, e->position().toPoint()))
         return QLineEdit::mouseMoveEvent(e);
     pressed_ = false;
     startKeyDrag(this, {QStringLiteral("txt1Touch"), owner, text()});
@@ -272,7 +272,7 @@ void OneTouchBox::mouseMoveEvent(QMouseEvent* e) {
 
 bool OneTouchBox::takesListRow(QDropEvent* e) const {
     if (!takesListDrops) return false;
-    const std::optional<KeyDrag> d = ownDrag(e->mimeData(), owner);
+    const std::optional<KeyDrag> d = ownKeyDrag(e->mimeData(), owner);
     if (!d || d->source != QLatin1String("DTList")) return false;
     e->acceptProposedAction();
     return true;

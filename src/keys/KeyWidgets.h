@@ -35,6 +35,11 @@ struct KeyDrag {
 
 // Starts a drag from a control; returns when the drop has ended.
 void startKeyDrag(QWidget* source, const KeyDrag& drag);
+// Whether a press at from has moved far enough, at to, to start a drag.
+bool dragDistanceReached(const QPoint& from, const QPoint& to);
+// The key drag in mime when it comes from the controls of the form owner;
+// none for another form's drag or other data.
+std::optional<KeyDrag> ownKeyDrag(const QMimeData* mime, const QString& owner);
 
 // The key grid: rows of key cells, key 1 at the bottom left. A press on a
 // key that accepts keys and a move start dragging it; a press released on

@@ -9,7 +9,6 @@
 #include "i18n/Captions.h"
 #include "platform/Recordset.h"
 
-#include <QApplication>
 #include <QDragEnterEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -115,8 +114,7 @@ void PFKeyTable::mousePressEvent(QMouseEvent* e) {
 }
 
 void PFKeyTable::mouseMoveEvent(QMouseEvent* e) {
-    if (pressedRow_ >= 0 && (e->buttons() & Qt::LeftButton) &&
-        (e->position().toPoint() - pressPos_).manhattanLength() >= QApplication::startDragDistance()) {
+    if (pressedRow_ >= 0 && (e->buttons() & Qt::LeftButton) && dragDistanceReached(pressPos_, e->position().toPoint())) {
         const int row = pressedRow_;
         pressedRow_ = -1;
         startKeyDrag(this, {QStringLiteral("DTKeys"), owner, QString::number(row + 1)});
@@ -153,9 +151,8 @@ void PFKeyTable::keyPressEvent(QKeyEvent* e) {
 }
 
 std::optional<KeyDrag> PFKeyTable::accepted(QDropEvent* e) const {
-    std::optional<KeyDrag> d = KeyDrag::fromMime(e->mimeData());
-    const bool ours = d && d->owner == owner &&
-                      (d->source == QLatin1String("DTList") || d->source == QLatin1String("txt1Touch")) &&
+    std::optional<KeyDrag> d = ownKeyDrag(e->mimeData(), owner);
+    const bool ours = d && (d->source == QLatin1String("DTList") || d->source == QLatin1String("txt1Touch")) &&
                       rowAt(e->position().toPoint().y()) >= 0;
     if (!ours) {
         e->ignore();
@@ -166,7 +163,7 @@ std::optional<KeyDrag> PFKeyTable::accepted(QDropEvent* e) const {
 }
 
 void PFKeyTable::dragEnterEvent(QDragEnterEvent* e) {
-    if (KeyDrag::fromMime(e->mimeData())) e->acceptProposedAction();
+    if (ownKeyDrag(e->mimeData(), owner)) e->acceptProposedAction();
     else e->ignore();
 }
 

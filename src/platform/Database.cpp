@@ -179,6 +179,14 @@ void Database::commit() {
     inTransaction_ = false;
 }
 
+Database::Transaction::~Transaction() {
+    if (!db_.inTransaction()) return;
+    try {
+        db_.rollback();
+    } catch (...) {
+    }
+}
+
 void Database::rollback() {
     inTransaction_ = false;
     if (!db_.rollback()) fail(QStringLiteral("ROLLBACK"), db_.lastError().text());

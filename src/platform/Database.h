@@ -72,6 +72,21 @@ public:
     void rollback();
     bool inTransaction() const { return inTransaction_; }
 
+    // A transaction for a scope: begun when made, rolled back when the scope
+    // ends without commit(). A rollback that fails there is not raised: the
+    // error that ended the scope is the one reported.
+    class Transaction {
+    public:
+        explicit Transaction(Database& db) : db_(db) { db_.transaction(); }
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        void commit() { db_.commit(); }
+
+    private:
+        Database& db_;
+    };
+
     QSqlDatabase& connection() { return db_; }
 
     // Quotes an identifier for SQL (table and column names).

@@ -146,9 +146,9 @@ std::vector<KeptValueLists> LanguageImport::run(LanguageFile& file, const std::v
     std::vector<KeptValueLists> kept;
     {
         auto db = Database::open(fresh, Database::Mode::ReadWrite);
-        db->transaction();
+        Database::Transaction import(*db);
         importInto(*db, file, chosen, kept);
-        db->commit();
+        import.commit();
     }
     checkIntact(fresh);
     if (beforeReplace) beforeReplace();

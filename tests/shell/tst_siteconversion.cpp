@@ -11,7 +11,6 @@
 #include "shell/SiteFiles.h"
 
 #include <QAction>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -24,12 +23,6 @@ Q_DECLARE_METATYPE(Identity)
 namespace {
 
 QString nameOf(const Identity& id) { return QString("%1/%2/%3").arg(id.country).arg(id.system).arg(id.version); }
-
-QByteArray hashOf(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
-}
 
 QStringList columnsOf(Database& db, const QString& table) {
     QStringList names;
