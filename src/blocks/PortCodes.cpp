@@ -2,7 +2,7 @@
 
 #include "CodecText.h"
 #include "core/Identity.h"
-#include "sysmodel/NumberMaps.h"
+#include "core/NumberMaps.h"
 
 namespace wxa::blocks {
 

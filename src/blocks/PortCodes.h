@@ -5,8 +5,6 @@
 
 namespace wxa::core {
 struct Identity;
-}
-namespace wxa::sysmodel {
 class NumberMaps;
 }
 
@@ -59,14 +57,14 @@ private:
 // changes (a new connection, rebuilt maps).
 class SitePortCodes final : public PortCodeConversion {
 public:
-    SitePortCodes(const core::Identity& pbx, const sysmodel::NumberMaps& maps) : pbx_(pbx), maps_(maps) {}
+    SitePortCodes(const core::Identity& pbx, const core::NumberMaps& maps) : pbx_(pbx), maps_(maps) {}
 
     QString phyNoToExtnNo(PortCode code, PortLayout layout) const override;
     PortCode extNoToPhyNo(const QString& text, PortLayout layout) const override;
 
 private:
     const core::Identity& pbx_;
-    const sysmodel::NumberMaps& maps_;
+    const core::NumberMaps& maps_;
 };
 
 // The one-touch store of the key records of a key block and where in it

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BlockDefs.h"
+#include "CodecState.h"
 #include "ErrorLog.h"
 #include "FieldDefs.h"
 #include "FieldHelp.h"
@@ -11,14 +12,13 @@
 #include "LangTable.h"
 #include "NameLookups.h"
 #include "OpenForms.h"
+#include "SystemModel.h"
 #include "Transfers.h"
 #include "ValueLists.h"
-#include "blocks/CodecState.h"
 #include "platform/Database.h"
 #include "platform/KeyedCollection.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
-#include "sysmodel/SystemModel.h"
 
 #include <QChar>
 #include <memory>
@@ -62,10 +62,10 @@ public:
     // The system model of the open site: numbering and jack maps, country
     // defaults, telephone types and DIL codes (filled by the sysmodel
     // library's operations).
-    sysmodel::SystemModel sysModel;
+    SystemModel sysModel;
 
     // What the block transfers keep between calls (the codec's state).
-    blocks::CodecState codec;
+    CodecState codec;
 
     // The function codes above 10 that the station-key editor leaves out and
     // that the portable-station key editor offers (key and item alike).

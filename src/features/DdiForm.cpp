@@ -1,9 +1,9 @@
 #include "DdiForm.h"
 
+#include "cells/CharClasses.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
 #include "core/Session.h"
-#include "core/cells/CharClasses.h"
 #include "forms/GridModel.h"
 #include "i18n/Captions.h"
 #include "platform/Database.h"
@@ -240,7 +240,7 @@ void DdiWindow::genExtn() {
 
 void DdiWindow::allExtn() {
     core::handled(s_.log, tag_ + QStringLiteral(" - cmdAllExtn_Click"), [&] {
-        const sysmodel::NumberMaps& maps = s_.sysModel.maps;
+        const core::NumberMaps& maps = s_.sysModel.maps;
         const sysmodel::NumberPlan plan(s_);
         int row = 0;
         for (const QString& pn : maps.pnKeyByIndex) {

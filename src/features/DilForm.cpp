@@ -41,7 +41,7 @@ DilWindow::DilWindow(core::Session& s, const core::FormLoadContext& context, QWi
         i18n::applyCaptions(className_, this, s_.lang);
         systemLines_ = s_.site.system == 1 ? 8 : 24;
         buttons_.initialiseDILButtons(s_.lang, s_.log);
-        sysmodel::DILCodes& dil = s_.sysModel.dil;
+        core::DILCodes& dil = s_.sysModel.dil;
         if (dil.dilLabelByValueCol.isEmpty())
             dil.initialiseDILCollection([this]() -> const KeyedCollection<QString>& { return buttons_.labelCol; },
                                         s_.log);

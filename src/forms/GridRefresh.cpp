@@ -1,15 +1,15 @@
 #include "TemplateGrid.h"
 
 #include "GridRules.h"
-#include "core/cells/DisplayConversion.h"
+#include "cells/DisplayConversion.h"
 
 #include <QRegularExpression>
 
+#include "cells/CellValidation.h"
+#include "cells/CharClasses.h"
 #include "core/ErrorLog.h"
 #include "core/FieldWords.h"
 #include "core/Messages.h"
-#include "core/cells/CellValidation.h"
-#include "core/cells/CharClasses.h"
 #include "core/Session.h"
 #include "platform/Error.h"
 #include "platform/Recordset.h"

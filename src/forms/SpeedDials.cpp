@@ -2,10 +2,10 @@
 
 #include "GridPrint.h"
 #include "TemplateGrid.h"
+#include "cells/CharClasses.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
 #include "core/Session.h"
-#include "core/cells/CharClasses.h"
 #include "platform/Error.h"
 
 #include <QFile>

@@ -2,12 +2,12 @@
 
 #include "GridModel.h"
 #include "TemplateAForm.h"
+#include "cells/DisplayConversion.h"
 #include "core/ErrorLog.h"
 #include "core/FieldWords.h"
 #include "core/Messages.h"
 #include "core/Session.h"
 #include "i18n/Captions.h"
-#include "core/cells/DisplayConversion.h"
 #include "platform/Recordset.h"
 #include "sysmodel/NumberPlan.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/cells/GridTables.h"
+#include "cells/GridTables.h"
 
 #include <QList>
 #include <QString>

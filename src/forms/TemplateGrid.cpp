@@ -4,11 +4,11 @@
 
 #include <QRegularExpression>
 
+#include "cells/CellValidation.h"
+#include "cells/CharClasses.h"
 #include "core/ErrorLog.h"
 #include "core/FieldWords.h"
 #include "core/Messages.h"
-#include "core/cells/CellValidation.h"
-#include "core/cells/CharClasses.h"
 #include "core/Session.h"
 #include "platform/Error.h"
 #include "platform/Recordset.h"

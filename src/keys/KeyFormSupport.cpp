@@ -1,9 +1,9 @@
 #include "KeyFormSupport.h"
 
+#include "cells/CellChecks.h"
+#include "cells/CharClasses.h"
 #include "core/Messages.h"
 #include "core/Session.h"
-#include "core/cells/CellChecks.h"
-#include "core/cells/CharClasses.h"
 #include "forms/TemplateAForm.h"
 #include "platform/Recordset.h"
 

@@ -108,14 +108,14 @@ QColor keyColour(const QString& colourText) {
 }
 
 QString getTelTypeName(const core::Session& s, const QString& code) {
-    if (code.size() != 6) return sysmodel::PhoneTypes::UnknownType;
+    if (code.size() != 6) return core::PhoneTypes::UnknownType;
     const QString* name = s.sysModel.phoneTypes.telTypeNameCol.find(code);
-    return name ? *name : sysmodel::PhoneTypes::UnknownType;
+    return name ? *name : core::PhoneTypes::UnknownType;
 }
 
 QString getTelTypeCode(const core::Session& s, const QString& name) {
     const QString* code = s.sysModel.phoneTypes.telTypeCodeCol.find(name);
-    return code ? *code : sysmodel::PhoneTypes::UnknownType;
+    return code ? *code : core::PhoneTypes::UnknownType;
 }
 
 namespace {

@@ -1,7 +1,7 @@
 #include "KeyWidgets.h"
 
+#include "cells/CharClasses.h"
 #include "core/Session.h"
-#include "core/cells/CharClasses.h"
 
 #include <QApplication>
 #include <QDrag>

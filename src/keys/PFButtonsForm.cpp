@@ -3,9 +3,9 @@
 #include "FlexButtons.h"
 #include "KeyFormSupport.h"
 #include "KeyLabels.h"
+#include "cells/CharClasses.h"
 #include "core/ErrorLog.h"
 #include "core/Session.h"
-#include "core/cells/CharClasses.h"
 #include "i18n/Captions.h"
 #include "platform/Recordset.h"
 

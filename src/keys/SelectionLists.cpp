@@ -40,8 +40,8 @@ void loadAvailCOList(core::Session& s, SelectionList& list, const UsedItems& use
 void loadAvailDSSList(core::Session& s, SelectionList& list, const UsedItems& used) {
     core::logged(s.log, QStringLiteral("LoadAvailDSSList"), [&] {
         list.clear(2493, 426, s);
-        const sysmodel::NumberMaps& maps = s.sysModel.maps;
-        for (int n = 0; n < sysmodel::ExtnPortCount; ++n) {
+        const core::NumberMaps& maps = s.sysModel.maps;
+        for (int n = 0; n < core::ExtnPortCount; ++n) {
             const QString key = QStringLiteral("E%1").arg(n);
             if (maps.extnNumByPort.at(size_t(n)).isEmpty() || isUsedItems(key, used)) continue;
             const QString* number = maps.pnToExtnCol.find(key);

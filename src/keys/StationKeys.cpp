@@ -3,11 +3,11 @@
 #include "FlexButtons.h"
 #include "KeyFormSupport.h"
 #include "KeyLabels.h"
+#include "cells/CellChecks.h"
+#include "cells/CharClasses.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
 #include "core/Session.h"
-#include "core/cells/CellChecks.h"
-#include "core/cells/CharClasses.h"
 #include "platform/Database.h"
 #include "platform/Recordset.h"
 #include "platform/Text.h"
@@ -66,7 +66,7 @@ void StationKeyEditor::loadForm(int row) {
 
 int StationKeyEditor::typeKeyCount() const {
     const QString code = getTelTypeCode(s, typeName);
-    return sysmodel::PhoneTypes::flexKeyCount(code == sysmodel::PhoneTypes::UnknownType ? QStringLiteral("000000") : code);
+    return core::PhoneTypes::flexKeyCount(code == core::PhoneTypes::UnknownType ? QStringLiteral("000000") : code);
 }
 
 void StationKeyEditor::layoutKeys() {

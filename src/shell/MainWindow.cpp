@@ -2,9 +2,9 @@
 
 #include "Banner.h"
 #include "MainWindowSite.h"
-#include "SiteFiles.h"
 #include "MenuTree.h"
 #include "OverviewWindow.h"
+#include "SiteFiles.h"
 #include "Startup.h"
 #include "StatusText.h"
 #include "SystemMap.h"
@@ -16,7 +16,7 @@
 #include "forms/StandInForm.h"
 #include "i18n/Captions.h"
 #include "i18n/HelpCaptions.h"
-#include "link/ConnectionPanel.h"
+#include "online/ConnectionPanel.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
 #include "sysmodel/NumberPlan.h"
@@ -63,7 +63,7 @@ MainWindow::MainWindow(App& app, QWidget* parent)
     auto* layout = new QVBoxLayout(centre);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    connectionPanel_ = new link::ConnectionPanel(app_.session.settings, centre);
+    connectionPanel_ = new online::ConnectionPanel(app_.session.settings, centre);
     connectionPanel_->hide();
     layout->addWidget(connectionPanel_);
     systemMap_ = new SystemMap(centre);

@@ -158,7 +158,7 @@ public:
     void connectClicked();
     void disconnectClicked();
     void onOffLineClicked();
-    link::ConnectionPanel* connectionPanel() const { return connectionPanel_; }
+    online::ConnectionPanel* connectionPanel() const { return connectionPanel_; }
 
     // The other commands of the main window.
     // The program list, brought to the front when it is open.
@@ -261,7 +261,7 @@ private:
 
     App& app_;
     QMdiArea* mdi_;
-    link::ConnectionPanel* connectionPanel_;
+    online::ConnectionPanel* connectionPanel_;
     SystemMap* systemMap_;
     MenuTree* menus_ = nullptr;
     std::array<QLabel*, 2> statusPanels_{};

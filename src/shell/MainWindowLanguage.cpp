@@ -9,7 +9,7 @@
 #include "core/Messages.h"
 #include "i18n/Captions.h"
 #include "i18n/HelpCaptions.h"
-#include "link/ConnectionPanel.h"
+#include "online/ConnectionPanel.h"
 #include "platform/Error.h"
 
 #include <QAction>

@@ -5,7 +5,7 @@
 #include "WholeSiteRule.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
-#include "link/ConnectionPanel.h"
+#include "online/ConnectionPanel.h"
 
 #include <QAction>
 #include <QThread>
@@ -39,10 +39,10 @@ void MainWindow::wireLink() {
         atTopLevel([this, told] { forcedOffLine(told); });
     };
     app_.watchdog.onLinkLost = [this](bool wasOnLine) { atTopLevel([this, wasOnLine] { linkLost(wasOnLine); }); };
-    connect(connectionPanel_, &link::ConnectionPanel::connectClicked, this, &MainWindow::connectClicked);
-    connect(connectionPanel_, &link::ConnectionPanel::disconnectClicked, this, &MainWindow::disconnectClicked);
-    connect(connectionPanel_, &link::ConnectionPanel::closeClicked, connectionPanel_, &QWidget::hide);
-    connect(connectionPanel_, &link::ConnectionPanel::modemLinkChosen, this, [this](bool modem) { app_.link.modemLink = modem; });
+    connect(connectionPanel_, &online::ConnectionPanel::connectClicked, this, &MainWindow::connectClicked);
+    connect(connectionPanel_, &online::ConnectionPanel::disconnectClicked, this, &MainWindow::disconnectClicked);
+    connect(connectionPanel_, &online::ConnectionPanel::closeClicked, connectionPanel_, &QWidget::hide);
+    connect(connectionPanel_, &online::ConnectionPanel::modemLinkChosen, this, [this](bool modem) { app_.link.modemLink = modem; });
 }
 
 // The link can be lost inside a reply wait, inside the progress window,

@@ -6,10 +6,10 @@
 
 #include "Startup.h"
 #include "core/ErrorLog.h"
-#include "link/PSDataClearDialog.h"
-#include "link/PSRegWindow.h"
-#include "link/SmdrTerminal.h"
-#include "link/TimeDateWindow.h"
+#include "online/PSDataClearDialog.h"
+#include "online/PSRegWindow.h"
+#include "online/SmdrTerminal.h"
+#include "online/TimeDateWindow.h"
 
 #include <QPointer>
 
@@ -26,11 +26,11 @@ void runModal(Args&&... args) {
 
 void MainWindow::installOnlineWindows() {
     core::Session& s = app_.session;
-    onlineWindows_.timeDate = [this, &s] { runModal<link::TimeDateWindow>(s, app_.link, this); };
-    onlineWindows_.psRegistration = [this, &s] { runModal<link::PSRegWindow>(s, app_.link, this); };
+    onlineWindows_.timeDate = [this, &s] { runModal<online::TimeDateWindow>(s, app_.link, this); };
+    onlineWindows_.psRegistration = [this, &s] { runModal<online::PSRegWindow>(s, app_.link, this); };
     onlineWindows_.psDataClear = [this, &s] {
         s.formLoad.tag = QStringLiteral("PSClear");
-        runModal<link::PSDataClearDialog>(s, app_.link, this);
+        runModal<online::PSDataClearDialog>(s, app_.link, this);
     };
 }
 
@@ -42,7 +42,7 @@ void MainWindow::smdrMonitorCommand() {
             // The terminal takes the port the PBX link may be using.
             if (s.onLine) disconnectClicked();
         }
-        runModal<link::SmdrTerminal>(s, std::make_unique<link::SerialSmdrPort>(s.settings), this);
+        runModal<online::SmdrTerminal>(s, std::make_unique<link::SerialSmdrPort>(s.settings), this);
     });
     setEnabled(true);
 }

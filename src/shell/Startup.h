@@ -6,7 +6,7 @@
 #include "keys/FlexButtons.h"
 #include "link/Connection.h"
 #include "link/Link.h"
-#include "link/ProgressWindow.h"
+#include "online/ProgressWindow.h"
 
 #include <QLockFile>
 #include <memory>
@@ -39,7 +39,7 @@ private:
 public:
     link::Transport& line;
     link::Link link;
-    link::TransferJobs transferJobs;  // the session's transfer runner
+    online::TransferJobs transferJobs;  // the session's transfer runner
     link::Connection connection;
     link::DsrWatchdog watchdog;
 

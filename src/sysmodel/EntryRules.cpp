@@ -22,14 +22,14 @@ QString allButLast(const QString& s, qsizetype n) { return s.left(qMax<qsizetype
 
 bool NumberPlan::checkExtnDisplayVal(const QString& pn, const QString& number) {
     return core::logged(s_.log, QStringLiteral("CheckExtn_DisplayVal"), [&] {
-        const auto slot = splitPNKey(pn);
+        const auto slot = core::splitPNKey(pn);
         if (!slot) throw subscriptError(QStringLiteral("PN key \"%1\"").arg(pn));
         QString raw;
         if (!number.isEmpty()) {
             raw = extnToFlexRaw(number, true, false, pn);
-            if (raw == NoRawNumber) return false;
+            if (raw == core::NoRawNumber) return false;
         }
-        NumberMaps& maps = m_.maps;
+        core::NumberMaps& maps = m_.maps;
         if (raw.isEmpty()) {
             const QChar letter = slot->letter;
             const bool mustKeep = (letter == QLatin1Char('E') && isJackPort(slot->index, isLarge())) ||
@@ -63,7 +63,7 @@ bool NumberPlan::checkExtnDisplayVal(const QString& pn, const QString& number) {
 
 bool NumberPlan::extnOverlapCheck(const QString& raw, const QString& pn, const QString& number) {
     return core::logged(s_.log, QStringLiteral("ExtnOverlapCheck"), [&] {
-        const NumberMaps& maps = m_.maps;
+        const core::NumberMaps& maps = m_.maps;
         auto ownedByOther = [&](const QString& r) {
             const QString* owner = maps.numToPNCol.find(r);
             return owner && owner->compare(pn, Qt::CaseInsensitive) != 0;
@@ -90,7 +90,7 @@ bool NumberPlan::extnOverlapCheck(const QString& raw, const QString& pn, const Q
 
 bool NumberPlan::checkJackEntry(const QString& user, const QString& jack) {
     return core::logged(s_.log, QStringLiteral("CheckJackEntry"), [&] {
-        NumberMaps& maps = m_.maps;
+        core::NumberMaps& maps = m_.maps;
         auto giveUp = [&] {
             maps.updateNumToJack(QString(), user);
             maps.updateJackToNum(QString(), user);
@@ -106,7 +106,7 @@ bool NumberPlan::checkJackEntry(const QString& user, const QString& jack) {
             giveUp();
             return true;
         }
-        const QString* current = maps.numToJackCol.find(jackTextFor(jack, user));
+        const QString* current = maps.numToJackCol.find(core::jackTextFor(jack, user));
         if (!current) {
             maps.updateNumToJack(jack, user);
             maps.updateJackToNum(jack, user);
@@ -147,7 +147,7 @@ QString NumberPlan::getJackUserText(const QString& user) const {
 
 bool NumberPlan::isFlexValid(const QString& pointer, const QString& value) {
     return core::logged(s_.log, QStringLiteral("IsFlexValid"), [&] {
-        NumberMaps& maps = m_.maps;
+        core::NumberMaps& maps = m_.maps;
         const int n = pointer.mid(1).toInt();
         const bool flexRow = startsWithLetter(pointer, 'F');
         int title = 2864;

@@ -92,7 +92,7 @@ private:
 }  // namespace
 
 bool NumberPlan::initialisePhysical(const QString& fieldName, bool allFields) {
-    NumberMaps& maps = m_.maps;
+    core::NumberMaps& maps = m_.maps;
     const bool large = isLarge();
     const bool hasPri = large || (s_.site.system == 1 && s_.site.country == 0);
     Steps steps(fieldName, allFields);
@@ -244,7 +244,7 @@ void NumberPlan::initialiseJacks(const QString& fieldName, bool allFields) {
     try {
         if (!s_.siteDB) throw Error(err::ObjectNotSet, QStringLiteral("No site database is open"));
         Database& db = *s_.siteDB;
-        NumberMaps& maps = m_.maps;
+        core::NumberMaps& maps = m_.maps;
         auto setJack = [&](const QString& jack, const QString& user) {
             maps.updateNumToJack(jack, user);
             maps.updateJackToNum(jack, user);

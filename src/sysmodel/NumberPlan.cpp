@@ -24,7 +24,7 @@ int jackToPNIndex(const QString& jack) {
 }
 
 std::optional<FlexPointer> NumberPlan::getFlexPtr(const QString& number) const {
-    const NumberMaps& maps = m_.maps;
+    const core::NumberMaps& maps = m_.maps;
     // A one-digit group is taken when one begins the number, even when the
     // number is then too long: no two-digit group begins with it.
     if (const auto pointer = flexPointerOfValue(maps, number.left(1))) {
@@ -48,7 +48,7 @@ QString NumberPlan::extnToFlexRaw(const QString& number, bool digitsRequired, bo
         if (!flex) {
             if (!quiet)
                 s_.prompts.message(Msg(s_.lang).warning().text(2893).plain(number).text(2894).title(2895).build());
-            return NoRawNumber;
+            return core::NoRawNumber;
         }
         const QString tail = number.mid(flex->prefixLength);
         bool accepted = tail.size() <= 2;
@@ -58,7 +58,7 @@ QString NumberPlan::extnToFlexRaw(const QString& number, bool digitsRequired, bo
             if (pn.isEmpty()) {
                 accepted = !digitsRequired;
             } else {
-                const auto slot = splitPNKey(pn);
+                const auto slot = core::splitPNKey(pn);
                 accepted = slot && slot->letter == QLatin1Char('E') && slot->index >= 64 &&
                            !(isLarge() && isLargeJackPort(slot->index));
             }
@@ -67,7 +67,7 @@ QString NumberPlan::extnToFlexRaw(const QString& number, bool digitsRequired, bo
             if (!quiet)
                 s_.prompts.message(
                     Msg(s_.lang).warning().text(2848).plain(number).cr().text(2898).title(2889).build());
-            return NoRawNumber;
+            return core::NoRawNumber;
         }
         return flex->pointer + tail;
     });
@@ -75,7 +75,7 @@ QString NumberPlan::extnToFlexRaw(const QString& number, bool digitsRequired, bo
 
 std::optional<QString> NumberPlan::extnToRawForDDI(const QString& number, const QString& fieldName, int titleId) const {
     return core::logged(s_.log, QStringLiteral("ExtnToRawForDDI"), [&]() -> std::optional<QString> {
-        const NumberMaps& maps = m_.maps;
+        const core::NumberMaps& maps = m_.maps;
         QString raw;
         int leadingLength = -1;
         for (int p = 0; p < 16 && leadingLength < 0; ++p) {
@@ -97,7 +97,7 @@ std::optional<QString> NumberPlan::extnToRawForDDI(const QString& number, const 
             owner = maps.numToPNCol.find(raw);
         }
         bool valid = owner != nullptr;
-        const auto slot = owner ? splitPNKey(*owner) : std::nullopt;
+        const auto slot = owner ? core::splitPNKey(*owner) : std::nullopt;
         if (valid && msn > 0)
             valid = slot && slot->letter == QLatin1Char('E') && isIsdnPort(slot->index) &&
                     leadingLength + (raw.size() - 2) + msn <= 4;
@@ -138,7 +138,7 @@ QString NumberPlan::getExistingPhysicalValue(const QString& number) const {
 
 QString NumberPlan::getExistingPhyValueAndMSN(const QString& number) const {
     return core::logged(s_.log, QStringLiteral("GetExistingPhyValueAndMSN"), [&]() -> QString {
-        const NumberMaps& maps = m_.maps;
+        const core::NumberMaps& maps = m_.maps;
         int looked = 1;
         auto pointer = flexPointerOfValue(maps, number.left(1));
         if (!pointer) {
@@ -163,7 +163,7 @@ QString NumberPlan::getExistingPhyValueAndMSN(const QString& number) const {
 
 QString NumberPlan::getExistingExtnNum(const QString& pn) const {
     if (pn.isEmpty()) return {};
-    const NumberMaps& maps = m_.maps;
+    const core::NumberMaps& maps = m_.maps;
     const QString* raw = maps.pnToNumCol.find(pn);
     if (!raw) return {};
     if (const QString* voiceMail = maps.pnToVMNumCol.find(pn)) return maps.flexRawToExtn(*voiceMail);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SystemModel.h"
+#include "core/SystemModel.h"
 
 #include <QString>
 #include <optional>
@@ -167,7 +167,7 @@ private:
     bool isLarge() const;
 
     core::Session& s_;
-    SystemModel& m_;
+    core::SystemModel& m_;
 };
 
 }  // namespace wxa::sysmodel

@@ -68,7 +68,7 @@ bool NumberPlan::flexUsedInISDN(const QString& pointer) const {
 }
 
 QString NumberPlan::getPNTypeText(const QString& key) const {
-    const auto slot = splitPNKey(key);
+    const auto slot = core::splitPNKey(key);
     if (!slot) return {};
     int resid = 0;
     switch (slot->letter.unicode()) {
@@ -92,9 +92,9 @@ bool NumberPlan::validDestNumber(const QString& number, const QString& fieldName
     };
     try {
         const QString raw = extnToFlexRaw(number, false, false, QString());
-        if (raw == NoRawNumber) return false;
+        if (raw == core::NoRawNumber) return false;
         const QString* owner = m_.maps.numToPNCol.find(raw);
-        const auto slot = owner ? splitPNKey(*owner) : std::nullopt;
+        const auto slot = owner ? core::splitPNKey(*owner) : std::nullopt;
         if (!slot) return say(2921);
         const QChar l = slot->letter;
         const int i = slot->index;

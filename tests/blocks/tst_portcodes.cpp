@@ -2,7 +2,7 @@
 #include "TestEnv.h"
 #include "blocks/PortCodes.h"
 #include "core/Identity.h"
-#include "sysmodel/NumberMaps.h"
+#include "core/NumberMaps.h"
 
 #include <QTest>
 
@@ -105,7 +105,7 @@ private slots:
     // The site's port codes: a voice-mail port goes as the jack port it is
     // wired to, or as no port; the layout follows the connected PBX.
     void sitePortCodes() {
-        sysmodel::NumberMaps maps;
+        core::NumberMaps maps;
         maps.updatePNNumber("0050", "V3");
         maps.vmNumToPNCol.add("0050", "E12");
         maps.updatePNNumber("0051", "V4");  // a port wired to no jack

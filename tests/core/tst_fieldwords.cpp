@@ -1,6 +1,6 @@
 // The words of a field: titles and captions of columns, the notes of the
 // field-help window, and the question before a changed form closes.
-#include "CellFixtures.h"
+#include "cells/CellFixtures.h"
 #include "core/FieldHelp.h"
 #include "core/FieldWords.h"
 

@@ -177,7 +177,7 @@ private slots:
         DdiWindow* w = open();
         auto& maps = site->s->sysModel.maps;
         // Every slot with a number; F7 and a voice-mail port on no jack first.
-        for (int i = 0; i < sysmodel::PNIndexCount; ++i) {
+        for (int i = 0; i < core::PNIndexCount; ++i) {
             const QString pn = i == 0 ? "F7" : i == 1 ? "V01" : QString("T%1").arg(i);
             maps.pnKeyByIndex[i] = pn;
             maps.pnToExtnCol.remove(pn);

@@ -10,7 +10,7 @@
 #include "features/DayNightForm.h"
 #include "features/DdiForm.h"
 #include "features/LcrForm.h"
-#include "link/ProgressWindow.h"
+#include "online/ProgressWindow.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -38,7 +38,7 @@ class TestFeatureOnline : public QObject {
     std::unique_ptr<pbxsim::Simulator> pbx;
     std::unique_ptr<pbxsim::SimTransport> line;
     std::unique_ptr<link::Link> link;
-    std::unique_ptr<link::TransferJobs> jobs;
+    std::unique_ptr<online::TransferJobs> jobs;
 
     // A site of the identity and a PBX of the same identity (the ROM code
     // tells the PBX's country and version), logged in, in Interactive mode.
@@ -54,7 +54,7 @@ class TestFeatureOnline : public QObject {
         s.blockDefs.loadBlockDef(*s.metaDB, s.pbx);
         s.onLine = s.interactiveMode = true;
         s.buttonBackColor = "-2147483633";
-        jobs = std::make_unique<link::TransferJobs>(s, *link);
+        jobs = std::make_unique<online::TransferJobs>(s, *link);
         s.transferRunner = jobs.get();
     }
 

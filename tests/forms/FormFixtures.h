@@ -5,11 +5,11 @@
 // forms, and what the site tables hold.
 
 #include "TestEnv.h"
+#include "cells/CellFixtures.h"
+#include "cells/CharClasses.h"
 #include "core/Session.h"
-#include "core/cells/CharClasses.h"
-#include "sysmodel/NumberPlan.h"
-#include "../core/CellFixtures.h"
 #include "platform/Recordset.h"
+#include "sysmodel/NumberPlan.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -9,13 +9,13 @@
 #include "forms/PrintSetup.h"
 #include "i18n/Captions.h"
 #include "i18n/HelpCaptions.h"
-#include "link/PSDataClearDialog.h"
+#include "online/PSDataClearDialog.h"
+#include "online/PSRegWindow.h"
+#include "online/ProgressWindow.h"
+#include "online/SmdrTerminal.h"
+#include "online/TimeDateWindow.h"
 #include "shell/Banner.h"
 #include "shell/LangUpdateDialog.h"
-#include "link/PSRegWindow.h"
-#include "link/ProgressWindow.h"
-#include "link/SmdrTerminal.h"
-#include "link/TimeDateWindow.h"
 #include "shell/SystemVersionDialog.h"
 
 #include <QAbstractButton>
@@ -169,12 +169,12 @@ class TestWindowCaptions : public QObject {
         }
         if (formClass == "frmPrintSetup")
             return keep(new forms::PrintSetupDialog(s(), form("Extn1Primary", "frmTemplateA")));
-        if (formClass == "frmProgression") return keep(new link::ProgressWindow(s(), win.get()));
-        if (formClass == "frmPSDataClear") return keep(new link::PSDataClearDialog(s(), app->link));
-        if (formClass == "frmPSReg") return keep(new link::PSRegWindow(s(), app->link));
-        if (formClass == "frmTimeDate") return keep(new link::TimeDateWindow(s(), app->link));
+        if (formClass == "frmProgression") return keep(new online::ProgressWindow(s(), win.get()));
+        if (formClass == "frmPSDataClear") return keep(new online::PSDataClearDialog(s(), app->link));
+        if (formClass == "frmPSReg") return keep(new online::PSRegWindow(s(), app->link));
+        if (formClass == "frmTimeDate") return keep(new online::TimeDateWindow(s(), app->link));
         if (formClass == "frmTerminal")
-            return keep(new link::SmdrTerminal(s(), std::make_unique<link::SerialSmdrPort>(s().settings)));
+            return keep(new online::SmdrTerminal(s(), std::make_unique<link::SerialSmdrPort>(s().settings)));
         if (formClass == "frmSysVersion") {
             shell::SystemVersionDialog::Host host{[] { return false; }, [](int, int) { return false; }, [] {}};
             auto* d = keep(new shell::SystemVersionDialog(s(), host));
@@ -268,7 +268,7 @@ private slots:
         else QCOMPARE(b->toolTip(), toolTip);
     }
     void toolTipOnlyAndLanguageItems() {
-        auto* time = keep(new link::TimeDateWindow(s(), app->link));
+        auto* time = keep(new online::TimeDateWindow(s(), app->link));
         auto* set = qobject_cast<QAbstractButton*>(control(time, "cmdSet"));
         QCOMPARE(set->toolTip(), t(3070));
         QVERIFY(set->text() != t(3070));

@@ -2,11 +2,11 @@
 // functions by dragging list rows, the one-touch box and other keys onto
 // the key grid and by clicks, the telephone type's rows, Copy and Paste,
 // saving (also a save that fails) and the portable-station mode.
-#include "KeyFixtures.h"
 #include "../forms/FlexFixtures.h"
+#include "KeyFixtures.h"
+#include "RecordingRunner.h"
 #include "keys/ButtonsForm.h"
 #include "keys/KeyLabels.h"
-#include "RecordingRunner.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -385,7 +385,7 @@ private slots:
     }
 
     void portableStations() {
-        sysmodel::NumberMaps& maps = s().sysModel.maps;
+        core::NumberMaps& maps = s().sysModel.maps;
         maps.updateExtnPortNumber(maps.extnNumByPort[0].left(2) + "77", 192);
         auto w = open("PS4COButtons");
         QCOMPARE(w->stationList()->item(0, 1)->text(), maps.pnToExtnCol.item("E192"));

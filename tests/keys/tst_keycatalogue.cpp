@@ -130,7 +130,7 @@ private slots:
         QFETCH(QString, twoLine);
         QFETCH(QString, oneLine);
         s().site.version = version;
-        sysmodel::NumberMaps& maps = s().sysModel.maps;
+        core::NumberMaps& maps = s().sysModel.maps;
         maps.clearPlan();
         maps.pointerToValueCol.add("F01", "2");
         maps.pnToExtnCol.add("E12", "212");

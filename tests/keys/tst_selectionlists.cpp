@@ -74,7 +74,7 @@ private slots:
 
     void extensions() {
         open({0, 2, 4});
-        sysmodel::NumberMaps& maps = s().sysModel.maps;
+        core::NumberMaps& maps = s().sysModel.maps;
         QVERIFY(!maps.extnNumByPort[12].isEmpty());
         SelectionList list;
         loadAvailDSSList(s(), list, {});
@@ -107,7 +107,7 @@ private slots:
         QFETCH(int, position);
         QFETCH(bool, suffix);
         open(id);
-        sysmodel::NumberMaps& maps = s().sysModel.maps;
+        core::NumberMaps& maps = s().sysModel.maps;
         const QString key = QString("E%1").arg(position);
         const QString raw = maps.extnNumByPort[0];
         if (maps.extnNumByPort[size_t(position)].isEmpty()) {  // a numbered position to test with

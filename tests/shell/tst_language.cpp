@@ -3,10 +3,10 @@
 // and everything the main window and the tables take from the new texts.
 #include "ShellFixtures.h"
 #include "TestEnv.h"
-#include "shell/SiteFiles.h"
 #include "i18n/HelpCaptions.h"
 #include "keys/FlexButtons.h"
-#include "link/ConnectionPanel.h"
+#include "online/ConnectionPanel.h"
+#include "shell/SiteFiles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -227,7 +227,7 @@ private slots:
         settings().save("Communication", "RS232CommSettings", "9600,E,8,1");
         settings().save("Communication", "ModemDialMode", "1");
         win->menuItem("mnuLogin")->trigger();
-        link::ConnectionPanel* panel = win->findChild<link::ConnectionPanel*>();
+        online::ConnectionPanel* panel = win->findChild<online::ConnectionPanel*>();
         QVERIFY(panel && panel->isVisible());
         s().onLine = true;
         choose(1);

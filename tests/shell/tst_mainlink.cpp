@@ -3,7 +3,7 @@
 // the in-process line handed to the program.
 #include "LinkRig.h"
 #include "ShellFixtures.h"
-#include "link/ConnectionPanel.h"
+#include "online/ConnectionPanel.h"
 #include "platform/Recordset.h"
 
 #include <QAction>
@@ -69,7 +69,7 @@ class TestMainLink : public QObject {
     std::unique_ptr<MainWindow> w;
 
     core::Session& s() { return app->session; }
-    link::ConnectionPanel* panel() { return w->connectionPanel(); }
+    online::ConnectionPanel* panel() { return w->connectionPanel(); }
     QString statusMenu() { return w->menuItem(QStringLiteral("mnuOn_Offline"))->text(); }
     bool enabled(const char* item) { return w->menuItem(QLatin1String(item))->isEnabled(); }
     QList<QList<int>> shown() { return env->prompts.shownIds(); }

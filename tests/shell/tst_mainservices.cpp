@@ -4,8 +4,8 @@
 #include "LinkRig.h"
 #include "ShellFixtures.h"
 #include "blocks/BlockImages.h"
-#include "link/ConnectionPanel.h"
-#include "link/TimeDateWindow.h"
+#include "online/ConnectionPanel.h"
+#include "online/TimeDateWindow.h"
 #include "shell/OverviewWindow.h"
 
 #include <QAction>

@@ -9,7 +9,7 @@
 #include "blocks/BlockImages.h"
 #include "blocks/BlockRows.h"
 #include "forms/TemplateAForm.h"
-#include "link/ConnectionPanel.h"
+#include "online/ConnectionPanel.h"
 #include "platform/Clock.h"
 
 #include <QAction>

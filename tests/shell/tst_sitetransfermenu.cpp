@@ -5,11 +5,11 @@
 // of every frame it takes.
 #include "LinkRig.h"
 #include "ShellFixtures.h"
-#include "shell/WholeSiteRule.h"
 #include "blocks/BlockImages.h"
 #include "blocks/BlockReadWrite.h"
 #include "blocks/BlockRows.h"
-#include "link/ConnectionPanel.h"
+#include "online/ConnectionPanel.h"
+#include "shell/WholeSiteRule.h"
 
 #include <QAction>
 #include <QEventLoop>

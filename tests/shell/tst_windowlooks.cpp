@@ -3,7 +3,7 @@
 // WXA_WINDOW_SHOTS naming a folder, a picture of each is left there.
 #include "ShellFixtures.h"
 #include "TestEnv.h"
-#include "link/ConnectionPanel.h"
+#include "online/ConnectionPanel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -121,7 +121,7 @@ private slots:
     // interface names whole in their list.
     void connectionPanelShowsItsTexts() {
         win->openConnectionPanel();
-        link::ConnectionPanel* panel = win->connectionPanel();
+        online::ConnectionPanel* panel = win->connectionPanel();
         look(panel, "connection-direct");
         panel->option(1)->click();
         QApplication::processEvents();

@@ -20,13 +20,13 @@ inline void numberedTexts(core::Session& s) {
 }
 
 // Pointer key -> leading digits, as the feature-number rule records them.
-inline void setDigits(sysmodel::NumberMaps& maps, const QString& pointer, const QString& digits) {
+inline void setDigits(core::NumberMaps& maps, const QString& pointer, const QString& digits) {
     maps.updateValueToPointer(digits, pointer);
     maps.updatePointerToValue(digits, pointer);
 }
 
 // "E64=0012": slot E64 owns raw number 0012.
-inline void own(sysmodel::NumberMaps& maps, const QString& ownership) {
+inline void own(core::NumberMaps& maps, const QString& ownership) {
     const QString pn = ownership.section(QLatin1Char('='), 0, 0);
     const QString raw = ownership.section(QLatin1Char('='), 1);
     if (pn.startsWith(QLatin1Char('E')))
@@ -35,7 +35,7 @@ inline void own(sysmodel::NumberMaps& maps, const QString& ownership) {
         maps.updatePNNumber(raw, pn);
 }
 
-inline void own(sysmodel::NumberMaps& maps, const QStringList& ownerships) {
+inline void own(core::NumberMaps& maps, const QStringList& ownerships) {
     for (const QString& o : ownerships) own(maps, o);
 }
 

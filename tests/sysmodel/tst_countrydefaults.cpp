@@ -1,6 +1,6 @@
 #include "TestEnv.h"
+#include "core/CountryDefaults.h"
 #include "core/LangTable.h"
-#include "sysmodel/CountryDefaults.h"
 
 #include <QTest>
 
@@ -36,7 +36,7 @@ private slots:
     }
     void countryTable() {
         QFETCH(int, country);
-        sysmodel::CountryDefaults d;
+        core::CountryDefaults d;
         d.countryName = QStringLiteral("earlier name");
         d.timeFormat = 2;
         d.dnModeOption = true;
@@ -58,14 +58,14 @@ private slots:
     void countrySettingsReplaceTheUsers() {
         session->settings.save("Communication", "RS232CommSettings", "19200,E,7,1");
         session->site.country = 2;
-        sysmodel::CountryDefaults().initialiseForCountry(*session);
+        core::CountryDefaults().initialiseForCountry(*session);
         QCOMPARE(session->settings.get("Communication", "RS232CommSettings"), QString("9600,N,8,1"));
     }
 
     void missingCountryTextIsLoggedShownAndRaised() {
         session->lang.setTexts(QVector<QString>(100));
         session->site.country = 2;
-        QVERIFY_THROWS_EXCEPTION(Error, sysmodel::CountryDefaults().initialiseForCountry(*session));
+        QVERIFY_THROWS_EXCEPTION(Error, core::CountryDefaults().initialiseForCountry(*session));
         QVERIFY(env->prompts.wasShown(2860));
         QFile log(session->log.logPath());
         QVERIFY(log.open(QIODevice::ReadOnly));
@@ -73,7 +73,7 @@ private slots:
     }
 
     void priLineLists() {
-        sysmodel::CountryDefaults d;
+        core::CountryDefaults d;
         d.initialisePRILineLists(2);
         QCOMPARE(d.priLineLists[8].split(',').size(), 34);
         QVERIFY(d.priLineLists[8].startsWith("21,22,") && d.priLineLists[8].endsWith(",54"));

@@ -53,7 +53,7 @@ class TestMapBuild : public QObject {
     std::unique_ptr<test::TestEnv> env;
     std::unique_ptr<core::Session> session;
 
-    sysmodel::NumberMaps& maps() { return session->sysModel.maps; }
+    core::NumberMaps& maps() { return session->sysModel.maps; }
     NumberPlan plan() { return NumberPlan(*session); }
     Database& db() { return *session->siteDB; }
 
@@ -126,7 +126,7 @@ private slots:
         for (const QString& pn : keys(numbered)) {
             const QString raw = maps().pnToNumCol.item(pn);
             QCOMPARE(maps().numToPNCol.item(raw), pn);
-            QCOMPARE(maps().pnKeyByIndex[size_t(sysmodel::pnIndex(pn))], pn);
+            QCOMPARE(maps().pnKeyByIndex[size_t(core::pnIndex(pn))], pn);
             if (pn.startsWith('E')) QCOMPARE(maps().extnNumByPort[size_t(pn.mid(1).toInt())], raw);
         }
         QTEST(int(maps().lineNameCol.count()), "lines");

@@ -4,7 +4,7 @@
 #include <QTest>
 
 using namespace wxa;
-using sysmodel::NumberMaps;
+using core::NumberMaps;
 
 class TestNumberMaps : public QObject {
     Q_OBJECT
@@ -39,7 +39,7 @@ private slots:
     }
     void pnIndexPerLetter() {
         QFETCH(QString, key);
-        QTEST(sysmodel::pnIndex(key), "index");
+        QTEST(core::pnIndex(key), "index");
     }
 
     void clearingANumberRemovesItEverywhere() {

@@ -7,7 +7,7 @@
 
 using namespace wxa;
 using sysmodel::NumberPlan;
-using sysmodel::NoRawNumber;
+using core::NoRawNumber;
 
 using IdList = QList<int>;
 
@@ -17,7 +17,7 @@ class TestNumberPlan : public QObject {
     std::unique_ptr<test::TestEnv> env;
     std::unique_ptr<core::Session> session;
 
-    sysmodel::NumberMaps& maps() { return session->sysModel.maps; }
+    core::NumberMaps& maps() { return session->sysModel.maps; }
     NumberPlan plan() { return NumberPlan(*session); }
     ScriptedPrompts& prompts() { return env->prompts; }
 

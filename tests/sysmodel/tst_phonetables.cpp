@@ -1,13 +1,13 @@
 // The telephone types of the station-key editor and the DIL 1:N ring codes.
 #include "PlanFixture.h"
+#include "core/PhoneTables.h"
 #include "keys/DILButtons.h"
-#include "sysmodel/PhoneTables.h"
 
 #include <QSet>
 #include <QTest>
 
 using namespace wxa;
-using sysmodel::PhoneTypes;
+using core::PhoneTypes;
 
 class TestPhoneTables : public QObject {
     Q_OBJECT
@@ -16,7 +16,7 @@ class TestPhoneTables : public QObject {
     std::unique_ptr<core::Session> session;
     keys::DILButtons buttons;
 
-    sysmodel::DILCodes& dil() { return session->sysModel.dil; }
+    core::DILCodes& dil() { return session->sysModel.dil; }
 
     void initialiseDIL() {
         dil().initialiseDILCollection(

@@ -1,0 +1,266 @@
+#include "ConnectionPanel.h"
+
+#include "core/LangTable.h"
+#include "link/ModemInterfaces.h"
+#include "platform/Settings.h"
+#include "platform/Text.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace wxa::online {
+
+namespace {
+
+const QString Communication = QStringLiteral("Communication");
+constexpr int LongestText = 30;  // the number to dial and the modem's own string
+constexpr int LongestWait = 30;  // seconds of pause the dial number may ask for
+constexpr int DefaultParity = 4;  // "None"
+const QString ParityLetters = QStringLiteral("MSEO");  // by list index; any other index is "N"
+
+QLabel* label(const QString& name, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setObjectName(name);
+    return l;
+}
+
+QLabel* label1(int index, QWidget* parent) { return label(QStringLiteral("Label1(%1)").arg(index), parent); }
+
+QGroupBox* frame(const char* name, QWidget* parent) {
+    auto* box = new QGroupBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+QPushButton* button(const char* name, const char* caption, QWidget* parent) {
+    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+QComboBox* list(const QString& name, const QStringList& items, QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->addItems(items);
+    return box;
+}
+
+QLineEdit* box(const char* name, int maxLength, QWidget* parent) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    if (maxLength > 0) edit->setMaxLength(maxLength);
+    return edit;
+}
+
+// The item showing text, or none.
+void select(QComboBox* box, const QString& text) { box->setCurrentIndex(box->findText(text, Qt::MatchExactly)); }
+
+}  // namespace
+
+const QStringList& modemInterfaceLabels() {
+    static const QStringList labels = [] {
+        QStringList l;
+        for (const ModemInterface& m : modemInterfaces()) l.append(QString::fromLatin1(m.label));
+        return l;
+    }();
+    return labels;
+}
+
+PortSettingsText splitPortSettings(const QString& text) {
+    const qsizetype comma = text.indexOf(QLatin1Char(','));
+    if (comma < 0) return {text, {}, {}, {}};
+    auto at = [&text](qsizetype i) { return i < text.size() ? text.mid(i, 1) : QString(); };
+    const QString parity = at(comma + 1);
+    return {text.left(comma), parity.isEmpty() ? QChar() : parity.front(), at(comma + 3), at(comma + 5)};
+}
+
+// The controls carry the names the captions table gives their texts by.
+ConnectionPanel::ConnectionPanel(Settings& settings, QWidget* parent)
+    : QWidget(parent),
+      settings_(settings),
+      password_(box("txtMorvPassword", 0, this)),
+      comPort_(list(QStringLiteral("ComboComPort"), {"1", "2", "3", "4", "5", "6", "7", "8"}, this)),
+      lineEnd_(list(QStringLiteral("ComboNLcode"), {"CR", "CR + LF"}, this)),
+      modemMode_(nullptr),
+      dialMode_(nullptr),
+      interface_(nullptr),
+      initialise_(nullptr),
+      waitTime_(nullptr),
+      dial_(nullptr),
+      rs232Frame_(frame("FrameRS232", this)),
+      modemFrame_(frame("FrameModem", this)),
+      connect_(button("cmdConnect", "Co&nnect", this)),
+      disconnect_(button("cmdDisconnect", "&Disconnect", this)),
+      close_(button("cmdclose", "Close", this)) {
+    setObjectName(QStringLiteral("PicConnect"));
+    password_->setEchoMode(QLineEdit::Password);
+    password_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
+
+    auto* linkLayout = new QFormLayout;
+    linkLayout->addRow(label1(0, this), password_);
+    linkLayout->addRow(label1(1, this), comPort_);
+    linkLayout->addRow(label1(9, this), lineEnd_);
+
+    QGroupBox* connection = frame("Frameconnection", this);
+    auto* connectionLayout = new QVBoxLayout(connection);
+    connectionLayout->addWidget(label1(2, connection));
+    const char* optionCaptions[] = {"Direct (RS232)", "Modem"};
+    for (int i : {0, 1}) {
+        auto* o = new QRadioButton(QString::fromLatin1(optionCaptions[i]), connection);
+        o->setObjectName(QStringLiteral("OptionConnect(%1)").arg(i));
+        connectionLayout->addWidget(o);
+        options_[static_cast<size_t>(i)] = o;
+        connect(o, &QRadioButton::clicked, this, [this, i] {
+            chooseLink(i);
+            emit modemLinkChosen(i == 1);
+        });
+    }
+
+    const QStringList rs232Items[] = {{"9600", "4800", "2400", "1200", "600", "300", "150"}, {}, {"8", "7"}, {"1", "2"}};
+    auto* rs232Layout = new QFormLayout(rs232Frame_);
+    for (int i = 0; i < 4; ++i) {
+        QComboBox* c = list(QStringLiteral("ComboRs232(%1)").arg(i), rs232Items[i], rs232Frame_);
+        rs232_[static_cast<size_t>(i)] = c;
+        rs232Layout->addRow(label1(3 + i, rs232Frame_), c);
+        connect(c, &QComboBox::activated, this, &ConnectionPanel::savePortSettings);
+    }
+
+    modemMode_ = list(QStringLiteral("comboModemMode"), {}, modemFrame_);
+    dialMode_ = list(QStringLiteral("comboDialMode"), {}, modemFrame_);
+    interface_ = list(QStringLiteral("ComboInterface"), modemInterfaceLabels(), modemFrame_);
+    initialise_ = box("txtModemInitialise", LongestText, modemFrame_);
+    waitTime_ = box("txtModemWaitTime", 0, modemFrame_);
+    waitTime_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), waitTime_));
+    dial_ = box("txtDial", LongestText, modemFrame_);
+    // What goes to the modem is data: a line break typed or pasted into it
+    // would end the modem's command early.
+    for (QLineEdit* toModem : {initialise_, dial_})
+        toModem->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\x00-\\x1f\\x7f]*")), toModem));
+    auto* modemLayout = new QFormLayout(modemFrame_);
+    modemLayout->addRow(label(QStringLiteral("Label4"), modemFrame_), modemMode_);
+    modemLayout->addRow(label(QStringLiteral("Label5"), modemFrame_), dialMode_);
+    modemLayout->addRow(label1(11, modemFrame_), interface_);
+    modemLayout->addRow(label1(10, modemFrame_), initialise_);
+    modemLayout->addRow(label1(7, modemFrame_), waitTime_);
+    modemLayout->addRow(label1(8, modemFrame_), dial_);
+
+    connect(comPort_, &QComboBox::activated, this, [this](int index) {
+        settings_.save(Communication, QStringLiteral("ComPort"), QString::number(index + 1));
+    });
+    connect(lineEnd_, &QComboBox::activated, this, [this] { saveIndex("CRAndLF", lineEnd_); });
+    connect(modemMode_, &QComboBox::activated, this, [this] { saveIndex("ModemManualConnect", modemMode_); });
+    connect(dialMode_, &QComboBox::activated, this, [this] { saveIndex("ModemDialMode", dialMode_); });
+    connect(interface_, &QComboBox::activated, this, [this] { saveIndex("ModemInterface", interface_); });
+    connect(initialise_, &QLineEdit::editingFinished, this,
+            [this] { settings_.save(Communication, QStringLiteral("ModemInitialise"), initialise_->text()); });
+    connect(waitTime_, &QLineEdit::editingFinished, this, &ConnectionPanel::saveWaitTime);
+    connect(password_, &QLineEdit::returnPressed, this, [this] {
+        if (connect_->isEnabled()) connect_->click();
+    });
+    connect(connect_, &QPushButton::clicked, this, &ConnectionPanel::connectClicked);
+    connect(disconnect_, &QPushButton::clicked, this, &ConnectionPanel::disconnectClicked);
+    connect(close_, &QPushButton::clicked, this, &ConnectionPanel::closeClicked);
+
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {connect_, disconnect_, close_}) buttons->addWidget(b);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(linkLayout);
+    layout->addWidget(connection);
+    layout->addWidget(rs232Frame_);
+    layout->addWidget(modemFrame_);
+    layout->addLayout(buttons);
+    layout->addStretch();
+    chooseLink(0);
+}
+
+QString ConnectionPanel::password() const { return password_->text(); }
+QString ConnectionPanel::dialNumber() const { return dial_->text(); }
+bool ConnectionPanel::modemLink() const { return options_[1]->isChecked(); }
+
+int ConnectionPanel::storedIndex(const char* key, const char* defaultValue, const QComboBox* box) const {
+    const qint64 index = text::wholeVal(settings_.get(Communication, QLatin1String(key), QLatin1String(defaultValue)));
+    return index >= 0 && index < box->count() ? static_cast<int>(index) : -1;
+}
+
+void ConnectionPanel::restoreTranslatedLists() {
+    const PortSettingsText port232 =
+        splitPortSettings(settings_.get(Communication, QStringLiteral("RS232CommSettings"), QStringLiteral("9600,N,8,1")));
+    const qsizetype parity = port232.parity.isNull() ? -1 : ParityLetters.indexOf(port232.parity.toUpper());
+    rs232_[1]->setCurrentIndex(parity >= 0 ? static_cast<int>(parity) : DefaultParity);
+    modemMode_->setCurrentIndex(storedIndex("ModemManualConnect", "0", modemMode_));
+    dialMode_->setCurrentIndex(storedIndex("ModemDialMode", "0", dialMode_));
+}
+
+void ConnectionPanel::open(bool onLine, bool modemLink) {
+    show();
+    const qint64 port = text::wholeVal(settings_.get(Communication, QStringLiteral("ComPort"), QStringLiteral("1")));
+    comPort_->setCurrentIndex(port >= 1 && port <= comPort_->count() ? static_cast<int>(port - 1) : -1);
+    lineEnd_->setCurrentIndex(storedIndex("CRAndLF", "1", lineEnd_));
+
+    const PortSettingsText port232 =
+        splitPortSettings(settings_.get(Communication, QStringLiteral("RS232CommSettings"), QStringLiteral("9600,N,8,1")));
+    select(rs232_[0], port232.speed);
+    select(rs232_[2], port232.dataBits);
+    select(rs232_[3], port232.stopBits);
+    restoreTranslatedLists();
+    interface_->setCurrentIndex(storedIndex("ModemInterface", "0", interface_));
+    initialise_->setText(settings_.get(Communication, QStringLiteral("ModemInitialise")));
+    setOnLine(onLine);
+    const qint64 wait = text::wholeVal(settings_.get(Communication, QStringLiteral("ModemWaitTime"), QString::number(DefaultModemWaitTime)));
+    waitTime_->setText(QString::number(std::clamp<qint64>(wait, 0, LongestWait)));
+
+    dial_->clear();
+    password_->clear();
+    options_[modemLink ? 1 : 0]->setChecked(true);
+    chooseLink(modemLink ? 1 : 0);
+    password_->setFocus();
+}
+
+void ConnectionPanel::setOnLine(bool onLine) {
+    connect_->setEnabled(!onLine);
+    disconnect_->setEnabled(onLine);
+}
+
+void ConnectionPanel::chooseLink(int index) {
+    modemFrame_->setVisible(index == 1);
+    rs232Frame_->setVisible(index == 0);
+}
+
+void ConnectionPanel::saveIndex(const char* key, const QComboBox* box) {
+    settings_.save(Communication, QLatin1String(key), QString::number(box->currentIndex()));
+}
+
+void ConnectionPanel::savePortSettings() {
+    const int parity = rs232_[1]->currentIndex();
+    const QChar letter = parity >= 0 && parity < ParityLetters.size() ? ParityLetters.at(parity) : QLatin1Char('N');
+    settings_.save(Communication, QStringLiteral("RS232CommSettings"),
+                   QStringLiteral("%1,%2,%3,%4").arg(rs232_[0]->currentText(), letter, rs232_[2]->currentText(),
+                                                     rs232_[3]->currentText()));
+}
+
+void ConnectionPanel::saveWaitTime() {
+    const qint64 wait = std::clamp<qint64>(text::wholeVal(waitTime_->text()), 0, LongestWait);
+    waitTime_->setText(QString::number(wait));
+    settings_.save(Communication, QStringLiteral("ModemWaitTime"), waitTime_->text());
+}
+
+void loadConnectionCombos(ConnectionPanel& panel, const core::LangTable& lang) {
+    auto fill = [&lang](QComboBox* box, std::initializer_list<int> ids) {
+        box->clear();
+        for (int id : ids) box->addItem(lang.text(id));
+    };
+    fill(panel.parity(), {2558, 2559, 2560, 2561, 2562});
+    fill(panel.modemMode(), {2663, 1957});
+    fill(panel.dialMode(), {2664, 2018});
+}
+
+}  // namespace wxa::online

@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <array>
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace wxa {
+class Settings;
+}
+
+namespace wxa::core {
+class LangTable;
+}
+
+namespace wxa::online {
+
+// The modem interfaces a modem link can use, by their index in the settings.
+const QStringList& modemInterfaceLabels();
+
+// The port settings text as the panel shows it: split at the first comma,
+// the speed before it, then the single characters one, three and five
+// places after it ("9600,N,8,1").
+struct PortSettingsText {
+    QString speed;
+    QChar parity;
+    QString dataBits;
+    QString stopBits;
+};
+PortSettingsText splitPortSettings(const QString& text);
+
+// The connection panel (PicConnect) docked at the top of the main window:
+// the password, the port and line end, a direct or a modem link with their
+// settings, Connect, Disconnect and Close. Hidden until the user asks to
+// connect. Each setting is stored in the "Communication" settings as the
+// user leaves it; the password and the number to dial are never stored.
+class ConnectionPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ConnectionPanel(Settings& settings, QWidget* parent = nullptr);
+
+    // Shows the panel filled from the settings, Connect or Disconnect
+    // enabled by the on-line state, the password and the number empty and
+    // the option of the link in use chosen; the focus in the password.
+    void open(bool onLine, bool modemLink);
+    // The parity, modem-mode and dial-mode lists (refilled in a new
+    // language) take their choices from the settings again.
+    void restoreTranslatedLists();
+    // Connect is enabled off line, Disconnect on line.
+    void setOnLine(bool onLine);
+
+    QString password() const;
+    QString dialNumber() const;
+    bool modemLink() const;
+
+    QLineEdit* passwordBox() const { return password_; }
+    QComboBox* comPort() const { return comPort_; }
+    QComboBox* lineEnd() const { return lineEnd_; }
+    QRadioButton* option(int index) const { return options_.at(static_cast<size_t>(index)); }
+    QComboBox* rs232(int index) const { return rs232_.at(static_cast<size_t>(index)); }
+    QComboBox* parity() const { return rs232_[1]; }
+    QComboBox* modemMode() const { return modemMode_; }
+    QComboBox* dialMode() const { return dialMode_; }
+    QComboBox* modemInterface() const { return interface_; }
+    QLineEdit* modemInitialise() const { return initialise_; }
+    QLineEdit* modemWaitTime() const { return waitTime_; }
+    QLineEdit* dialBox() const { return dial_; }
+    QGroupBox* rs232Frame() const { return rs232Frame_; }
+    QGroupBox* modemFrame() const { return modemFrame_; }
+    QPushButton* connectButton() const { return connect_; }
+    QPushButton* disconnectButton() const { return disconnect_; }
+    QPushButton* closeButton() const { return close_; }
+
+signals:
+    void connectClicked();
+    void disconnectClicked();
+    void closeClicked();
+    // The user chose a direct (false) or a modem (true) link.
+    void modemLinkChosen(bool modem);
+
+private:
+    void chooseLink(int index);
+    void saveIndex(const char* key, const QComboBox* box);
+    void savePortSettings();
+    void saveWaitTime();
+    int storedIndex(const char* key, const char* defaultValue, const QComboBox* box) const;
+
+    Settings& settings_;
+    QLineEdit* password_;
+    QComboBox* comPort_;
+    QComboBox* lineEnd_;
+    std::array<QRadioButton*, 2> options_{};
+    std::array<QComboBox*, 4> rs232_{};
+    QComboBox* modemMode_;
+    QComboBox* dialMode_;
+    QComboBox* interface_;
+    QLineEdit* initialise_;
+    QLineEdit* waitTime_;
+    QLineEdit* dial_;
+    QGroupBox* rs232Frame_;
+    QGroupBox* modemFrame_;
+    QPushButton* connect_;
+    QPushButton* disconnect_;
+    QPushButton* close_;
+};
+
+// Fills the parity, modem-mode and dial-mode lists from the language table,
+// each emptied first.
+void loadConnectionCombos(ConnectionPanel& panel, const core::LangTable& lang);
+
+}  // namespace wxa::online

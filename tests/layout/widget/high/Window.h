@@ -1,0 +1,4 @@
+#pragma once
+
+#include "../low/Model.h"
+#include <QDialog>

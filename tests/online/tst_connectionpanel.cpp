@@ -1,0 +1,214 @@
+// The connection panel: its controls filled from the "Communication"
+// settings, and what it stores as the user leaves a control.
+#include "TestEnv.h"
+#include "online/ConnectionPanel.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace wxa;
+using online::ConnectionPanel;
+
+namespace {
+const QString Communication = QStringLiteral("Communication");
+}
+
+class TestConnectionPanel : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<test::TestEnv> env;
+    std::unique_ptr<core::Session> s;
+    std::unique_ptr<QWidget> window;
+    ConnectionPanel* panel = nullptr;
+
+    QString stored(const char* key) { return s->settings.get(Communication, QLatin1String(key)); }
+    void store(const char* key, const QString& value) { s->settings.save(Communication, QLatin1String(key), value); }
+
+private slots:
+    void init() {
+        env = std::make_unique<test::TestEnv>();
+        s = env->session();
+        s->metaDB = Database::open(s->paths.metadataPath(), Database::Mode::ReadOnly);
+        s->lang.loadResources(*s->metaDB, s->log);
+        window = std::make_unique<QWidget>();
+        panel = new ConnectionPanel(s->settings, window.get());
+        link::loadConnectionCombos(*panel, s->lang);
+        window->show();
+    }
+    void cleanup() {
+        window.reset();
+        s.reset();
+        env.reset();
+    }
+
+    void portSettingsShown_data() {
+        QTest::addColumn<QString>("setting");  // empty: none stored
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<int>("parity");
+        QTest::addColumn<QString>("dataBits");
+        QTest::addColumn<QString>("stopBits");
+        QTest::newRow("none stored") << "" << "9600" << 4 << "8" << "1";
+        QTest::newRow("even, 7 data bits, 2 stop bits") << "9600,E,7,2" << "9600" << 2 << "7" << "2";
+        QTest::newRow("mark") << "4800,M,8,1" << "4800" << 0 << "8" << "1";
+        QTest::newRow("space") << "300,S,8,1" << "300" << 1 << "8" << "1";
+        QTest::newRow("odd") << "150,O,8,2" << "150" << 3 << "8" << "2";
+        QTest::newRow("another letter is none") << "2400,X,8,1" << "2400" << 4 << "8" << "1";
+    }
+    void portSettingsShown() {
+        QFETCH(QString, setting);
+        if (!setting.isEmpty()) store("RS232CommSettings", setting);
+        panel->open(false, false);
+        QTEST(panel->rs232(0)->currentText(), "speed");
+        QTEST(panel->parity()->currentIndex(), "parity");
+        QTEST(panel->rs232(2)->currentText(), "dataBits");
+        QTEST(panel->rs232(3)->currentText(), "stopBits");
+    }
+
+    // Opening the panel: the other defaults, the password and the number
+    // emptied, the buttons by the on-line state, the frame of the link.
+    void opening_data() {
+        QTest::addColumn<bool>("onLine");
+        QTest::addColumn<bool>("modem");
+        QTest::newRow("off line, direct") << false << false;
+        QTest::newRow("on line, modem") << true << true;
+    }
+    void opening() {
+        QFETCH(bool, onLine);
+        QFETCH(bool, modem);
+        panel->open(false, false);
+        panel->passwordBox()->setText(QStringLiteral("secret"));
+        panel->dialBox()->setText(QStringLiteral("0123"));
+        store("ModemWaitTime", QStringLiteral("99"));
+        panel->hide();
+
+        panel->open(onLine, modem);
+
+        QVERIFY(panel->isVisible());
+        QVERIFY(panel->password().isEmpty());
+        QVERIFY(panel->dialNumber().isEmpty());
+        QCOMPARE(panel->passwordBox()->echoMode(), QLineEdit::Password);
+        QCOMPARE(panel->comPort()->currentText(), QString("1"));
+        QCOMPARE(panel->lineEnd()->currentIndex(), 1);
+        QCOMPARE(panel->modemMode()->currentIndex(), 0);
+        QCOMPARE(panel->dialMode()->currentIndex(), 0);
+        QCOMPARE(panel->modemInterface()->currentText(), QString("BELL 103 (300BPS)"));
+        QCOMPARE(panel->modemInterface()->count(), 10);
+        QCOMPARE(panel->modemWaitTime()->text(), QString("30"));
+        QCOMPARE(panel->connectButton()->isEnabled(), !onLine);
+        QCOMPARE(panel->disconnectButton()->isEnabled(), onLine);
+        QCOMPARE(panel->modemLink(), modem);
+        QCOMPARE(panel->modemFrame()->isVisible(), modem);
+        QCOMPARE(panel->rs232Frame()->isVisible(), !modem);
+        QCOMPARE(panel->parity()->itemText(2), s->text(2560));
+    }
+
+    // The wait time takes digits only, and is stored within 0 to 30.
+    void waitTime_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("above 30") << "45" << "30";
+        QTest::newRow("in range") << "7" << "7";
+        QTest::newRow("letters refused") << "a1b2" << "12";
+        QTest::newRow("nothing") << "x" << "0";
+    }
+    void waitTime() {
+        QFETCH(QString, typed);
+        panel->open(false, true);
+        QLineEdit* box = panel->modemWaitTime();
+        // Nothing stored yet: the pauses the dial will make.
+        QCOMPARE(box->text(), QString("5"));
+        box->clear();
+        QTest::keyClicks(box, typed);
+        QTest::keyClick(box, Qt::Key_Return);
+        QTEST(stored("ModemWaitTime"), "stored");
+        QTEST(box->text(), "stored");
+    }
+
+    // Line breaks and other control characters do not get into the texts
+    // that go to the modem.
+    void modemTextsWithoutControlCharacters() {
+        panel->open(false, true);
+        for (QLineEdit* box : {panel->modemInitialise(), panel->dialBox()}) {
+            box->insert(QStringLiteral("AT&K3"));
+            box->insert(QStringLiteral("\rATDT999"));
+            box->insert(QStringLiteral("\n"));
+            QCOMPARE(box->text(), QString("AT&K3"));
+        }
+    }
+
+    // Leaving a list stores it; the four port lists store one settings text.
+    void listsStoredAsChosen() {
+        panel->open(false, false);
+        auto choose = [](QComboBox* box, int index) {
+            box->setCurrentIndex(index);
+            emit box->activated(index);
+        };
+        choose(panel->parity(), 2);
+        QCOMPARE(stored("RS232CommSettings"), QString("9600,E,8,1"));
+        choose(panel->rs232(2), 1);
+        choose(panel->rs232(0), 6);
+        QCOMPARE(stored("RS232CommSettings"), QString("150,E,7,1"));
+        choose(panel->comPort(), 2);
+        QCOMPARE(stored("ComPort"), QString("3"));
+        choose(panel->lineEnd(), 0);
+        QCOMPARE(stored("CRAndLF"), QString("0"));
+        choose(panel->modemInterface(), 7);
+        QCOMPARE(stored("ModemInterface"), QString("7"));
+        choose(panel->dialMode(), 1);
+        QCOMPARE(stored("ModemDialMode"), QString("1"));
+        choose(panel->modemMode(), 1);
+        QCOMPARE(stored("ModemManualConnect"), QString("1"));
+
+        panel->open(false, false);
+        QCOMPARE(panel->rs232(0)->currentText(), QString("150"));
+        QCOMPARE(panel->parity()->currentIndex(), 2);
+        QCOMPARE(panel->comPort()->currentText(), QString("3"));
+        QCOMPARE(panel->lineEnd()->currentIndex(), 0);
+        QCOMPARE(panel->modemInterface()->currentIndex(), 7);
+    }
+
+    void modemTexts() {
+        panel->open(false, true);
+        QTest::keyClicks(panel->modemInitialise(), QStringLiteral("ATX4"));
+        QTest::keyClick(panel->modemInitialise(), Qt::Key_Return);
+        QCOMPARE(stored("ModemInitialise"), QString("ATX4"));
+        QTest::keyClicks(panel->dialBox(), QString(40, QLatin1Char('1')));
+        QCOMPARE(panel->dialNumber().size(), 30);
+        panel->open(false, true);
+        QCOMPARE(panel->modemInitialise()->text(), QString("ATX4"));
+    }
+
+    // Enter in the password is Connect while Connect can be pressed.
+    void enterInThePassword() {
+        QSignalSpy connects(panel, &ConnectionPanel::connectClicked);
+        panel->open(false, false);
+        QTest::keyClicks(panel->passwordBox(), QStringLiteral("kelb"));
+        QTest::keyClick(panel->passwordBox(), Qt::Key_Return);
+        QCOMPARE(connects.size(), 1);
+        panel->setOnLine(true);
+        QTest::keyClick(panel->passwordBox(), Qt::Key_Return);
+        QCOMPARE(connects.size(), 1);
+    }
+
+    void linkOptions() {
+        QSignalSpy chosen(panel, &ConnectionPanel::modemLinkChosen);
+        panel->open(false, false);
+        panel->option(1)->click();
+        QVERIFY(panel->modemFrame()->isVisible());
+        QVERIFY(!panel->rs232Frame()->isVisible());
+        panel->option(0)->click();
+        QVERIFY(!panel->modemFrame()->isVisible());
+        QVERIFY(panel->rs232Frame()->isVisible());
+        QCOMPARE(chosen.size(), 2);
+        QCOMPARE(chosen.at(0).at(0).toBool(), true);
+        QCOMPARE(chosen.at(1).at(0).toBool(), false);
+    }
+};
+
+QTEST_MAIN(TestConnectionPanel)
+#include "tst_connectionpanel.moc"

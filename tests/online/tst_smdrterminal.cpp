@@ -1,0 +1,279 @@
+// The SMDR terminal: the call records of the simulated PBX shown as they
+// come and logged byte for byte, in groups of 82 characters after "*** ";
+// its log file, its text limit and its port settings; and the records of
+// the pbxsim program on a pseudo-terminal of their own.
+#include "SmdrEmitter.h"
+#include "TestEnv.h"
+#include "online/SmdrTerminal.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QTimer>
+
+using namespace wxa;
+using online::SmdrTerminal;
+using pbxsim::SmdrRecords;
+
+Q_DECLARE_METATYPE(wxa::Answer)
+
+namespace {
+
+// A port whose bytes the test puts on the line.
+class TestPort final : public link::SmdrPort {
+public:
+    bool open(int portNumber, const link::PortSettings& settings, QString& error) override {
+        if (refuse) {
+            error = QStringLiteral("no such port");
+            return false;
+        }
+        openedAs = {portNumber, settings};
+        open_ = true;
+        return true;
+    }
+    void close() override { open_ = false; }
+    bool isOpen() const override { return open_; }
+    qint64 bytesAvailable() const override { return buffer_.size(); }
+    QByteArray readAll() override { return std::exchange(buffer_, {}); }
+
+    // Bytes arrive, in one burst or byte by byte.
+    void arrive(const QByteArray& bytes, bool byteByByte = false) {
+        if (!byteByByte) {
+            buffer_ += bytes;
+            emit readyRead();
+            return;
+        }
+        for (char c : bytes) {
+            buffer_ += c;
+            emit readyRead();
+        }
+    }
+
+    bool refuse = false;
+    std::pair<int, link::PortSettings> openedAs;
+
+private:
+    bool open_ = false;
+    QByteArray buffer_;
+};
+
+struct Terminal {
+    test::TestEnv env;
+    std::unique_ptr<core::Session> s = env.session();
+    TestPort* port = new TestPort;
+    std::unique_ptr<SmdrTerminal> w;
+
+    Terminal(bool refuse = false) {
+        s->metaDB = Database::open(s->paths.metadataPath(), Database::Mode::ReadOnly);
+        s->lang.loadResources(*s->metaDB, s->log);
+        port->refuse = refuse;
+        w = std::make_unique<SmdrTerminal>(*s, std::unique_ptr<link::SmdrPort>(port));
+    }
+    QString logPath() const { return QDir(env.dataDir.path()).filePath(QStringLiteral("calls.log")); }
+    QByteArray logged() const {
+        QFile f(logPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+QByteArray records(int from, int count) {
+    QByteArray r;
+    for (int n = from; n < from + count; ++n) r += SmdrRecords::record(n, QDateTime(QDate(2026, 12, 14), QTime(9, n % 60)));
+    return r;
+}
+
+}  // namespace
+
+class TestSmdrTerminal : public QObject {
+    Q_OBJECT
+
+private slots:
+    void recordsOf82Characters() {
+        QVERIFY(SmdrRecords::heading().startsWith("*** "));
+        for (int n : {0, 1, 47, 1000}) QCOMPARE(SmdrRecords::record(n, QDateTime::currentDateTime()).size(), 82);
+    }
+
+    // The window opens its port with the stored settings at once.
+    void opensWithTheStoredSettings() {
+        Terminal t;
+        QVERIFY(t.w->connected());
+        QCOMPARE(t.port->openedAs.first, 1);
+        QCOMPARE(t.port->openedAs.second, link::PortSettings{});
+        QCOMPARE(t.w->statusText(), t.s->text(2556) + "1,    9600,N,8,1");
+        QCOMPARE(t.w->windowTitle(), QString("SMDR Monitor"));
+        QVERIFY(t.w->settingsPanel()->isHidden());
+    }
+
+    // A port that does not open is said so; the window is not connected.
+    void portThatDoesNotOpen() {
+        Terminal t(true);
+        QVERIFY(!t.w->connected());
+        QCOMPARE(t.w->statusText(), t.s->text(2555));
+        QCOMPARE(t.env.prompts.shown.size(), 1);
+        QVERIFY(t.env.prompts.shown.first().message.text.contains("no such port"));
+    }
+
+    // The PBX's stream, shown and logged exactly: byte by byte until the
+    // heading's "*** ", then only complete records of 82 characters until
+    // a quiet second passes.
+    void streamShownAndLogged() {
+        Terminal t;
+        t.env.prompts.choose(t.logPath());
+        t.w->openLogClicked();
+        QVERIFY(t.w->logging());
+        QCOMPARE(t.w->windowTitle(), QString("SMDR Terminal - calls.log"));
+
+        t.port->arrive("\r\n", true);
+        QCOMPARE(t.w->text(), QString("\n"));  // the text area shows CR LF as one line end
+        QCOMPARE(t.w->receiveThreshold(), 1);
+        t.port->arrive(SmdrRecords::heading());
+        QCOMPARE(t.w->receiveThreshold(), SmdrTerminal::GroupSize);
+
+        const QByteArray calls = records(0, 3);
+        const qsizetype shownBefore = t.w->text().size();
+        t.port->arrive(calls.left(81), true);
+        QCOMPARE(t.w->text().size(), shownBefore);  // not a whole record yet
+        t.port->arrive(calls.mid(81, 1), true);
+        QCOMPARE(t.w->text().size(), shownBefore + 81);  // one record (CR LF one character)
+        t.port->arrive(calls.mid(82), true);
+        QVERIFY(t.w->text().endsWith(QString::fromLatin1(calls.right(82)).replace("\r\n", "\n")));
+        QVERIFY(t.w->timer()->isActive());
+
+        t.w->quiet();
+        QCOMPARE(t.w->receiveThreshold(), 1);
+        t.port->arrive("X", true);
+        QVERIFY(t.w->text().endsWith("X"));
+
+        QCOMPARE(t.logged(), "\r\n" + SmdrRecords::heading() + calls + "X");
+        QVERIFY(calls.contains('\xA4'));
+    }
+
+    // A group that never completes is shown once the quiet second passes.
+    void unfinishedGroupShownAfterTheQuietSecond() {
+        Terminal t;
+        t.port->arrive(SmdrRecords::heading());
+        t.port->arrive("partial", true);
+        QVERIFY(!t.w->text().endsWith("partial"));
+        t.w->quiet();
+        QVERIFY(t.w->text().endsWith("partial"));
+    }
+
+    void textLimit() {
+        Terminal t;
+        t.w->setText(QString(24001, QLatin1Char('x')) );
+        t.port->arrive("AB");
+        QCOMPARE(t.w->text(), QString(15807, QLatin1Char('x')) + "AB");
+    }
+
+    // An existing log file: No appends to it, Yes starts it anew, Cancel
+    // offers the file dialog again.
+    void existingLogFile_data() {
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<QByteArray>("logged");
+        QTest::addColumn<int>("dialogs");
+        QTest::newRow("No appends") << QList<Answer>{Answer::No} << QByteArray("old\r\nnew") << 1;
+        QTest::newRow("Yes starts anew") << QList<Answer>{Answer::Yes} << QByteArray("new") << 1;
+        QTest::newRow("Cancel asks again") << QList<Answer>{Answer::Cancel, Answer::No} << QByteArray("old\r\nnew") << 2;
+    }
+    void existingLogFile() {
+        QFETCH(QList<Answer>, answers);
+        QFETCH(QByteArray, logged);
+        QFETCH(int, dialogs);
+        Terminal t;
+        QFile f(t.logPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old\r\n");
+        f.close();
+        for (Answer a : answers) t.env.prompts.answer(a);
+        for (int i = 0; i < dialogs; ++i) t.env.prompts.choose(t.logPath());
+
+        t.w->openLogClicked();
+        t.port->arrive("new");
+        t.w->closeLogClicked();
+
+        QCOMPARE(t.logged(), logged);
+        QCOMPARE(t.env.prompts.fileDialogs.size(), dialogs);
+        QCOMPARE(t.env.prompts.shownIds().first(), (QList<int>{2554, 2557}));
+        QCOMPARE(t.env.prompts.shown.first().message.text, t.s->text(2557) + t.logPath() + "?");
+        QCOMPARE(t.w->windowTitle(), t.s->text(2554));
+    }
+
+    // The settings stored with OK are those of the next connection, the
+    // PBX link's too; Cancel stores nothing.
+    void portSettings() {
+        Terminal t;
+        t.w->rs232Clicked();
+        QVERIFY(t.w->settingsPanel()->isVisibleTo(t.w.get()));
+        auto* speed = t.w->findChild<QComboBox*>("ComboRs232(0)");
+        QCOMPARE(speed->itemText(0), QString("9600"));  // 19200 is not offered
+        QCOMPARE(speed->currentText(), QString("9600"));
+        QCOMPARE(t.w->findChild<QComboBox*>("ComboRs232(1)")->currentText(), t.s->text(2562));
+        speed->setCurrentText("4800");
+        t.w->findChild<QComboBox*>("ComboRs232(1)")->setCurrentIndex(2);  // Even
+        t.w->findChild<QComboBox*>("ComboRs232(2)")->setCurrentText("7");
+        t.w->findChild<QComboBox*>("ComboRs232(3)")->setCurrentText("2");
+        t.w->findChild<QComboBox*>("ComboComPort")->setCurrentIndex(2);
+        t.w->settingsClosed(true);
+        QVERIFY(t.w->settingsPanel()->isHidden());
+        QCOMPARE(t.s->settings.get("Communication", "RS232CommSettings"), QString("4800,E,7,2"));
+        QCOMPARE(t.s->settings.get("Communication", "ComPort"), QString("3"));
+
+        t.w->connectClicked();  // off
+        QVERIFY(!t.w->connected());
+        QCOMPARE(t.w->statusText(), t.s->text(2555));
+        t.w->connectClicked();  // on again, with the new settings
+        QCOMPARE(t.port->openedAs.first, 3);
+        QCOMPARE(t.port->openedAs.second, (link::PortSettings{4800, 'E', 7, 2}));
+
+        t.w->rs232Clicked();
+        t.w->findChild<QComboBox*>("ComboRs232(0)")->setCurrentText("300");
+        t.w->settingsClosed(false);
+        QCOMPARE(t.s->settings.get("Communication", "RS232CommSettings"), QString("4800,E,7,2"));
+    }
+
+    // Exit closes the port and the log.
+    void exitClosesPortAndLog() {
+        Terminal t;
+        t.env.prompts.choose(t.logPath());
+        t.w->openLogClicked();
+        t.w->show();
+        t.w->findChild<QAction*>("mnuFileExit")->trigger();
+        QVERIFY(!t.port->isOpen());
+        QVERIFY(!t.w->logging());
+    }
+
+    // The pbxsim program prints its call records on a second terminal,
+    // which the terminal's own serial port reads.
+    void recordsOfThePbxsimProgram() {
+        QProcess pbxsim;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PBXSIM_PASSWORD"), QStringLiteral("kelb"));
+        pbxsim.setProcessEnvironment(environment);
+        pbxsim.start(QStringLiteral(PBXSIM_PATH), {QStringLiteral("--smdr"), QStringLiteral("50")});
+        QVERIFY(pbxsim.waitForStarted());
+        QStringList paths;  // the PBX's terminal, then the call records'
+        while (paths.size() < 2 && pbxsim.waitForReadyRead(10000))
+            while (pbxsim.canReadLine()) paths << QString::fromLocal8Bit(pbxsim.readLine()).trimmed();
+        QCOMPARE(paths.size(), 2);
+        const QString smdrPath = paths.at(1);
+
+        test::TestEnv env;
+        auto s = env.session();
+        s->metaDB = Database::open(s->paths.metadataPath(), Database::Mode::ReadOnly);
+        s->lang.loadResources(*s->metaDB, s->log);
+        s->settings.save("Communication", "PortDevice1", smdrPath);
+        SmdrTerminal w(*s, std::make_unique<link::SerialSmdrPort>(s->settings));
+        QVERIFY(w.connected());
+        QTRY_VERIFY_WITH_TIMEOUT(w.text().count(QLatin1Char('\n')) >= 4, 10000);
+        QVERIFY(w.text().startsWith("*** "));
+        QCOMPARE(w.receiveThreshold() == SmdrTerminal::GroupSize || w.receiveThreshold() == 0, true);
+        pbxsim.kill();
+        pbxsim.waitForFinished();
+    }
+};
+
+QTEST_MAIN(TestSmdrTerminal)
+#include "tst_smdrterminal.moc"
