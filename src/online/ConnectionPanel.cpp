@@ -69,7 +69,7 @@ void select(QComboBox* box, const QString& text) { box->setCurrentIndex(box->fin
 const QStringList& modemInterfaceLabels() {
     static const QStringList labels = [] {
         QStringList l;
-        for (const ModemInterface& m : modemInterfaces()) l.append(QString::fromLatin1(m.label));
+        for (const link::ModemInterface& m : link::modemInterfaces()) l.append(QString::fromLatin1(m.label));
         return l;
     }();
     return labels;
@@ -215,7 +215,7 @@ void ConnectionPanel::open(bool onLine, bool modemLink) {
     interface_->setCurrentIndex(storedIndex("ModemInterface", "0", interface_));
     initialise_->setText(settings_.get(Communication, QStringLiteral("ModemInitialise")));
     setOnLine(onLine);
-    const qint64 wait = text::wholeVal(settings_.get(Communication, QStringLiteral("ModemWaitTime"), QString::number(DefaultModemWaitTime)));
+    const qint64 wait = text::wholeVal(settings_.get(Communication, QStringLiteral("ModemWaitTime"), QString::number(link::DefaultModemWaitTime)));
     waitTime_->setText(QString::number(std::clamp<qint64>(wait, 0, LongestWait)));
 
     dial_->clear();

@@ -16,7 +16,7 @@ namespace {
 const QString Name = QStringLiteral("frmPSDataClear");
 }
 
-PSDataClearDialog::PSDataClearDialog(core::Session& session, Link& link, QWidget* parent)
+PSDataClearDialog::PSDataClearDialog(core::Session& session, link::Link& link, QWidget* parent)
     : QDialog(parent), s_(session), link_(link), clear_(new QPushButton(this)), cancel_(new QPushButton(this)) {
     setObjectName(Name);
     setWindowTitle(QStringLiteral("Portable Station Data Clear"));

@@ -8,9 +8,11 @@ namespace wxa::core {
 class Session;
 }
 
-namespace wxa::online {
-
+namespace wxa::link {
 class Link;
+}
+
+namespace wxa::online {
 
 // Language texts of the portable-station windows.
 namespace text {
@@ -27,7 +29,7 @@ inline constexpr int ClearOnlyInteractive = 3950;
 class PSDataClearDialog final : public QDialog {
     Q_OBJECT
 public:
-    PSDataClearDialog(core::Session& session, Link& link, QWidget* parent = nullptr);
+    PSDataClearDialog(core::Session& session, link::Link& link, QWidget* parent = nullptr);
 
     // The entry of the registration block in the block table.
     static constexpr int RegistrationBlock = 104;
@@ -39,7 +41,7 @@ public:
 
 private:
     core::Session& s_;
-    Link& link_;
+    link::Link& link_;
     QPushButton* clear_;
     QPushButton* cancel_;
 };

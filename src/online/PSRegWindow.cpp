@@ -46,7 +46,7 @@ bool isTickColumn(int column) { return column == PSRegWindow::ColRegister || col
 
 }  // namespace
 
-PSRegWindow::PSRegWindow(core::Session& session, Link& link, QWidget* parent)
+PSRegWindow::PSRegWindow(core::Session& session, link::Link& link, QWidget* parent)
     : QDialog(parent), s_(session), link_(link), grid_(new StationGrid(ColumnCount, this)), status_(new QLabel(this)),
       waitTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("frmPSReg"));
@@ -312,7 +312,7 @@ bool PSRegWindow::registrations(int& registered) {
 }
 
 bool PSRegWindow::terminations(QList<int>& terminatedRows) {
-    showStatus(s_.text(text::PleaseWait) + QStringLiteral("...."));
+    showStatus(s_.text(link::text::PleaseWait) + QStringLiteral("...."));
     for (int r = -1;;) {
         int d = -1;
         for (int row = r + 1; row < grid_->rowCount() && d < 0; ++row)
@@ -353,7 +353,7 @@ bool PSRegWindow::saveData(bool /*msgOn*/) {
         return false;
     }
     setEnabled(false);
-    showStatus(s_.text(text::PleaseWait) + QStringLiteral("....."));
+    showStatus(s_.text(link::text::PleaseWait) + QStringLiteral("....."));
     bool ok = false;
     try {
         ok = core::logged(s_.log, Tag + QStringLiteral(" - SaveData"), [&] {

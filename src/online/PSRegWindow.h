@@ -14,9 +14,11 @@ namespace wxa::core {
 class Session;
 }
 
-namespace wxa::online {
-
+namespace wxa::link {
 class Link;
+}
+
+namespace wxa::online {
 
 // Language texts of the registration window.
 namespace text {
@@ -56,7 +58,7 @@ inline constexpr int StateNotRead = 3952;
 class PSRegWindow final : public QDialog {
     Q_OBJECT
 public:
-    PSRegWindow(core::Session& session, Link& link, QWidget* parent = nullptr);
+    PSRegWindow(core::Session& session, link::Link& link, QWidget* parent = nullptr);
 
     static constexpr int RegistrationBlock = 104;
     // The grid's columns.
@@ -119,7 +121,7 @@ private:
     void store(const QList<bool>& registered, const QList<int>& terminatedRows);
 
     core::Session& s_;
-    Link& link_;
+    link::Link& link_;
     QTableWidget* grid_;
     QLabel* status_;
     QList<QPushButton*> buttons_;

@@ -58,9 +58,9 @@ SerialSmdrPort::SerialSmdrPort(const Settings& settings, QObject* parent) : Smdr
     connect(&port_, &QSerialPort::readyRead, this, &SmdrPort::readyRead);
 }
 
-bool SerialSmdrPort::open(int portNumber, const PortSettings& s, QString& error) {
+bool SerialSmdrPort::open(int portNumber, const link::PortSettings& s, QString& error) {
     port_.close();
-    port_.setPortName(SerialTransport::devicePath(settings_, portNumber));
+    port_.setPortName(link::SerialTransport::devicePath(settings_, portNumber));
     if (!port_.open(QIODevice::ReadWrite)) {
         error = port_.errorString();
         return false;
@@ -192,7 +192,7 @@ QString SmdrTerminal::statusText() const { return status_->text(); }
 void SmdrTerminal::portReady() {
     const QString settings = s_.settings.get(Communication, QStringLiteral("RS232CommSettings"), QStringLiteral("9600,N,8,1")).toUpper();
     const int number = s_.settings.get(Communication, QStringLiteral("ComPort"), QStringLiteral("1")).toInt();
-    const std::optional<PortSettings> parsed = parsePortSettings(settings);
+    const std::optional<link::PortSettings> parsed = link::parsePortSettings(settings);
     if (!parsed) throw Error(380, QStringLiteral("Invalid property value (settings %1)").arg(settings));
     QString error;
     if (!port_->open(number, *parsed, error))

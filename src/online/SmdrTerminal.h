@@ -46,7 +46,7 @@ class SmdrPort : public QObject {
 public:
     using QObject::QObject;
     // Opens port number 1 to 8 with the settings; false with the reason.
-    virtual bool open(int portNumber, const PortSettings& settings, QString& error) = 0;
+    virtual bool open(int portNumber, const link::PortSettings& settings, QString& error) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
     virtual qint64 bytesAvailable() const = 0;
@@ -62,7 +62,7 @@ class SerialSmdrPort final : public SmdrPort {
     Q_OBJECT
 public:
     explicit SerialSmdrPort(const Settings& settings, QObject* parent = nullptr);
-    bool open(int portNumber, const PortSettings& settings, QString& error) override;
+    bool open(int portNumber, const link::PortSettings& settings, QString& error) override;
     void close() override;
     bool isOpen() const override { return port_.isOpen(); }
     qint64 bytesAvailable() const override { return port_.bytesAvailable(); }

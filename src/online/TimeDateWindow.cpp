@@ -43,7 +43,7 @@ Edit* edit(const char* name, const QString& format, bool readOnly, QWidget* pare
 
 }  // namespace
 
-TimeDateWindow::TimeDateWindow(core::Session& session, Link& link, QWidget* parent)
+TimeDateWindow::TimeDateWindow(core::Session& session, link::Link& link, QWidget* parent)
     : QDialog(parent), s_(session), link_(link), timer_(new QTimer(this)) {
     setObjectName(Name);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -155,7 +155,7 @@ void TimeDateWindow::activate() {
     setEnabled(false);
     core::handled(s_.log, Name, [&] {
         if (!s_.onLine) return;
-        PbxClock clock(link_, twelveHour());
+        link::PbxClock clock(link_, twelveHour());
         // A failed read keeps what the display showed.
         if (const std::optional<QDateTime> t = clock.getSystemTime()) {
             pbxTime_ = *t;
@@ -168,19 +168,19 @@ void TimeDateWindow::activate() {
 }
 
 bool TimeDateWindow::setSystemTime(const QDateTime& when) {
-    if (!clockrecord::inClockYears(when.date().year())) {
+    if (!link::clockrecord::inClockYears(when.date().year())) {
         s_.prompts.message(core::Msg(s_.lang)
                                .information()
                                .text(text::YearBetween)
-                               .plain(QStringLiteral(" %1 ").arg(clockrecord::FirstYear))
+                               .plain(QStringLiteral(" %1 ").arg(link::clockrecord::FirstYear))
                                .text(text::YearAnd)
-                               .plain(QStringLiteral(" %1").arg(clockrecord::LastYear))
+                               .plain(QStringLiteral(" %1").arg(link::clockrecord::LastYear))
                                .title(text::InvalidDateTitle)
                                .build());
         return false;
     }
     return core::logged(s_.log, Name + QStringLiteral(" - SetSystemTime"),
-                        [&] { return PbxClock(link_, twelveHour()).setSystemTime(when); });
+                        [&] { return link::PbxClock(link_, twelveHour()).setSystemTime(when); });
 }
 
 void TimeDateWindow::setClicked() {

@@ -14,9 +14,11 @@ namespace wxa::core {
 class Session;
 }
 
-namespace wxa::online {
-
+namespace wxa::link {
 class Link;
+}
+
+namespace wxa::online {
 
 // Language texts of the clock window.
 namespace text {
@@ -37,7 +39,7 @@ inline constexpr int ConnectFirst = 2958;
 class TimeDateWindow final : public QDialog {
     Q_OBJECT
 public:
-    TimeDateWindow(core::Session& session, Link& link, QWidget* parent = nullptr);
+    TimeDateWindow(core::Session& session, link::Link& link, QWidget* parent = nullptr);
 
     static constexpr int TickMs = 990;
 
@@ -69,7 +71,7 @@ private:
     bool setSystemTime(const QDateTime& when);
 
     core::Session& s_;
-    Link& link_;
+    link::Link& link_;
     QDateTime pbxTime_;
     bool activated_ = false;
     QDateEdit* morDate_;
