@@ -388,7 +388,7 @@ void MainWindow::load() {
         siteFiles_->recoverTempDB();
         i18n::updateMainCaptions(this, s.lang);
         menuItem(QStringLiteral("mnuDECT"))->setText(s.text(s.site.country == 1 ? 2942 : 2941));
-        link::loadConnectionCombos(*connectionPanel_, s.lang);
+        online::loadConnectionCombos(*connectionPanel_, s.lang);
 
         core::LanguageMenu languages;
         for (int i = 0; i < 10; ++i)

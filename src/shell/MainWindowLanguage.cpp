@@ -110,7 +110,7 @@ void MainWindow::switchLanguage(int index) {
 
         i18n::updateMainCaptions(this, s.lang);
         menuItem(QStringLiteral("mnuDECT"))->setText(s.text(s.site.country == 1 ? 2942 : 2941));
-        link::loadConnectionCombos(*connectionPanel_, s.lang);
+        online::loadConnectionCombos(*connectionPanel_, s.lang);
         updateSystemStatusPanel();
         statusPanels_[1]->setText(s.text(s.interactiveMode ? 2944 : 2943).toUpper());
         setWindowTitle(getMainCaption(s));

@@ -42,7 +42,7 @@ void MainWindow::smdrMonitorCommand() {
             // The terminal takes the port the PBX link may be using.
             if (s.onLine) disconnectClicked();
         }
-        runModal<online::SmdrTerminal>(s, std::make_unique<link::SerialSmdrPort>(s.settings), this);
+        runModal<online::SmdrTerminal>(s, std::make_unique<online::SerialSmdrPort>(s.settings), this);
     });
     setEnabled(true);
 }

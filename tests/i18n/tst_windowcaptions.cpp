@@ -174,7 +174,7 @@ class TestWindowCaptions : public QObject {
         if (formClass == "frmPSReg") return keep(new online::PSRegWindow(s(), app->link));
         if (formClass == "frmTimeDate") return keep(new online::TimeDateWindow(s(), app->link));
         if (formClass == "frmTerminal")
-            return keep(new online::SmdrTerminal(s(), std::make_unique<link::SerialSmdrPort>(s().settings)));
+            return keep(new online::SmdrTerminal(s(), std::make_unique<online::SerialSmdrPort>(s().settings)));
         if (formClass == "frmSysVersion") {
             shell::SystemVersionDialog::Host host{[] { return false; }, [](int, int) { return false; }, [] {}};
             auto* d = keep(new shell::SystemVersionDialog(s(), host));

@@ -37,7 +37,7 @@ private slots:
         s->lang.loadResources(*s->metaDB, s->log);
         window = std::make_unique<QWidget>();
         panel = new ConnectionPanel(s->settings, window.get());
-        link::loadConnectionCombos(*panel, s->lang);
+        online::loadConnectionCombos(*panel, s->lang);
         window->show();
     }
     void cleanup() {

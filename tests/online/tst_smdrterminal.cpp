@@ -23,7 +23,7 @@ Q_DECLARE_METATYPE(wxa::Answer)
 namespace {
 
 // A port whose bytes the test puts on the line.
-class TestPort final : public link::SmdrPort {
+class TestPort final : public online::SmdrPort {
 public:
     bool open(int portNumber, const link::PortSettings& settings, QString& error) override {
         if (refuse) {
@@ -70,7 +70,7 @@ struct Terminal {
         s->metaDB = Database::open(s->paths.metadataPath(), Database::Mode::ReadOnly);
         s->lang.loadResources(*s->metaDB, s->log);
         port->refuse = refuse;
-        w = std::make_unique<SmdrTerminal>(*s, std::unique_ptr<link::SmdrPort>(port));
+        w = std::make_unique<SmdrTerminal>(*s, std::unique_ptr<online::SmdrPort>(port));
     }
     QString logPath() const { return QDir(env.dataDir.path()).filePath(QStringLiteral("calls.log")); }
     QByteArray logged() const {
@@ -265,7 +265,7 @@ private slots:
         s->metaDB = Database::open(s->paths.metadataPath(), Database::Mode::ReadOnly);
         s->lang.loadResources(*s->metaDB, s->log);
         s->settings.save("Communication", "PortDevice1", smdrPath);
-        SmdrTerminal w(*s, std::make_unique<link::SerialSmdrPort>(s->settings));
+        SmdrTerminal w(*s, std::make_unique<online::SerialSmdrPort>(s->settings));
         QVERIFY(w.connected());
         QTRY_VERIFY_WITH_TIMEOUT(w.text().count(QLatin1Char('\n')) >= 4, 10000);
         QVERIFY(w.text().startsWith("*** "));
