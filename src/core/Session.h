@@ -82,7 +82,6 @@ public:
     QString locDecimalSep = QStringLiteral(".");
     QString locAM;
     QString locPM;
-    QString helpFile;
 
     // Site and link state.
     bool siteDBOpen = false;

@@ -6,7 +6,7 @@
 #include "DilForm.h"
 #include "LcrForm.h"
 #include "OptionsForm.h"
-#include "forms/StandInForm.h"
+#include "forms/FormWindowClass.h"
 
 namespace wxa::features {
 

@@ -8,9 +8,8 @@ class Session;
 
 namespace wxa::features {
 
-// Adds the feature editors' form classes: frmARS, frmDayNight and frmLCR on
-// the feature-form frame; frmDDINumber, frmDIL1N and frmOptions as stand-ins
-// for now.
+// Adds the feature editors' form classes: frmARS, frmDayNight, frmDDINumber,
+// frmDIL1N, frmLCR and frmOptions, each a window on the feature-form frame.
 void addFormClasses(core::FormClassRegistry& registry, core::Session& s);
 
 }  // namespace wxa::features

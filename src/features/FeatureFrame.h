@@ -2,7 +2,7 @@
 
 #include "core/FormDispatch.h"
 #include "core/OpenForms.h"
-#include "forms/StandInForm.h"
+#include "forms/FormWindowClass.h"
 #include "forms/TemplateGrid.h"
 #include "platform/Recordset.h"
 
@@ -175,11 +175,11 @@ private:
 
 // A form class whose window is made by a function of the session and the
 // load context.
-class FeatureFormClass final : public forms::StandInForm {
+class FeatureFormClass final : public forms::FormWindowClass {
 public:
     using Maker = std::function<QWidget*(core::Session&, const core::FormLoadContext&, QWidget*)>;
     FeatureFormClass(QString className, core::Session& s, Maker make)
-        : StandInForm(std::move(className)), s_(s), make_(std::move(make)) {}
+        : FormWindowClass(std::move(className)), s_(s), make_(std::move(make)) {}
 
 protected:
     QWidget* createWindow(QWidget* parent, const core::FormLoadContext& context) override {

@@ -143,7 +143,7 @@ void CustomForms::buildInstances() {
     }
 }
 
-StandInForm* CustomForms::instance(int slot) const {
+FormWindowClass* CustomForms::instance(int slot) const {
     if (slot < 1 || slot > MaxForms) return nullptr;
     return instances_[size_t(slot)].get();
 }

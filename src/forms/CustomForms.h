@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StandInForm.h"
+#include "FormWindowClass.h"
 
 #include <QList>
 #include <QString>
@@ -69,7 +69,7 @@ public:
     // The form instance of each slot, made anew from the definitions
     // (BuildCustomisedFormsAndMenuItems); a slot without a name has none.
     void buildInstances();
-    StandInForm* instance(int slot) const;
+    FormWindowClass* instance(int slot) const;
 
     // Opening a custom form (mnuCustForm_Click): the current-form context
     // for slot; false, with message 3932, when its fields are gone.
@@ -77,7 +77,7 @@ public:
 
 private:
     core::Session& s_;
-    std::array<std::shared_ptr<StandInForm>, MaxForms + 1> instances_{};
+    std::array<std::shared_ptr<FormWindowClass>, MaxForms + 1> instances_{};
 };
 
 // frmUniversal, the custom form editor: choose a base form, tick its fields

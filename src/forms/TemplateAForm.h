@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StandInForm.h"
+#include "FormWindowClass.h"
 #include "TemplateGrid.h"
 #include "core/OpenForms.h"
 
@@ -124,9 +124,9 @@ private:
 std::optional<QColor> buttonBackColour(const QString& value);
 
 // The form class "frmTemplateA".
-class TemplateAForm final : public StandInForm {
+class TemplateAForm final : public FormWindowClass {
 public:
-    explicit TemplateAForm(core::Session& s) : StandInForm(QStringLiteral("frmTemplateA")), s_(s) {}
+    explicit TemplateAForm(core::Session& s) : FormWindowClass(QStringLiteral("frmTemplateA")), s_(s) {}
 
 protected:
     QWidget* createWindow(QWidget* parent, const core::FormLoadContext& context) override;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "StandInForm.h"
+#include "FormWindowClass.h"
 #include "TemplateBRecord.h"
 #include "core/OpenForms.h"
 
@@ -93,9 +93,9 @@ private:
 };
 
 // The form class "frmTemplateB".
-class TemplateBForm final : public StandInForm {
+class TemplateBForm final : public FormWindowClass {
 public:
-    explicit TemplateBForm(core::Session& s) : StandInForm(QStringLiteral("frmTemplateB")), s_(s) {}
+    explicit TemplateBForm(core::Session& s) : FormWindowClass(QStringLiteral("frmTemplateB")), s_(s) {}
 
 protected:
     QWidget* createWindow(QWidget* parent, const core::FormLoadContext& context) override;

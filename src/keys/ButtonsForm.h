@@ -5,7 +5,7 @@
 #include "StationKeys.h"
 #include "core/FormDispatch.h"
 #include "core/OpenForms.h"
-#include "forms/StandInForm.h"
+#include "forms/FormWindowClass.h"
 #include "i18n/Captions.h"
 
 #include <QTableWidget>

@@ -8,9 +8,9 @@
 #include "core/FieldWords.h"
 #include "core/Messages.h"
 #include "core/Session.h"
+#include "forms/FormWindowClass.h"
 #include "forms/TemplateGrid.h"
 #include "platform/Recordset.h"
-#include "forms/StandInForm.h"
 
 #include <QBoxLayout>
 #include <QButtonGroup>

@@ -4,7 +4,7 @@
 #include "SelectionLists.h"
 #include "core/FormDispatch.h"
 #include "core/OpenForms.h"
-#include "forms/StandInForm.h"
+#include "forms/FormWindowClass.h"
 
 #include <QWidget>
 #include <array>
@@ -133,10 +133,10 @@ protected:
 // The form class of a key editor window: Window::FormClass names it, and
 // its window is created on first use.
 template <typename Window>
-class KeyFormClass final : public forms::StandInForm {
+class KeyFormClass final : public forms::FormWindowClass {
 public:
     KeyFormClass(core::Session& s, const FlexButtons& catalogue)
-        : StandInForm(QLatin1String(Window::FormClass)), s_(s), catalogue_(catalogue) {}
+        : FormWindowClass(QLatin1String(Window::FormClass)), s_(s), catalogue_(catalogue) {}
 
 protected:
     QWidget* createWindow(QWidget* parent, const core::FormLoadContext& context) override {

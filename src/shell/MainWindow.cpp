@@ -13,7 +13,7 @@
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
 #include "forms/CustomForms.h"
-#include "forms/StandInForm.h"
+#include "forms/FormWindowClass.h"
 #include "i18n/Captions.h"
 #include "i18n/HelpCaptions.h"
 #include "online/ConnectionPanel.h"
@@ -238,7 +238,7 @@ void MainWindow::loadForms(const QString& tag) {
                 if (tagOf(sub) == tag) return showChild(sub->widget());
             return;
         }
-        auto* instance = dynamic_cast<forms::StandInForm*>(form->formObject.get());
+        auto* instance = dynamic_cast<forms::FormWindowClass*>(form->formObject.get());
         if (!instance)
             throw Error(err::ObjectNotSet,
                         QStringLiteral("Object variable or With block variable not set (form %1 has no form class)").arg(tag));
@@ -376,7 +376,6 @@ bool MainWindow::initialise() {
         s.onLetter = s.text(2045).isEmpty() ? QChar() : s.text(2045).front();
         s.offLetter = s.text(2940).isEmpty() ? QChar() : s.text(2940).front();
         s.buttonWidth = s.lang.currentLangId() == 0 ? 750 : 1100;
-        s.helpFile = startup::helpFileFor(s.paths, s.lang.currentLangId());
     });
     return !refused;
 }

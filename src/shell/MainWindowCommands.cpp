@@ -12,9 +12,9 @@
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
 #include "core/Session.h"
-#include "forms/StandInForm.h"
-#include "platform/Recordset.h"
+#include "forms/FormWindowClass.h"
 #include "platform/Error.h"
+#include "platform/Recordset.h"
 #include "platform/Text.h"
 
 #include <QAction>
@@ -195,7 +195,7 @@ void MainWindow::preloadForm() {
     if (!s.siteDB) return;
     const QString tag = QStringLiteral("AbsMsgs");
     const core::FormDefEntry* form = core::formOfTag(s, tag);
-    auto* instance = form ? dynamic_cast<forms::StandInForm*>(form->formObject.get()) : nullptr;
+    auto* instance = form ? dynamic_cast<forms::FormWindowClass*>(form->formObject.get()) : nullptr;
     // An absent-messages form the user has open is not unloaded.
     if (!instance || instance->isLoaded()) return;
     s.formLoad.tag = tag;

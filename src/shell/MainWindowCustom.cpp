@@ -77,7 +77,7 @@ void MainWindow::loadCustomForm(int slot) {
     core::Session& s = app_.session;
     core::handled(s.log, QStringLiteral("frmMain - mnuCustForm_Click"), [&] {
         if (!customForms_->setLoadContext(slot)) return;
-        forms::StandInForm* instance = customForms_->instance(slot);
+        forms::FormWindowClass* instance = customForms_->instance(slot);
         if (!instance) return;
         const QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::CreationOrder);
         QList<core::LoadedForm> loaded;

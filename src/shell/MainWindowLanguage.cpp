@@ -106,7 +106,6 @@ void MainWindow::switchLanguage(int index) {
         s.onLetter = s.text(2045).isEmpty() ? QChar() : s.text(2045).front();
         s.offLetter = s.text(2940).isEmpty() ? QChar() : s.text(2940).front();
         s.buttonWidth = loaded == 0 ? 750 : 1100;
-        s.helpFile = startup::helpFileFor(s.paths, loaded);
 
         i18n::updateMainCaptions(this, s.lang);
         menuItem(QStringLiteral("mnuDECT"))->setText(s.text(s.site.country == 1 ? 2942 : 2941));

@@ -3,9 +3,9 @@
 #include "MenuTree.h"
 #include "core/ErrorLog.h"
 #include "core/Session.h"
+#include "forms/FormWindowClass.h"
 #include "i18n/Captions.h"
 #include "platform/Text.h"
-#include "forms/StandInForm.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,10 +3,10 @@
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
 #include "core/Session.h"
+#include "forms/FormWindowClass.h"
 #include "i18n/Captions.h"
 #include "platform/Database.h"
 #include "platform/Prompts.h"
-#include "forms/StandInForm.h"
 
 #include <QApplication>
 #include <QBoxLayout>

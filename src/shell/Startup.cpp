@@ -2,14 +2,13 @@
 
 #include "blocks/TransferEstimates.h"
 #include "features/FeatureForms.h"
-#include "forms/StandInForm.h"
+#include "forms/FormWindowClass.h"
 #include "keys/KeyForms.h"
 #include "link/Modem.h"
 #include "link/SerialTransport.h"
 #include "platform/Clock.h"
 #include "platform/Text.h"
 
-#include <QFileInfo>
 #include <QLocale>
 
 namespace wxa::shell {
@@ -71,11 +70,6 @@ std::optional<QString> metadataFormatVersion(core::Session& s) {
         s.metaDB->query(QStringLiteral("SELECT DefaultValue FROM FieldDef WHERE FieldAbbreviation = 'RZIWXAVER'"));
     if (rows.isEmpty()) return std::nullopt;
     return rows.rows.front().at(0).toString();
-}
-
-QString helpFileFor(const Paths& paths, int langId) {
-    const QString own = paths.program(QStringLiteral("WXAUserGuide%1.HLP").arg(langId));
-    return QFileInfo::exists(own) ? own : paths.program(QStringLiteral("WXAUserGuide0.HLP"));
 }
 
 void getRegionalSettings(core::Session& s) {

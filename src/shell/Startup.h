@@ -80,10 +80,6 @@ TemplateInfo readTemplateInfo(const core::Session& s);
 // The DefaultValue of the metadata's 'RZIWXAVER' field, if it has that row.
 std::optional<QString> metadataFormatVersion(core::Session& s);
 
-// The help file for the language in use: "WXAUserGuide<n>.HLP" of the
-// program folder when it exists, otherwise "WXAUserGuide0.HLP".
-QString helpFileFor(const Paths& paths, int langId);
-
 // The user's AM and PM designators and decimal separator.
 void getRegionalSettings(core::Session& s);
 

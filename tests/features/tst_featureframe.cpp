@@ -293,7 +293,7 @@ private slots:
         core::FormClassRegistry registry;
         features::addFormClasses(registry, *site->s);
         for (const char* stillToCome : {"frmDDINumber", "frmDIL1N", "frmOptions"}) QVERIFY(registry.has(stillToCome));
-        const auto instance = std::dynamic_pointer_cast<forms::StandInForm>(registry.create(className));
+        const auto instance = std::dynamic_pointer_cast<forms::FormWindowClass>(registry.create(className));
         QVERIFY(instance);
         const core::FormLoadContext context = test::formContext(*site->s, form);
         QPointer<QWidget> w = instance->window(nullptr, context);

@@ -150,16 +150,6 @@ private slots:
         QCOMPARE(settings().get("Registration", "CountryRegion"), QString("1"));
     }
 
-    void helpFileFollowsTheLanguage() {
-        env->copyProgramFiles();
-        const Paths p = env->paths();
-        QCOMPARE(shell::startup::helpFileFor(p, 2), p.program("WXAUserGuide0.HLP"));
-        QFile own(p.program("WXAUserGuide2.HLP"));
-        QVERIFY(own.open(QIODevice::WriteOnly));
-        own.close();
-        QCOMPARE(shell::startup::helpFileFor(p, 2), p.program("WXAUserGuide2.HLP"));
-    }
-
     void aboutShowsTheBannerWithClose() {
         auto app = makeApp();
         MainWindow w(*app);

@@ -1,4 +1,4 @@
-#include "StandInForm.h"
+#include "FormWindowClass.h"
 
 #include "TemplateAForm.h"
 #include "TemplateBForm.h"
@@ -12,9 +12,7 @@ void closeWithFrame(QWidget* window) {
     else window->close();
 }
 
-QWidget* StandInForm::createWindow(QWidget* parent, const core::FormLoadContext&) { return new QWidget(parent); }
-
-QWidget* StandInForm::window(QWidget* parent, const core::FormLoadContext& context) {
+QWidget* FormWindowClass::window(QWidget* parent, const core::FormLoadContext& context) {
     if (!window_) {
         window_ = createWindow(parent, context);
         window_->setObjectName(className_);
@@ -24,11 +22,6 @@ QWidget* StandInForm::window(QWidget* parent, const core::FormLoadContext& conte
         window_->setProperty("GridRS", context.sql);
     }
     return window_;
-}
-
-void addStandInClasses(core::FormClassRegistry& registry, const QStringList& classNames) {
-    for (const QString& name : classNames)
-        registry.add(name, [name] { return std::make_shared<StandInForm>(name); });
 }
 
 void addFormClasses(core::FormClassRegistry& registry, core::Session& s) {

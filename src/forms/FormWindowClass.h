@@ -12,12 +12,13 @@ class Session;
 
 namespace wxa::forms {
 
-// A form class whose window is an empty child window for now: its load takes
-// the caption, the tag ("Tag") and the record source of its grid ("GridRS")
-// from the form context it is first shown with.
-class StandInForm : public core::FormObject {
+// The form class of a programming window: it creates the window on first use
+// and keeps it while it is open. The window takes the caption, the tag ("Tag")
+// and the record source of its grid ("GridRS") from the form context it is
+// first shown with.
+class FormWindowClass : public core::FormObject {
 public:
-    explicit StandInForm(QString className) : className_(std::move(className)) {}
+    explicit FormWindowClass(QString className) : className_(std::move(className)) {}
     QString className() const override { return className_; }
 
     // The form's window, created and loaded on first use.
@@ -25,8 +26,8 @@ public:
     bool isLoaded() const { return !window_.isNull(); }
 
 protected:
-    // The window of a form class of its own; the stand-in is an empty window.
-    virtual QWidget* createWindow(QWidget* parent, const core::FormLoadContext& context);
+    // The window of this form class.
+    virtual QWidget* createWindow(QWidget* parent, const core::FormLoadContext& context) = 0;
 
 private:
     QString className_;
@@ -38,7 +39,5 @@ void closeWithFrame(QWidget* window);
 
 // Adds the form engine's classes (frmTemplateA, frmTemplateB).
 void addFormClasses(core::FormClassRegistry& registry, core::Session& s);
-// Adds classes by name as stand-ins.
-void addStandInClasses(core::FormClassRegistry& registry, const QStringList& classNames);
 
 }  // namespace wxa::forms
