@@ -13,10 +13,9 @@ class ErrorLog;
 
 // What the system model holds for the open site: the numbering maps, the
 // settings read beside them, the country defaults and the telephone-type and
-// DIL tables. The session owns one; the operations that fill and use it
-// (NumberPlan, CountryDefaults, PhoneTypes, DILCodes) work on it. All of it
-// is plain data with inline construction, so the session can hold it
-// without depending on this library's code.
+// DIL tables. The session owns one; the numbering plan's rules (sysmodel's
+// NumberPlan) and the country, telephone-type and DIL tables' own operations
+// fill and use it.
 struct SystemModel {
     explicit SystemModel(ErrorLog& log) : maps(&log) {}
 
