@@ -4,8 +4,6 @@
 #include "link/PbxClock.h"
 
 #include <QTest>
-#include <QTimeEdit>
-#include <QTimer>
 
 using namespace wxa;
 namespace record = link::clockrecord;

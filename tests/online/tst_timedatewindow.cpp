@@ -10,18 +10,11 @@
 
 using namespace wxa;
 using online::TimeDateWindow;
-namespace record = link::clockrecord;
 
 namespace {
 
 constexpr int TwelveHour = 2;
 constexpr int TwentyFourHour = 1;
-
-QByteArray bytes(std::initializer_list<int> values) {
-    QByteArray b;
-    for (int v : values) b.append(char(v));
-    return b;
-}
 
 // Logged in to a PBX whose clock codes its hours as the market does.
 std::unique_ptr<test::LinkRig> market(int timeFormat, bool extended = true) {
