@@ -246,7 +246,7 @@ private slots:
         if (!frameOpens) return;
         QVERIFY(d->height() > height);
         QVERIFY(d->passwordFrame()->geometry().bottom() <= d->height());
-        d->grab().save("/tmp/wt17-sysversion-code.png");
+        if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty()) d->grab().save(QDir(dir).filePath("sysversion-code.png"));
         d->passwordBox()->setText(typed);
         QTest::keyClick(d->passwordBox(), Qt::Key_Return);
         QCOMPARE(rec.maintenance, menu);
@@ -277,7 +277,6 @@ private slots:
             QTimer::singleShot(0, this, [this] {
                 auto* d = qobject_cast<SystemVersionDialog*>(win->systemVersionDialog());
                 QVERIFY(d);
-                d->grab().save("/tmp/wt17-sysversion.png");
                 choose(*d, 0, 1);
                 d->okButton()->click();
             });
