@@ -45,6 +45,7 @@ const QList<Expected> Texts{
     {205, "Only here", "Only here"},          // not in the file
     {206, "Don't save", "Nicht speichern"},   // the same base text twice
     {207, "x' OR '1'='1", "y"},               // read as a text, never as SQL
+    {208, "Save", "Save"},                    // the first row's translation is NULL
 };
 
 // Rows of the language file's Resource: base text, language 1, language 3.
@@ -60,6 +61,8 @@ const QList<QVariantList> LanguageOne{
     {"Print", "Drucken", QVariant()},
     {"Only here ", "Nur hier", QVariant()},
     {"x' OR '1'='1", "y", QVariant()},
+    {"Save", QVariant(), QVariant()},
+    {"save", "Speichern", QVariant()},
     {"Not in the metadata", "Nicht da", QVariant()},
 };
 

@@ -354,6 +354,17 @@ private slots:
         QVERIFY(!QFile::exists(QDir(env->dataDir.path()).filePath("WXtemp.ppp")));
     }
 
+    // The converted working copy is whole and compacted: no page is left
+    // free by the tables and rows the conversion removed.
+    void aConversionLeavesTheWorkingCopyCompacted() {
+        newSite(false);
+        QVERIFY(win->dbVerUpdateForBatch(1, 3));
+        auto copy = Database::open(workingCopy(), Database::Mode::ReadOnly);
+        QCOMPARE(copy->scalar("PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(copy->scalar("PRAGMA freelist_count").toInt(), 0);
+        QCOMPARE(extensions(), 32);
+    }
+
     // A small site that becomes a large one: empty voice-mail ports 13 to 24
     // get their default numbers; a port with a number keeps it; a number the
     // plan refuses leaves its port empty, and the refusals are told once.
