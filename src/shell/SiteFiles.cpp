@@ -311,7 +311,23 @@ void SiteFiles::saveDB() {
         }
         const QString target = QDir(s_.sitePath).filePath(name);
         s_.prompts.setPointer(Pointer::Busy);
-        if (QFileInfo(target) != QFileInfo(workingCopyPath())) writeSiteFile(target);
+        try {
+            if (QFileInfo(target) != QFileInfo(workingCopyPath())) writeSiteFile(target);
+        } catch (...) {
+            // A folder that is gone or a file that is locked: the user is
+            // told where the site could not go, and that nothing is lost.
+            s_.log.logError(core::currentError(std::current_exception()), QStringLiteral("SaveDB"), false);
+            s_.prompts.message(Msg(s_.lang)
+                                   .warning()
+                                   .text(3948)
+                                   .plain(QDir::toNativeSeparators(target))
+                                   .cr()
+                                   .cr()
+                                   .text(3949)
+                                   .title(2396)
+                                   .build());
+            return;
+        }
         s_.prompts.setPointer(Pointer::Default);
         s_.prompts.message(Msg(s_.lang).information().text(2632).title(2619).build());
         s_.siteDBEdited = false;

@@ -372,7 +372,7 @@ private slots:
     void failureBeforeTheReplaceKeepsTheOldFile_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QList<int>>("shown");
-        QTest::newRow("Save") << "save" << QList<int>{2863, 2860, 2861, 2862};
+        QTest::newRow("Save") << "save" << QList<int>{2396, 3948, 3949};
         QTest::newRow("Save As over the site file") << "save as" << QList<int>{2625, 2626, 2628};
         QTest::newRow("Open") << "open" << QList<int>{2625, 2626, 2628};
         QTest::newRow("New") << "new" << QList<int>{2863, 2860, 2861, 2862};
@@ -415,6 +415,24 @@ private slots:
         QVERIFY(s().siteDBEdited);
         QCOMPARE(editIn(*s().siteDB), QString("unsaved"));
         QCOMPARE(win->windowTitle(), caption(4, "shop.Vdb"));
+    }
+
+    // The folder of the site file is gone: Save says so, the edits stay in
+    // the working copy, and Save As writes them elsewhere.
+    void saveToAFolderThatIsGone() {
+        start();
+        savedAndEditedAgain();
+        QVERIFY(sites->remove());
+        win->fileSave();
+        QVERIFY(!s().saveSucceeded);
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2396, 3948, 3949}}));
+        QVERIFY(env->prompts.shown.front().message.text.contains("shop.Vdb"));
+        QVERIFY(s().siteDBEdited);
+        QTemporaryDir elsewhere;
+        env->prompts.choose(QDir(elsewhere.path()).filePath("shop.Vdb"));
+        win->fileSaveAs();
+        QVERIFY(s().saveSucceeded && !s().siteDBEdited);
+        QCOMPARE(editIn(QDir(elsewhere.path()).filePath("shop.Vdb")), QString("unsaved"));
     }
 
     void dialogLoop_data() {

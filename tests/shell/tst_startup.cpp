@@ -259,6 +259,8 @@ private slots:
                                                         << QList<QList<int>>{discard} << false << true;
         QTest::newRow("discarded, the site's save cancelled") << true << QList<Answer>{Answer::Yes, Answer::Cancel}
                                                               << QList<QList<int>>{discard, save} << false << false;
+        QTest::newRow("discarded, the site saved") << true << QList<Answer>{Answer::Yes, Answer::Yes}
+                                                   << QList<QList<int>>{discard, save} << false << true;
         QTest::newRow("discarded, the site not saved") << true << QList<Answer>{Answer::Yes, Answer::No}
                                                        << QList<QList<int>>{discard, save} << false << true;
     }
@@ -280,6 +282,8 @@ private slots:
         app->session.siteDBEdited = siteEdited;
         env->prompts.shown.clear();
         for (Answer a : answers) env->prompts.answer(a);
+        const QString saved = QDir(env->dataDir.path()).filePath("site.Vdb");
+        env->prompts.choose(saved);
 
         w.menuItem("mnuExit")->trigger();
         QTEST(env->prompts.shownIds(), "asked");
@@ -288,6 +292,7 @@ private slots:
         QCOMPARE(test::openTemplateA(w, "Extn1Primary") != nullptr, formOpen);
         QCOMPARE(QFile::exists(QDir(env->dataDir.path()).filePath(files::WorkingCopy)), !ends);
         if (formOpen) QCOMPARE(form->grid().text(0, form->grid().columnOf("EXTNAM")), QString("ANNA"));
+        QCOMPARE(QFile::exists(saved), answers.size() == 2 && answers.last() == Answer::Yes);
     }
 
     void fileExitClosesThroughTheQuery() {
