@@ -23,7 +23,7 @@ namespace wxa::i18n {
 class HelpCaptionsWindow;
 }
 
-namespace wxa::link {
+namespace wxa::online {
 class ConnectionPanel;
 }
 
