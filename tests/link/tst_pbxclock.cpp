@@ -1,31 +1,22 @@
 // The PBX clock: the clock record in 12- and 24-hour markets, read from and
 // set on the simulated PBX.
-#include "LinkRig.h"
+#include "ClockRig.h"
 #include "link/PbxClock.h"
 
 #include <QTest>
 
 using namespace wxa;
+using test::market;
+using test::TwelveHour;
+using test::TwentyFourHour;
 namespace record = link::clockrecord;
 
 namespace {
-
-constexpr int TwelveHour = 2;
-constexpr int TwentyFourHour = 1;
 
 QByteArray bytes(std::initializer_list<int> values) {
     QByteArray b;
     for (int v : values) b.append(char(v));
     return b;
-}
-
-// Logged in to a PBX whose clock codes its hours as the market does.
-std::unique_ptr<test::LinkRig> market(int timeFormat, bool extended = true) {
-    auto rig = std::make_unique<test::LinkRig>(test::pbxConfig(pbxsim::Model::Master, extended));
-    rig->pbx.config().twelveHourClock = timeFormat == TwelveHour;
-    rig->session->sysModel.country.timeFormat = timeFormat;
-    if (rig->logIn() != link::LoginResult::LoginOK) qFatal("the simulated PBX refused the log-in");
-    return rig;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The clock window reading and setting the simulated PBX's running clock.
-#include "link/LinkRig.h"
+#include "link/ClockRig.h"
 #include "online/TimeDateWindow.h"
 
 #include <QDateEdit>
@@ -9,23 +9,10 @@
 #include <QTimer>
 
 using namespace wxa;
+using test::market;
+using test::TwelveHour;
+using test::TwentyFourHour;
 using online::TimeDateWindow;
-
-namespace {
-
-constexpr int TwelveHour = 2;
-constexpr int TwentyFourHour = 1;
-
-// Logged in to a PBX whose clock codes its hours as the market does.
-std::unique_ptr<test::LinkRig> market(int timeFormat, bool extended = true) {
-    auto rig = std::make_unique<test::LinkRig>(test::pbxConfig(pbxsim::Model::Master, extended));
-    rig->pbx.config().twelveHourClock = timeFormat == TwelveHour;
-    rig->session->sysModel.country.timeFormat = timeFormat;
-    if (rig->logIn() != link::LoginResult::LoginOK) qFatal("the simulated PBX refused the log-in");
-    return rig;
-}
-
-}  // namespace
 
 class TestTimeDateWindow : public QObject {
     Q_OBJECT
