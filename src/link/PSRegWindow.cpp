@@ -73,6 +73,7 @@ PSRegWindow::PSRegWindow(core::Session& session, Link& link, QWidget* parent)
     fieldDesc_->setObjectName(QStringLiteral("LabelFieldDesc"));
     auto* print = new QPushButton(this);
     print->setObjectName(QStringLiteral("cmdPrint"));
+    print->setAutoDefault(false);  // Enter stays with OK
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(fieldDesc_, 1);
     buttons->addWidget(print);
