@@ -428,6 +428,11 @@ bool DdiWindow::readFile(const QString& path) {
         Row row;
         row.ddi = e->ddi;
         bool ok = cells::filterCellText(s_, row.ddi, 1, false);
+        // A number longer than the table holds is refused, never cut.
+        if (const int limit = grid_.looks.value(DdiCol).dataLen; ok && limit > 0 && row.ddi.size() > limit) {
+            forms::tellTooLong(s_, grid_.cells.columns.at(DdiCol).name, row.ddi, limit);
+            ok = false;
+        }
         auto destination = [&](const QString& field, const QString& fieldName, QString& into) {
             if (!ok || field == QLatin1String("-") || field.isEmpty()) return;
             if (field == QLatin1String("*")) {

@@ -167,6 +167,7 @@ private slots:
     void anActionThatChangesNothingSaysSo() {
         DdiWindow* w = open();
         type(w, "0301234", "200", "205");
+        test::windowShot(*w, "ddi-panel");
         w->panelButton("cmdGenExtn")->click();
         QCOMPARE(site->told(), (QList<QList<int>>{{2379, 3945}}));
         QVERIFY(w->panel()->isVisible() && !w->userChangeMade());
@@ -282,6 +283,7 @@ private slots:
         QTest::addColumn<int>("warning");
         QTest::newRow("letter in the number") << QByteArray("11,*,,-,\r\n12a,*,,-,\r\n") << 0;
         QTest::newRow("no such destination") << QByteArray("11,*,,-,\r\n12,*,,9999,\r\n") << 0;
+        QTest::newRow("longer than the table holds") << QByteArray("11,*,,-,\r\n12345678901234567890,*,,-,\r\n") << 0;
     }
     void aRefusedLineImportsNothing() {
         QFETCH(QByteArray, file);

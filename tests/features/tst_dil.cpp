@@ -83,6 +83,7 @@ private slots:
     void theTabsHaveTheirPictures() {
         DilWindow* w = open(Large);
         for (int t = 0; t < w->palette()->count(); ++t) QVERIFY(!w->palette()->tabIcon(t).isNull());
+        test::windowShot(*w, "dil");
     }
 
     void paintsTheChosenRingMode() {
@@ -206,6 +207,7 @@ private slots:
         w->setCurrentCell(0, First);
         w->click(DilWindow::Copy);
         QVERIFY(w->button(DilWindow::Paste)->isEnabled());
+        test::windowShot(*w, "dil-copied");
         // The copied row shows green.
         QCOMPARE(w->view()->model()->index(0, First).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::green));
         QVERIFY(w->view()->model()->index(1, First).data(Qt::BackgroundRole).value<QBrush>().color() != QColor(Qt::green));

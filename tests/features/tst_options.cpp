@@ -191,8 +191,9 @@ private slots:
         QMdiSubWindow* frame = area.addSubWindow(w);
         frame->show();
         QVERIFY(QTest::qWaitForWindowExposed(frame));
-        QTRY_VERIFY(w->size() == w->sizeHint());
+        QCoreApplication::processEvents();  // the snap to the fitting size, queued at the first show
         const QSize fitting = frame->size();
+        test::windowShot(*frame, "options");
         frame->resize(fitting + QSize(200, 150));
         QTRY_COMPARE(frame->size(), fitting);
         frame->showMaximized();

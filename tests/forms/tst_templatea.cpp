@@ -375,6 +375,7 @@ private slots:
         QCOMPARE(g.text(0, name), odd);
         QVERIFY(env->prompts.shown.isEmpty() && !w->userChangeMade());
         typeInto("KAY");
+        test::windowShot(*w, "templatea-typed");
         QCOMPARE(g.text(0, name), QString("KAY"));
         QVERIFY(env->prompts.shown.isEmpty() && env->prompts.beeps == 0 && w->userChangeMade());
         // A number the plan refuses: said, and Apply stays as the form was.

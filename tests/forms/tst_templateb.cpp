@@ -336,6 +336,7 @@ private slots:
         QTest::keyClicks(editor, "x");
         QCOMPARE(env->prompts.beeps, 1);
         QCOMPARE(editor->text(), odd);
+        test::windowShot(*w, "templateb-editing");
         QTest::keyClicks(editor, "1");  // typed over the selection
         QCOMPARE(editor->text(), QString("1"));
         QTest::keyClicks(editor, QString("2").repeated(len));
