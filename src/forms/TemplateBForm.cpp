@@ -174,9 +174,17 @@ protected:
             form_.session().prompts.beep();
             return true;
         }
+        form_.button(TemplateBWindow::Apply)->setEnabled(true);  // lit while the editor is open
         if (QChar(code) == typed.front()) return QStyledItemDelegate::eventFilter(editor, event);
         line->insert(QString(QChar(code)));
         return true;
+    }
+
+public:
+    // An editor that closes leaves Apply as the form's changes are.
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        QStyledItemDelegate::destroyEditor(editor, index);
+        form_.button(TemplateBWindow::Apply)->setEnabled(form_.userChangeMade());
     }
 
 private:

@@ -39,6 +39,14 @@ class TestTemplateA : public QObject {
         return std::make_unique<TemplateAWindow>(*s, test::formContext(*s, form));
     }
 
+    // A form shown as the user sees it, to type into.
+    std::unique_ptr<TemplateAWindow> openShown(const QString& form) {
+        auto w = open(form);
+        w->resize(900, 500);
+        w->show();
+        return w;
+    }
+
     // Types into row 0 of an own-number column the first number of the same
     // length that the numbering plan accepts; empty when none is.
     static QString acceptAnotherNumber(TemplateAWindow& w, int column) {
@@ -303,9 +311,7 @@ private slots:
     // the text and moves on.
     void keysAreFilteredAsTheyAreTyped() {
         openSite(Large);
-        auto w = open("Extn1Primary");
-        w->resize(900, 500);
-        w->show();
+        auto w = openShown("Extn1Primary");
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         forms::TemplateGrid& g = w->grid();
         const int name = g.columnOf("EXTNAM");
@@ -352,9 +358,7 @@ private slots:
     // cell only.
     void aValueTheFieldRefusesIsTypedOver() {
         openSite(Large);
-        auto w = open("Extn1Primary");
-        w->resize(900, 500);
-        w->show();
+        auto w = openShown("Extn1Primary");
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         forms::TemplateGrid& g = w->grid();
         const int name = g.columnOf("EXTNAM");

@@ -339,6 +339,7 @@ private slots:
         test::windowShot(*w, "templateb-editing");
         QTest::keyClicks(editor, "1");  // typed over the selection
         QCOMPARE(editor->text(), QString("1"));
+        QVERIFY(!w->userChangeMade() && w->button(TemplateBWindow::Apply)->isEnabled());
         QTest::keyClicks(editor, QString("2").repeated(len));
         QCOMPARE(editor->text().size(), len);
         QCOMPARE(env->prompts.beeps, 2);
