@@ -238,7 +238,7 @@ void DdiWindow::genExtn() {
         for (int r = 0; r < grid_.rowCount() && !any; ++r) any = routed(r);
         if (!any && (op.isEmpty() || grid_.rowCount() == 0)) {
             // Nothing to generate from: said, and the panel stays open.
-            s_.prompts.message(core::Msg(s_.lang).warning().text(3945).title(sysmodel::DataEntryCheckTitle).build());
+            s_.prompts.message(core::Msg(s_.lang).warning().text(3915).title(sysmodel::DataEntryCheckTitle).build());
             return;
         }
         for (int r = 0; r < grid_.rowCount(); ++r) {
@@ -258,7 +258,7 @@ void DdiWindow::genExtn() {
         closePanel();
         // No row goes to the operator: the first row took the operator's number.
         if (operatorInFirstRow)
-            s_.prompts.message(core::Msg(s_.lang).information().text(3946).title(sysmodel::DataEntryCheckTitle).build());
+            s_.prompts.message(core::Msg(s_.lang).information().text(3916).title(sysmodel::DataEntryCheckTitle).build());
     });
 }
 
@@ -281,7 +281,7 @@ void DdiWindow::allExtn() {
             ++row;
         }
         if (row == 0) {  // not one extension number: nothing changes, and the user is told
-            s_.prompts.message(core::Msg(s_.lang).warning().text(3947).title(sysmodel::DataEntryCheckTitle).build());
+            s_.prompts.message(core::Msg(s_.lang).warning().text(3917).title(sysmodel::DataEntryCheckTitle).build());
             return;
         }
         changedByUtility();

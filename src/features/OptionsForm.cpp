@@ -189,7 +189,7 @@ void OptionsWindow::typeKey(int row, int column, QChar key) {
     }
     if (ownerOf(row, column).isEmpty()) {  // the KELB keeps no option there: nothing to set
         s_.prompts.beep();
-        s_.prompts.message(core::Msg(s_.lang).warning().text(3948).title(2379).build());
+        s_.prompts.message(core::Msg(s_.lang).warning().text(3918).title(2379).build());
         view_->setFocus();
         return;
     }

@@ -51,7 +51,7 @@ void reportSpeedDialImport(core::Session& s, const SpeedDialFile& f) {
         QStringList numbers;
         for (int i = 0; i < f.ignoredLines.size() && i < Shown; ++i) numbers << QString::number(f.ignoredLines.at(i));
         if (f.ignoredLines.size() > Shown) numbers << QStringLiteral("...");
-        m.plain(QString::number(f.ignoredLines.size())).text(3930).cr().text(3941).plain(numbers.join(QStringLiteral(", ")));
+        m.plain(QString::number(f.ignoredLines.size())).text(3930).cr().text(3911).plain(numbers.join(QStringLiteral(", ")));
         any = true;
     }
     int altered = 0;
@@ -62,15 +62,15 @@ void reportSpeedDialImport(core::Session& s, const SpeedDialFile& f) {
             if (read == taken) continue;
             if (altered == 0) {
                 if (any) m.cr().cr();
-                m.text(3940);
+                m.text(3910);
             }
             if (++altered <= Shown)
-                m.cr().text(3942).plain(QStringLiteral("%1, %2: \"%3\" ").arg(e.line).arg(core::getColName(s, field), read))
-                    .text(3943)
+                m.cr().text(3912).plain(QStringLiteral("%1, %2: \"%3\" ").arg(e.line).arg(core::getColName(s, field), read))
+                    .text(3913)
                     .plain(QStringLiteral(" \"%1\"").arg(taken));
         }
     }
-    if (altered > Shown) m.cr().plain(QString::number(altered - Shown)).text(3944);
+    if (altered > Shown) m.cr().plain(QString::number(altered - Shown)).text(3914);
     if (any || altered > 0) s.prompts.message(m.build());
 }
 

@@ -45,7 +45,7 @@ SpeedDialFile parseSpeedDials(core::Session& s, const QString& text);
 // speed-dial grid (columns 1 and 2 of the rows whose column 0 holds an
 // index); a later line for the same index wins. The file is read completely
 // first: a file without any entry (2634) changes nothing. Lines left out
-// (3930) and values shortened or altered (3940) are reported line by line. True when the grid changed; the imported values reach the
+// (3930) and values shortened or altered (3910) are reported line by line. True when the grid changed; the imported values reach the
 // site when the form is saved.
 bool loadFileSpeedDials(core::Session& s, TemplateGrid& grid);
 

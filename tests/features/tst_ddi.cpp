@@ -149,7 +149,7 @@ private slots:
         w->panelButton("cmdGenExtn")->click();
         // No row goes to the operator: row 0 takes the operator's number, and the user is told.
         QCOMPARE(cell(w, 0, Ddi), QString("04019"));
-        QCOMPARE(site->told(), (QList<QList<int>>{{2379, 3946}}));
+        QCOMPARE(site->told(), (QList<QList<int>>{{2379, 3916}}));
         QCOMPARE(cell(w, 1, Ddi), QString("040122"));
         QCOMPARE(cell(w, 2, Ddi), QString("99"));
         // The first row routed to the operator by day takes it.
@@ -169,14 +169,14 @@ private slots:
         type(w, "0301234", "200", "205");
         test::windowShot(*w, "ddi-panel");
         w->panelButton("cmdGenExtn")->click();
-        QCOMPARE(site->told(), (QList<QList<int>>{{2379, 3945}}));
+        QCOMPARE(site->told(), (QList<QList<int>>{{2379, 3915}}));
         QVERIFY(w->panel()->isVisible() && !w->userChangeMade());
         QCOMPARE(cell(w, 0, Ddi), QString());
         site->env.prompts.shown.clear();
         auto& maps = site->s->sysModel.maps;
         maps.pnKeyByIndex.fill(QString());
         w->panelButton("cmdAllExtn")->click();
-        QCOMPARE(site->told(), (QList<QList<int>>{{2379, 3947}}));
+        QCOMPARE(site->told(), (QList<QList<int>>{{2379, 3917}}));
         QVERIFY(w->panel()->isVisible() && !w->userChangeMade());
     }
 

@@ -169,7 +169,7 @@ private slots:
         view->setCurrentIndex(view->model()->index(11, 0));
         QTest::keyClick(view, Qt::Key_1);
         QCOMPARE(w->grid().text(11, 0), QString());
-        QCOMPARE(site->told(), (QList<QList<int>>{{2379, 3948}}));
+        QCOMPARE(site->told(), (QList<QList<int>>{{2379, 3918}}));
         QVERIFY(site->env.prompts.beeps == 1 && !w->userChangeMade());
         view->setCurrentIndex(view->model()->index(10, 1));
         QTest::keyClick(view, Qt::Key_1);  // 165 + 64

@@ -331,7 +331,7 @@ private slots:
         w->specialButton(0)->click();
         QCOMPARE(w->grid().text(5, 1), QString("Eve"));
         QCOMPARE(w->grid().text(3, 1), QString());  // the import replaces the whole list
-        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2635, 3930, 3941}}));
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2635, 3930, 3911}}));
         QVERIFY(env->prompts.shown.front().message.text.startsWith("1 "));
         QVERIFY(env->prompts.shown.front().message.text.endsWith(": 3"));  // the line left out
     }
@@ -349,7 +349,7 @@ private slots:
         QCOMPARE(w->grid().text(3, 2), QString("55"));
         QCOMPARE(env->prompts.shown.size(), 1);
         const Message& m = env->prompts.shown.front().message;
-        QCOMPARE(m.textIds, (QList<int>{3940, 3942, 3943, 3942, 3943, 3942, 3943}));
+        QCOMPARE(m.textIds, (QList<int>{3910, 3912, 3913, 3912, 3913, 3912, 3913}));
         const QStringList lines = m.text.split('\r');
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines[1].contains("1, ") && lines[1].contains("\"Import Test\"") && lines[1].endsWith("\"Import Tes\""));
