@@ -71,7 +71,7 @@ bool SerialSmdrPort::open(int portNumber, const link::PortSettings& s, QString& 
     // no use for, and the line is then read as it comes.
     port_.setBaudRate(s.speed);
     port_.setDataBits(s.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8);
-    port_.setParity(parityOf(s.parity));
+    port_.setParity(link::parityOf(s.parity));
     port_.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
     port_.setRequestToSend(true);
     port_.setDataTerminalReady(true);
