@@ -174,6 +174,8 @@ void Link::reportCommError(const CommError& error, int block) {
         break;
     }
     const Message shown = message.stop().title(text::NotResponding).build();
+    // A job's progress display stands still behind the failure.
+    if (session_.transfer.display) session_.transfer.display->halt();
     if (lost)
         forceOffLine(shown);
     else
