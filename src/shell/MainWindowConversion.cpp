@@ -19,7 +19,7 @@ bool MainWindow::dbVerUpdateForBatch(int system, int version, bool markEdited) {
     AppReinitSteps steps(app_, *siteWindow_);
     SiteConversion conversion(app_.session, *siteWindow_, steps);
     const bool done = conversion.dbVerUpdateForBatch(system, version);
-    if (markEdited && conversion.converted) app_.session.markSiteEdited();
+    if (markEdited && conversion.siteConverted) app_.session.markSiteEdited();
     return done;
 }
 

@@ -59,7 +59,7 @@ public:
     std::function<void()> beforeReplace;
     // The working copy was converted by the last call (not only found at
     // its target).
-    bool converted = false;
+    bool siteConverted = false;
 
 private:
     QStringList fillVoiceMailPorts(std::unique_ptr<Database>& copy, const core::Identity& target);

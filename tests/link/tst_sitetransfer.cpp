@@ -20,6 +20,12 @@ namespace {
 struct Connected : test::SiteRig {
     explicit Connected(test::Templates& templates) : SiteRig(templates, test::pbxConfig(pbxsim::Model::Master, true)) {
         site.pass(blocks::RowMode::RowsToBlocks);
+        // The blocks stored whole as a PBX keeps them by default: the last
+        // dial field of 58 holds the digit 0, the handsets a PIN.
+        for (int n : {48, 57, 58, 86, 102, 103, 104, 105, 111, 125}) {
+            core::BlockDefEntry& e = s.blockDefs.at(n);
+            if (e.blockNo > 0) e.values = blocks::splitBlockText(n, QStringLiteral("0"), int(e.values.size()), blocks::DefaultPin);
+        }
         for (int id = 1; id < core::BlockDefCount; ++id) {
             const core::BlockDefEntry& e = s.blockDefs.at(id);
             if (e.blockNo > 0 && e.blockNo < 254 && e.blockNo != 192 && !e.values.isEmpty()) putIntoPbx(id);
@@ -40,22 +46,25 @@ struct Connected : test::SiteRig {
 // The country and version a ROM code and country selector make a PBX, for
 // every pair the ROM table knows: the identities of the block plan.
 struct Release {
-    const char* code;  // the ROM code without its model digits: "AD" in 593AD and 741AD
+    const char* small;  // the ROM code of the small model's line
+    const char* large;
     int selector;
     int country;
     int version;
 };
 constexpr Release Releases[] = {
-    {"AA", 0, 0, 0}, {"AC", 0, 0, 3}, {"AD", 0, 0, 4}, {"BA", 0, 1, 1}, {"BC", 0, 1, 2}, {"BD", 0, 1, 3},
-    {"CA", 0, 2, 1}, {"DB", 0, 2, 2}, {"DC", 0, 2, 3}, {"CC", 3, 3, 1}, {"DB", 3, 3, 2}, {"DC", 3, 3, 3},
-    {"CC", 1, 4, 1}, {"DB", 1, 4, 2}, {"DC", 1, 4, 3}, {"CB", 0, 5, 1}, {"DB", 2, 5, 2}, {"DC", 2, 5, 3},
+    {"593AA", "741AB", 0, 0, 0}, {"593AC", "741AC", 0, 0, 3}, {"593AD", "741AD", 0, 0, 4}, {"593BA", "741BB", 0, 1, 1},
+    {"593BC", "741BC", 0, 1, 2}, {"593BD", "741BD", 0, 1, 3}, {"593CA", "741CA", 0, 2, 1}, {"593DB", "741DB", 0, 2, 2},
+    {"593DC", "741DC", 0, 2, 3}, {"593CC", "741CC", 3, 3, 1}, {"593DB", "741DB", 3, 3, 2}, {"593DC", "741DC", 3, 3, 3},
+    {"593CC", "741CC", 1, 4, 1}, {"593DB", "741DB", 1, 4, 2}, {"593DC", "741DC", 1, 4, 3}, {"593CB", "741CB", 0, 5, 1},
+    {"593DB", "741DB", 2, 5, 2}, {"593DC", "741DC", 2, 5, 3},
 };
 
 // How many seeds each identity of the seeded round trip runs: a few in CI,
 // more by hand (WXA_SEEDS=n).
 int seedsPerIdentity() { return std::max(1, qEnvironmentVariableIntValue("WXA_SEEDS")); }
 
-std::map<int, QByteArray> memoryOf(const pbxsim::Simulator& pbx) {
+std::map<int, QByteArray> memoryOf(pbxsim::Simulator& pbx) {
     std::map<int, QByteArray> m;
     for (const auto& [no, block] : pbx.image().blocks()) m[no] = block.bytes;
     return m;
@@ -166,7 +175,7 @@ private slots:
         for (const auto model : {pbxsim::Model::Small593, pbxsim::Model::Master, pbxsim::Model::MasterSlave})
             for (const Release& r : Releases)
                 for (int n = 0; n < seedsPerIdentity(); ++n, ++seed) {
-                    const QString rom = QLatin1String(model == pbxsim::Model::Small593 ? "593" : "741") + QLatin1String(r.code);
+                    const QString rom = QLatin1String(model == pbxsim::Model::Small593 ? r.small : r.large);
                     const core::Identity id{r.country, pbxsim::systemOf(model), r.version};
                     QTest::addRow("%s sel %d, seed %u", qPrintable(rom + QStringLiteral(" system %1").arg(id.system)), r.selector, seed)
                         << model << rom << r.selector << id << seed;

@@ -22,6 +22,8 @@ using Kind = FormatElement::Kind;
 
 constexpr int HalfSize = 800;  // entries of a one-touch store half
 constexpr int NoFunction = 0x0BFF;
+// The flash times a line group can have (its first value), in 10 ms.
+constexpr int FlashTimes[] = {0, 5, 6, 7, 12, 19, 25, 31, 38, 44, 50, 56, 62, 69, 75};
 
 class Draw {
 public:
@@ -77,7 +79,14 @@ public:
             char* p = b.bytes.data() + at + (el.position - 1) / 8;
             switch (el.kind) {
             case Kind::Skip: put((qint64(1) << el.size) - 1, el.size, el.position); break;
-            case Kind::Bits: put(e.blockNo == 53 ? 0 : d_.bits(el.size), el.size, el.position); break;  // no voice-mail port
+            case Kind::Bits:
+                if (e.blockNo == 53)
+                    put(0, el.size, el.position);  // no voice-mail port
+                else if (e.blockNo == 19 && el.value == 0)
+                    put(FlashTimes[d_.upTo(int(std::size(FlashTimes)) - 1)], el.size, el.position);
+                else
+                    put(d_.bits(el.size), el.size, el.position);
+                break;
             case Kind::Length: {
                 const FormatElement* next = k + 1 < elements.size() ? &elements[k + 1] : nullptr;
                 const int most = std::min(next ? int(next->size) : 0, (1 << el.size) - 1);
@@ -292,6 +301,13 @@ void fillFromSeed(PbxImage& image, const wxa::core::BlockDefs& defs, int system,
             else if (!isKeyBlock(b.e->blockNo) && id != 195 && id != 207)
                 for (int item = 0; item < b.items; ++item) fill.item(b, item);
         }
+    }
+    // The two items of an ISDN port's pair carry one name.
+    if (const auto names = blocks.find(5); names != blocks.end()) {
+        Block& b = names->second;
+        for (int item = 0; item + 1 < b.items; item += 2)
+            if ((item >= 64 && item < 96) || (item >= 160 && item < 192))
+                b.bytes.replace((item + 1) * b.itemBytes(), b.itemBytes(), b.bytes.mid(item * b.itemBytes(), b.itemBytes()));
     }
     // The one-touch stores hold what the keys point at, every other entry
     // empty; the keys take their entries in the order of the block table.
