@@ -6,6 +6,7 @@
 #include "SimTransport.h"
 #include "Simulator.h"
 #include "TestEnv.h"
+#include "blocks/SiteTransfer.h"
 #include "core/BlockDefs.h"
 #include "link/Link.h"
 
@@ -32,6 +33,16 @@ inline pbxsim::PbxConfig pbxConfig(pbxsim::Model model, bool extended, const QSt
 inline QString commLogOf(const TestEnv& env) {
     QFile f(QDir(env.dataDir.path()).filePath(link::CommErrFile));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The blocks stored whole in AABlockData as a PBX holds them by default,
+// their built-in texts: the last dial field of 58 holds the digit 0, the
+// handset records a PIN.
+inline void defaultBlockTexts(core::BlockDefs& b) {
+    for (int n : {48, 57, 58, 86, 102, 103, 104, 105, 111, 125}) {
+        core::BlockDefEntry& e = b.at(n);
+        if (e.blockNo > 0) e.values = blocks::splitBlockText(n, QStringLiteral("0"), int(e.values.size()), blocks::DefaultPin);
+    }
 }
 
 struct LinkRig {

@@ -20,12 +20,7 @@ namespace {
 struct Connected : test::SiteRig {
     explicit Connected(test::Templates& templates) : SiteRig(templates, test::pbxConfig(pbxsim::Model::Master, true)) {
         site.pass(blocks::RowMode::RowsToBlocks);
-        // The blocks stored whole as a PBX keeps them by default: the last
-        // dial field of 58 holds the digit 0, the handsets a PIN.
-        for (int n : {48, 57, 58, 86, 102, 103, 104, 105, 111, 125}) {
-            core::BlockDefEntry& e = s.blockDefs.at(n);
-            if (e.blockNo > 0) e.values = blocks::splitBlockText(n, QStringLiteral("0"), int(e.values.size()), blocks::DefaultPin);
-        }
+        test::defaultBlockTexts(s.blockDefs);
         for (int id = 1; id < core::BlockDefCount; ++id) {
             const core::BlockDefEntry& e = s.blockDefs.at(id);
             if (e.blockNo > 0 && e.blockNo < 254 && e.blockNo != 192 && !e.values.isEmpty()) putIntoPbx(id);

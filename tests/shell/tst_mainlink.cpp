@@ -274,10 +274,9 @@ private slots:
         QTRY_COMPARE(shown().size(), 3);
         prompts->seen = nullptr;
 
-        QCOMPARE(shown()[0], (QList<int>{2606, 2607}));
-        QCOMPARE(shown()[1].value(0), linksText);
-        QCOMPARE(shown()[2].value(0), 3900);
-        QVERIFY(shown()[2].contains(3901));
+        QCOMPARE(shown()[0], (QList<int>{2606, 2607}));  // title, then text
+        QCOMPARE(shown()[1], (QList<int>{2633, linksText}));
+        QCOMPARE(shown()[2], (QList<int>{2517, 3900, 3901}));
         QVERIFY(lastShown().text.endsWith(QStringLiteral(" 0")));  // the PBX received nothing
         QCOMPARE(countingBehindABox, 0);
         QCOMPARE(s().onLine, fault != pbxsim::Fault::NoReply);

@@ -141,7 +141,7 @@ class TestSiteTransferMenu : public QObject {
         return all;
     }
     // A new site, which the PBX then holds too, block by block as it
-    // stands (pbxsim's own pattern is no configuration a PBX could hold).
+    // stands, the blocks stored whole with their defaults.
     void siteInPbx() {
         w->fileNew();
         QVERIFY(s().siteDBOpen);
@@ -151,6 +151,7 @@ class TestSiteTransferMenu : public QObject {
                 if (s().lookups.parIdCol.find(c.name)) columns << c.name;
             QVERIFY(blocks::readWriteBlock(s(), blocks::RowMode::RowsToBlocks, table, columns));
         }
+        test::defaultBlockTexts(s().blockDefs);
         blocks::BlockReadWrite io(s(), app->link);
         for (int id = 1; id < core::BlockDefCount; ++id) {
             const core::BlockDefEntry& e = s().blockDefs.at(id);
