@@ -29,7 +29,7 @@ inline pbxsim::PbxConfig pbxConfig(pbxsim::Model model, bool extended, const QSt
     return c;
 }
 
-// The communication error log of the data folder; empty when there is none.
+// The communication error log of the data folder, "" while there is none.
 inline QString commLogOf(const TestEnv& env) {
     QFile f(QDir(env.dataDir.path()).filePath(link::CommErrFile));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
