@@ -3,6 +3,7 @@
 // charges other open forms show, and the day/night mode.
 #include "FormFixtures.h"
 #include "RecordingRunner.h"
+#include "WindowShot.h"
 #include "Generate.h"
 #include "forms/TemplateAForm.h"
 #include "forms/TemplateBForm.h"
@@ -91,7 +92,7 @@ private slots:
             QVERIFY(!list.isEmpty() && !list.contains(listText(*w, "SYSPRMCS", 255)));
         }
         w->resize(w->size());
-        w->grab().save(QDir::temp().filePath("wxa-templateb-" + form + ".png"));
+        test::windowShot(*w, "templateb-" + form);
     }
 
     // Every one-record form of the site opens without a message, and a save

@@ -2,6 +2,7 @@
 // View menu and opened from it, and the print command of the File menu.
 #include "ShellFixtures.h"
 #include "TestEnv.h"
+#include "WindowShot.h"
 #include "forms/CustomForms.h"
 #include "forms/TemplateBForm.h"
 
@@ -95,7 +96,7 @@ private slots:
         editor()->tickField(0, false);
         QCOMPARE(fields->item(0)->checkState(), Qt::Checked);
         choose("COLines", {"COLNAM"});
-        editor()->grab().save(QDir::temp().filePath("wxa-universal.png"));
+        test::windowShot(*editor(), "universal");
         saveAs("Line names");
         QCOMPARE(setting("Number Of Forms Defined"), QString("1"));
         QCOMPARE(setting("Table Name 01"), QString("C-COLines"));
@@ -126,8 +127,8 @@ private slots:
         QCOMPARE(b->grid().rowCount(), 2);
         win->resize(1000, 700);
         win->show();
-        win->grab().save(QDir::temp().filePath("wxa-main-custom.png"));
-        win->menuItem("mnuView")->menu()->grab().save(QDir::temp().filePath("wxa-view-menu.png"));
+        test::windowShot(*win, "main-custom");
+        test::windowShot(*win->menuItem("mnuView")->menu(), "view-menu");
         QVERIFY(env->prompts.shown.size() <= 1);
     }
 

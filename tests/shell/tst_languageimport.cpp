@@ -3,6 +3,7 @@
 // files that are no language files, and an import that is all or nothing.
 #include "ShellFixtures.h"
 #include "TestEnv.h"
+#include "WindowShot.h"
 #include "shell/LangUpdateDialog.h"
 #include "shell/LanguageImport.h"
 
@@ -378,7 +379,7 @@ private slots:
             QCOMPARE(d->languageList()->count(), 1);
             QCOMPARE(d->languageList()->item(0)->text(), QString("De&utsch <i>"));
             d->languageList()->item(0)->setCheckState(Qt::Checked);
-            QVERIFY(d->grab().save("/tmp/wt26i_langupdate.png"));
+            QVERIFY(test::windowShot(*d, "langupdate"));
             d->importButton()->click();
             QCOMPARE(d->progressBar()->value(), d->progressBar()->maximum());
             QCOMPARE(d->progressLabel()->text(), baseText(2449) + "De&utsch <i>");

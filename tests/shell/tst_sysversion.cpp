@@ -4,6 +4,7 @@
 // session after a conversion that succeeded, was declined or failed.
 #include "ShellFixtures.h"
 #include "TestEnv.h"
+#include "WindowShot.h"
 #include "blocks/RomVersions.h"
 #include "shell/MenuTree.h"
 #include "shell/SiteFiles.h"
@@ -246,7 +247,7 @@ private slots:
         if (!frameOpens) return;
         QVERIFY(d->height() > height);
         QVERIFY(d->passwordFrame()->geometry().bottom() <= d->height());
-        d->grab().save("/tmp/wt17-sysversion-code.png");
+        test::windowShot(*d, "sysversion-code");
         d->passwordBox()->setText(typed);
         QTest::keyClick(d->passwordBox(), Qt::Key_Return);
         QCOMPARE(rec.maintenance, menu);
@@ -277,7 +278,7 @@ private slots:
             QTimer::singleShot(0, this, [this] {
                 auto* d = qobject_cast<SystemVersionDialog*>(win->systemVersionDialog());
                 QVERIFY(d);
-                d->grab().save("/tmp/wt17-sysversion.png");
+                test::windowShot(*d, "sysversion");
                 choose(*d, 0, 1);
                 d->okButton()->click();
             });
@@ -334,7 +335,7 @@ private slots:
         const bool done = win->dbVerUpdateForBatch(4, 3);
         QCOMPARE(env->prompts.shownIds().value(0), (QList<int>{2886, 2887, 2888}));
         QCOMPARE(done, yes);
-        QCOMPARE(stored(), yes ? Identity(0, 4, 3) : Identity(0, 2, 4));
+        QCOMPARE(stored(), yes ? Identity{0, 4, 3} : Identity{0, 2, 4});
         QCOMPARE(s().site, stored());
     }
 
