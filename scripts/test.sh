@@ -16,13 +16,13 @@ JOBS="$(nproc)"
 configure() {
   local dir="$1"
   shift
-  [[ -f "$dir/CMakeCache.txt" ]] || cmake -S . -B "$dir" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=Checked -DWXA_WERROR=ON "$@"
+  [[ -f "$dir/CMakeCache.txt" ]] || cmake -S . -B "$dir" "${GENERATOR[@]}" -DCMAKE_BUILD_TYPE=Debug -DWXA_WERROR=ON "$@"
 }
 
-configure build-gcc -DCMAKE_CXX_COMPILER=g++ "-DCMAKE_CXX_FLAGS_CHECKED=-O0 -g0"
+configure build-gcc -DCMAKE_CXX_COMPILER=g++ "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g0"
 cmake --build build-gcc --parallel "$JOBS"
 
-configure build-asan -DCMAKE_CXX_COMPILER=clang++-14 -DWXA_SANITIZE=ON "-DCMAKE_CXX_FLAGS_CHECKED=-O1 -gline-tables-only"
+configure build-asan -DCMAKE_CXX_COMPILER=clang++-14 -DWXA_SANITIZE=ON "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only"
 cmake --build build-asan --parallel "$JOBS"
 
 export QT_QPA_PLATFORM=offscreen
