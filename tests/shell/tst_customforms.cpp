@@ -207,8 +207,9 @@ private slots:
         QVERIFY(s().siteDB->hasTable("COLines"));
     }
 
-    // Print Form without a grid window says so.
+    // Print Form on the editor, a window without a grid, says so.
     void printWithoutAGridSaysSo() {
+        win->showCustomFormEditor();
         win->menuItem("mnuPrintForm")->trigger();
         QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2510, 3933}}));
     }
