@@ -28,6 +28,12 @@ inline pbxsim::PbxConfig pbxConfig(pbxsim::Model model, bool extended, const QSt
     return c;
 }
 
+// The communication error log of the data folder, "" while there is none.
+inline QString commLogOf(const TestEnv& env) {
+    QFile f(QDir(env.dataDir.path()).filePath(link::CommErrFile));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 struct LinkRig {
     // The PBX's memory comes from the block plan of the image identity on
     // the configured model; the line runs at the given speed (0: no line
@@ -60,10 +66,7 @@ struct LinkRig {
 
     qint64 elapsedMs() const { return env.clock.monotonicMs(); }
 
-    QString commLog() const {
-        QFile f(QDir(env.dataDir.path()).filePath(link::CommErrFile));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    QString commLog() const { return commLogOf(env); }
     QString errorLog() const {
         QFile f(QDir(env.dataDir.path()).filePath(files::ErrorLog));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
