@@ -2,7 +2,6 @@
 // list's file import and export.
 #include "FormFixtures.h"
 #include "RecordingRunner.h"
-#include "WindowShot.h"
 #include "Generate.h"
 #include "forms/GridPrint.h"
 #include "forms/PrintSetup.h"

@@ -3,7 +3,6 @@
 // charges other open forms show, and the day/night mode.
 #include "FormFixtures.h"
 #include "RecordingRunner.h"
-#include "WindowShot.h"
 #include "Generate.h"
 #include "forms/TemplateAForm.h"
 #include "forms/TemplateBForm.h"

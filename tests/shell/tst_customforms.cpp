@@ -2,7 +2,6 @@
 // View menu and opened from it, and the print command of the File menu.
 #include "ShellFixtures.h"
 #include "TestEnv.h"
-#include "WindowShot.h"
 #include "forms/CustomForms.h"
 #include "forms/TemplateBForm.h"
 
@@ -96,7 +95,7 @@ private slots:
         editor()->tickField(0, false);
         QCOMPARE(fields->item(0)->checkState(), Qt::Checked);
         choose("COLines", {"COLNAM"});
-        test::windowShot(*editor(), "universal");
+        if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty()) editor()->grab().save(QDir(dir).filePath("universal.png"));
         saveAs("Line names");
         QCOMPARE(setting("Number Of Forms Defined"), QString("1"));
         QCOMPARE(setting("Table Name 01"), QString("C-COLines"));
@@ -127,8 +126,10 @@ private slots:
         QCOMPARE(b->grid().rowCount(), 2);
         win->resize(1000, 700);
         win->show();
-        test::windowShot(*win, "main-custom");
-        test::windowShot(*win->menuItem("mnuView")->menu(), "view-menu");
+        if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty()) {
+            win->grab().save(QDir(dir).filePath("main-custom.png"));
+            win->menuItem("mnuView")->menu()->grab().save(QDir(dir).filePath("view-menu.png"));
+        }
         QVERIFY(env->prompts.shown.size() <= 1);
     }
 

@@ -3,7 +3,6 @@
 // files that are no language files, and an import that is all or nothing.
 #include "ShellFixtures.h"
 #include "TestEnv.h"
-#include "WindowShot.h"
 #include "shell/LangUpdateDialog.h"
 #include "shell/LanguageImport.h"
 
@@ -382,7 +381,7 @@ private slots:
             QCOMPARE(d->languageList()->count(), 1);
             QCOMPARE(d->languageList()->item(0)->text(), QString("De&utsch <i>"));
             d->languageList()->item(0)->setCheckState(Qt::Checked);
-            QVERIFY(test::windowShot(*d, "langupdate"));
+            if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty()) d->grab().save(QDir(dir).filePath("langupdate.png"));
             d->importButton()->click();
             QCOMPARE(d->progressBar()->value(), d->progressBar()->maximum());
             QCOMPARE(d->progressLabel()->text(), baseText(2449) + "De&utsch <i>");

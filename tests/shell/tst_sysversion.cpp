@@ -4,7 +4,6 @@
 // session after a conversion that succeeded, was declined or failed.
 #include "ShellFixtures.h"
 #include "TestEnv.h"
-#include "WindowShot.h"
 #include "blocks/RomVersions.h"
 #include "shell/MenuTree.h"
 #include "shell/SiteFiles.h"
@@ -247,7 +246,7 @@ private slots:
         if (!frameOpens) return;
         QVERIFY(d->height() > height);
         QVERIFY(d->passwordFrame()->geometry().bottom() <= d->height());
-        test::windowShot(*d, "sysversion-code");
+        if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty()) d->grab().save(QDir(dir).filePath("sysversion-code.png"));
         d->passwordBox()->setText(typed);
         QTest::keyClick(d->passwordBox(), Qt::Key_Return);
         QCOMPARE(rec.maintenance, menu);
