@@ -197,6 +197,8 @@ void Link::reportCommError(const CommError& error, int block) {
     const bool lost = error.fault == CommFault::NoReply;
     if (lost && !session_.onLine) return;
     const Message shown = commMessage(error);
+    // A job's progress display stands still behind the failure.
+    if (session_.transfer.display) session_.transfer.display->halt();
     if (lost)
         forceOffLine(shown);
     else

@@ -6,6 +6,7 @@
 #include "SimTransport.h"
 #include "Simulator.h"
 #include "TestEnv.h"
+#include "blocks/SiteTransfer.h"
 #include "core/BlockDefs.h"
 #include "link/Link.h"
 
@@ -34,6 +35,16 @@ inline QString commLogOf(const TestEnv& env) {
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// The blocks stored whole in AABlockData as a PBX holds them by default,
+// their built-in texts: the last dial field of 58 holds the digit 0, the
+// handset records a PIN.
+inline void defaultBlockTexts(core::BlockDefs& b) {
+    for (int n : {48, 57, 58, 86, 102, 103, 104, 105, 111, 125}) {
+        core::BlockDefEntry& e = b.at(n);
+        if (e.blockNo > 0) e.values = blocks::splitBlockText(n, QStringLiteral("0"), int(e.values.size()), blocks::DefaultPin);
+    }
+}
+
 struct LinkRig {
     // The PBX's memory comes from the block plan of the image identity on
     // the configured model; the line runs at the given speed (0: no line
@@ -48,9 +59,9 @@ struct LinkRig {
         session->lang.loadResources(*session->metaDB, session->log);
     }
 
-    static pbxsim::PbxImage imageOf(core::Identity id, pbxsim::Model model) {
+    static pbxsim::PbxImage imageOf(core::Identity id, pbxsim::Model model, std::optional<quint32> seed = std::nullopt) {
         id.system = pbxsim::systemOf(model);
-        return pbxsim::PbxImage::fromMetadata(QDir(TestEnv::builtProgramDir()).filePath(files::Metadata), id);
+        return pbxsim::PbxImage::fromMetadata(QDir(TestEnv::builtProgramDir()).filePath(files::Metadata), id, seed);
     }
 
     // Logs in with the PBX's password, loads the PBX's block table as the
