@@ -172,7 +172,12 @@ void TemplateAWindow::colourButtons() {
 
 TemplateAWindow::~TemplateAWindow() {
     s_.openForms.remove(this);
-    delete view_;  // a window deleted while shown: the view lets go of the grid before the grid is gone
+    // A window deleted while shown: the view lets go of the grid before the
+    // grid is gone. The window stops watching the view and its viewport
+    // first: the filter must not see the events of a view being destroyed.
+    view_->viewport()->removeEventFilter(this);
+    view_->removeEventFilter(this);
+    delete view_;
 }
 
 void TemplateAWindow::showNumbersAnew() {

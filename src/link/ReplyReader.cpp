@@ -79,6 +79,10 @@ CheckedReply ReplyReader::judge(const QByteArray& bytes) const {
             return failed(CommFault::BadReply);
         return {CommError{CommFault::Refused, byteAt(reply, status + 1)}, {}};
     }
+    // A success whose length field gives it more than a successful reply
+    // has (the length of an error reply, to a request without payload) is
+    // not what a PBX that sends our length field sends.
+    if (byLength && reply.size() > expectedLength()) return failed(CommFault::BadReply);
     const QByteArray payload = reply.mid(status + 1, shape_.payloadBytes);
     if (payload.size() != shape_.payloadBytes) {
         // A reply of our kind whose checksum is wrong is damaged, however

@@ -130,7 +130,7 @@ private slots:
         auto w = open("COLines");
         w->setWindowTitle("CO Lines ; 24 records");
         PrintSetupDialog d(*s, w.get());
-        d.grab().save(QDir::temp().filePath("wxa-printsetup.png"));
+        test::windowShot(d, "printsetup");
         QCOMPARE(d.windowTitle(), s->text(2510) + "CO Lines");
         QVERIFY(d.path()->text().endsWith("/CO Lines.txt"));
         const int offered = d.fields()->count();
@@ -279,7 +279,7 @@ private slots:
         QFETCH(QString, name);
         auto w = open("SpeedDials");
         w->resize(700, 400);
-        w->grab().save(QDir::temp().filePath("wxa-speeddials.png"));
+        test::windowShot(*w, "speeddials");
         QVERIFY(w->specialButton(0)->isVisibleTo(w.get()) && w->specialButton(1)->isVisibleTo(w.get()));
         QVERIFY(w->edit(0, 1, "Smith, J"));
         QVERIFY(w->edit(0, 2, "0123"));

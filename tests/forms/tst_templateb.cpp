@@ -92,7 +92,7 @@ private slots:
             QVERIFY(!list.isEmpty() && !list.contains(listText(*w, "SYSPRMCS", 255)));
         }
         w->resize(w->size());
-        w->grab().save(QDir::temp().filePath("wxa-templateb-" + form + ".png"));
+        test::windowShot(*w, "templateb-" + form);
     }
 
     // Every one-record form of the site opens without a message, and a save
