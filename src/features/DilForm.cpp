@@ -121,6 +121,17 @@ void DilWindow::loadForm() {
     redrawGrid();
 }
 
+void DilWindow::showNumbersAnew() {
+    if (!gridRS_) return;
+    const sysmodel::NumberPlan plan(s_);
+    for (int r = 0; r < grid_.rowCount(); ++r) {
+        const QString* n = s_.sysModel.maps.pnToExtnCol.find(plan.getENPRowValue(QStringLiteral("EXTNUM"), grid_.text(r, 0)));
+        grid_.cells.rows[r][1] = n ? *n : QString();
+        grid_.loaded[r][1] = grid_.text(r, 1);
+    }
+    model_->redraw();
+}
+
 void DilWindow::chooseTab(int index) {
     core::handled(s_.log, tag_ + QStringLiteral(" - TabStrip1_Click"), [&] {
         if (index < 0) return;

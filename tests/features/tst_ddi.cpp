@@ -331,12 +331,13 @@ private slots:
         const QString own = site->s->sysModel.maps.pnToExtnCol.item("E0");
         QTableView* view = w->view();
         const QModelIndex at = view->model()->index(0, Day);
-        view->setCurrentIndex(at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
         auto* editor = view->findChild<QLineEdit*>();
         QVERIFY(editor);
         QTest::keyClicks(editor, own);
         QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the editor commits after the key
         QCOMPARE(cell(w, 0, Day), own);
         auto* flex = site->open<forms::TemplateAWindow>("FlexNum");
         forms::TemplateGrid& f = flex->grid();

@@ -3,6 +3,7 @@
 // save, which keeps a stored value the editor has no ring mode for.
 #include "FeatureFixtures.h"
 #include "features/DilForm.h"
+#include "forms/TemplateAForm.h"
 
 #include <QPushButton>
 #include <QTabBar>
@@ -200,6 +201,25 @@ private slots:
         w->click(DilWindow::PasteAll);
         QCOMPARE(cell(w, w->grid().rowCount() - 1, First + 3), w->labelOf("6R"));
         QVERIFY(!w->button(DilWindow::Paste)->isEnabled() && !w->button(DilWindow::PasteAll)->isEnabled());
+    }
+
+    // A station number accepted in another open form shows in the number
+    // column at once.
+    void theNumbersFollowTheExtensionForm() {
+        DilWindow* w = open();
+        auto* extensions = site->open<forms::TemplateAWindow>("Extn1Primary");
+        const int num = extensions->grid().columnOf("EXTNUM");
+        const QString before = extensions->grid().text(0, num);
+        QCOMPARE(cell(w, 0, 1), before);
+        QString fresh;
+        for (int n = 100; n < 1000 && fresh.isEmpty(); ++n) {
+            const QString candidate = QString::number(n).left(before.size());
+            if (candidate != before && extensions->edit(0, num, candidate)) fresh = candidate;
+        }
+        QVERIFY(!fresh.isEmpty());
+        QCOMPARE(cell(w, 0, 1), fresh);
+        QCOMPARE(w->view()->model()->index(0, 1).data().toString(), fresh);
+        QVERIFY(!w->userChangeMade());
     }
 
     void savesTheLabelsAndKeepsUnknownValues() {

@@ -157,7 +157,7 @@ private slots:
         QFETCH(QString, typed);
         openSite(Large);
         const QString table = tableOfSource(test::formContext(*s, form).sql);
-        const QString key = s->siteDB->columns(table).first().name;
+        const QString key = s->siteDB->columns(table).front().name;
         const QVariant row0 = s->siteDB->scalar(QString("SELECT %1 FROM %2 ORDER BY 1").arg(key, table));
         s->siteDB->exec(QString("UPDATE %1 SET %2 = 99 WHERE %3 = ?").arg(table, field, key), {row0});
         auto w = open(form);

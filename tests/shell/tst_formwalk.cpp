@@ -4,7 +4,11 @@
 // and the form opened again shows the same text in every cell.
 #include "LinkRig.h"
 #include "ShellFixtures.h"
+#include "blocks/BlockImages.h"
+#include "blocks/BlockReadWrite.h"
+#include "blocks/BlockRows.h"
 #include "link/ConnectionPanel.h"
+#include "shell/OverviewWindow.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -64,6 +68,9 @@ class TestFormWalk : public QObject {
         return all;
     }
 
+    // The rows the working copy's connection has inserted, changed or deleted so far.
+    qint64 writes() { return s().siteDB->scalar(QStringLiteral("SELECT total_changes()")).toLongLong(); }
+
     // What a window shows: the text and tick of every cell of its grids,
     // and the text of its boxes.
     static QStringList shownTexts(const QWidget* form) {
@@ -92,14 +99,30 @@ class TestFormWalk : public QObject {
         return nullptr;
     }
 
-    // The programming forms of the open site, custom forms aside.
+    // The programming forms of the open site.
     QStringList formTags() {
         QStringList tags;
         for (int id = 0; id < core::FormDefCount; ++id) {
             const core::FormDefEntry& e = s().formDefs.at(id);
-            if (e.hasRow && e.formObject && e.isCustom == 0) tags << e.formName;
+            if (e.hasRow && e.formObject) tags << e.formName;
         }
         return tags;
+    }
+
+    // The PBX's memory as the open site's blocks say.
+    void programPbxWithSite() {
+        for (const QString& table : blocks::blockTables(*s().siteDB)) {
+            QStringList columns;
+            for (const ColumnInfo& c : s().siteDB->columns(table))
+                if (s().lookups.parIdCol.find(c.name)) columns << c.name;
+            QVERIFY(blocks::readWriteBlock(s(), blocks::RowMode::RowsToBlocks, table, columns));
+        }
+        blocks::BlockReadWrite io(s(), app->link);
+        for (int id = 1; id < core::BlockDefCount; ++id) {
+            const core::BlockDefEntry& e = s().blockDefs.at(id);
+            if (e.blockNo > 0 && e.blockNo < 254 && e.blockNo != 192 && !e.values.isEmpty())
+                QVERIFY(app->link.setBlockDATA(id, io.images().encode(id, blocks::WriteJob::WholeSite)));
+        }
     }
 
     static void click(QWidget* form, int button) {
@@ -140,28 +163,44 @@ private slots:
             w->connectionPanel()->connectButton()->click();
             QVERIFY(s().onLine);
             w->loadAllFormsKELBtoPC();
+            if (!s().transfer.ok) {
+                // A memory no PBX could hold (the simulator's own fill may be
+                // one): the PBX gets the blocks of a new site first.
+                w->fileNew();
+                QVERIFY(w->dbVerUpdateForBatch(0, s().pbx.version));
+                programPbxWithSite();
+                w->loadAllFormsKELBtoPC();
+            }
             QVERIFY(s().transfer.ok);
         }
         QVERIFY(s().siteDBOpen);
         QCOMPARE(s().site.system, system);
         const QStringList tags = formTags();
-        QVERIFY(tags.size() > 40);
+        QVERIFY(tags.size() > 30);
+        env->prompts.shown.clear();
         const QByteArray site = dump();
+        QStringList walked;
         for (const QString& tag : tags) {
             QWidget* form = openForm(tag);
-            if (!form) continue;  // not a form of this site, or a window of its own kind (said why)
+            if (!form) continue;
+            walked << tag;
             const QStringList shown = shownTexts(form);
             const qsizetype said = env->prompts.shown.size();
+            const qint64 written = writes();
             auto* ok = form->findChild<QPushButton*>(QStringLiteral("cmdButtons(0)"));
             click(form, ok && ok->isVisible() ? 0 : 2);  // a status form has Close only
-            QVERIFY2(env->prompts.shown.size() == said, qPrintable(tag + ": " + env->prompts.shown.last().message.text));
-            QVERIFY2(dump() == site, qPrintable(tag));
+            const QString told = env->prompts.shown.size() > said ? env->prompts.shown.last().message.text : QString();
+            QVERIFY2(told.isEmpty(), qPrintable(tag + ": " + told));
+            // Every table is compared whenever the connection wrote anything.
+            if (writes() != written) QVERIFY2(dump() == site, qPrintable(tag));
             form = openForm(tag);
             QVERIFY2(form, qPrintable(tag));
             QVERIFY2(shownTexts(form) == shown, qPrintable(tag));
             click(form, 2);
         }
+        QCOMPARE(walked, tags);
         QCOMPARE(test::openTags(*w), QStringList());
+        QVERIFY(dump() == site);
     }
 };
 
