@@ -4,9 +4,6 @@
 // and the form opened again shows the same text in every cell.
 #include "LinkRig.h"
 #include "ShellFixtures.h"
-#include "blocks/BlockImages.h"
-#include "blocks/BlockReadWrite.h"
-#include "blocks/BlockRows.h"
 #include "link/ConnectionPanel.h"
 #include "shell/OverviewWindow.h"
 
@@ -109,22 +106,6 @@ class TestFormWalk : public QObject {
         return tags;
     }
 
-    // The PBX's memory as the open site's blocks say.
-    void programPbxWithSite() {
-        for (const QString& table : blocks::blockTables(*s().siteDB)) {
-            QStringList columns;
-            for (const ColumnInfo& c : s().siteDB->columns(table))
-                if (s().lookups.parIdCol.find(c.name)) columns << c.name;
-            QVERIFY(blocks::readWriteBlock(s(), blocks::RowMode::RowsToBlocks, table, columns));
-        }
-        blocks::BlockReadWrite io(s(), app->link);
-        for (int id = 1; id < core::BlockDefCount; ++id) {
-            const core::BlockDefEntry& e = s().blockDefs.at(id);
-            if (e.blockNo > 0 && e.blockNo < 254 && e.blockNo != 192 && !e.values.isEmpty())
-                QVERIFY(app->link.setBlockDATA(id, io.images().encode(id, blocks::WriteJob::WholeSite)));
-        }
-    }
-
     static void click(QWidget* form, int button) {
         auto* b = form->findChild<QPushButton*>(QStringLiteral("cmdButtons(%1)").arg(button));
         QVERIFY2(b, qPrintable(form->property("Tag").toString()));
@@ -168,7 +149,7 @@ private slots:
                 // one): the PBX gets the blocks of a new site first.
                 w->fileNew();
                 QVERIFY(w->dbVerUpdateForBatch(0, s().pbx.version));
-                programPbxWithSite();
+                QVERIFY(test::programPbxWithSite(*app));
                 w->loadAllFormsKELBtoPC();
             }
             QVERIFY(s().transfer.ok);

@@ -144,18 +144,7 @@ class TestSiteTransferMenu : public QObject {
     void siteInPbx() {
         w->fileNew();
         QVERIFY(s().siteDBOpen);
-        for (const QString& table : blocks::blockTables(*s().siteDB)) {
-            QStringList columns;
-            for (const ColumnInfo& c : s().siteDB->columns(table))
-                if (s().lookups.parIdCol.find(c.name)) columns << c.name;
-            QVERIFY(blocks::readWriteBlock(s(), blocks::RowMode::RowsToBlocks, table, columns));
-        }
-        blocks::BlockReadWrite io(s(), app->link);
-        for (int id = 1; id < core::BlockDefCount; ++id) {
-            const core::BlockDefEntry& e = s().blockDefs.at(id);
-            if (e.blockNo > 0 && e.blockNo < 254 && e.blockNo != 192 && !e.values.isEmpty())
-                QVERIFY(app->link.setBlockDATA(id, io.images().encode(id, blocks::WriteJob::WholeSite)));
-        }
+        QVERIFY(test::programPbxWithSite(*app));
         frames();
     }
     // That site with an edit of its own.
