@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs all tests (offscreen).
+# Installs what is missing, builds the ordinary program with its tests (build/), and runs every
+# test offscreen, the fuzz targets' seeds and regressions included. The checked builds (clang
+# with the sanitizers, GCC unoptimised, warnings as errors) are scripts/test-checked.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh

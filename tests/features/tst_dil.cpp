@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
+#include <QBrush>
+#include <QProgressBar>
 #include <QTest>
 
 using namespace wxa;
@@ -76,6 +78,13 @@ private slots:
         // Only the master's jacks 01-32 on the large system with the master only.
         for (int r = 0; r < w->grid().rowCount(); ++r) QVERIFY(cell(w, r, 0).left(2) < "33");
         QVERIFY(!w->userChangeMade());
+    }
+
+    // Every palette tab has its picture.
+    void theTabsHaveTheirPictures() {
+        DilWindow* w = open(Large);
+        for (int t = 0; t < w->palette()->count(); ++t) QVERIFY(!w->palette()->tabIcon(t).isNull());
+        test::windowShot(*w, "dil");
     }
 
     void paintsTheChosenRingMode() {
@@ -154,6 +163,10 @@ private slots:
         QList<int> all;
         for (int c = First; c < First + 2 * lines; ++c) all << c;
         requireAll(w, all, label);
+        // The progress of the rows showed while it ran, and is gone again.
+        QCOMPARE(w->progressBar()->maximum(), w->grid().rowCount());
+        QCOMPARE(w->progressSteps(), 2 * w->grid().rowCount());
+        QVERIFY(w->progressBar()->isHidden());
         // The palette is back on the mode chosen before.
         QCoreApplication::processEvents();
         QCOMPARE(w->palette()->currentIndex(), tab(w, "2R"));
@@ -195,6 +208,10 @@ private slots:
         w->setCurrentCell(0, First);
         w->click(DilWindow::Copy);
         QVERIFY(w->button(DilWindow::Paste)->isEnabled());
+        test::windowShot(*w, "dil-copied");
+        // The copied row shows green.
+        QCOMPARE(w->view()->model()->index(0, First).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::green));
+        QVERIFY(w->view()->model()->index(1, First).data(Qt::BackgroundRole).value<QBrush>().color() != QColor(Qt::green));
         w->setCurrentCell(1, First);
         w->click(DilWindow::Paste);
         QCOMPARE(cell(w, 1, First + 3), w->labelOf("6R"));

@@ -3,9 +3,6 @@
 // Helpers of the main-window tests: a started main window, the form table
 // of a site, and the tags of the open child windows.
 
-#include "blocks/BlockImages.h"
-#include "blocks/BlockReadWrite.h"
-#include "blocks/BlockRows.h"
 #include "core/Identity.h"
 #include "forms/TemplateAForm.h"
 #include "shell/MainWindow.h"
@@ -59,27 +56,6 @@ inline void loadSiteForms(shell::App& app, const core::Identity& site) {
     core::Session& s = app.session;
     s.site = site;
     s.formDefs.loadFormDef(*s.metaDB, site, app.formClasses);
-}
-
-// Writes the open site into the connected PBX block by block, as it
-// stands (for a PBX whose memory is no configuration a PBX could hold).
-// False when a table or a block would not go.
-inline bool programPbxWithSite(shell::App& app) {
-    core::Session& s = app.session;
-    for (const QString& table : blocks::blockTables(*s.siteDB)) {
-        QStringList columns;
-        for (const ColumnInfo& c : s.siteDB->columns(table))
-            if (s.lookups.parIdCol.find(c.name)) columns << c.name;
-        if (!blocks::readWriteBlock(s, blocks::RowMode::RowsToBlocks, table, columns)) return false;
-    }
-    blocks::BlockReadWrite io(s, app.link);
-    for (int id = 1; id < core::BlockDefCount; ++id) {
-        const core::BlockDefEntry& e = s.blockDefs.at(id);
-        if (e.blockNo > 0 && e.blockNo < 254 && e.blockNo != 192 && !e.values.isEmpty() &&
-            !app.link.setBlockDATA(id, io.images().encode(id, blocks::WriteJob::WholeSite)))
-            return false;
-    }
-    return true;
 }
 
 // On line with a PBX of that identity and its block table, as a log-in

@@ -3,7 +3,7 @@
 // edit: the working copy keeps every byte of every table, nothing is said,
 // and the form opened again shows the same text in every cell.
 #include "LinkRig.h"
-#include "ShellFixtures.h"
+#include "PbxSite.h"
 #include "link/ConnectionPanel.h"
 #include "shell/OverviewWindow.h"
 
