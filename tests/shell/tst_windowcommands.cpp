@@ -198,6 +198,8 @@ private slots:
         QList<QMdiSubWindow*> children = shownChildren();
         QCOMPARE(children.size(), 4);  // with the overview
         children.last()->showMaximized();
+        QList<QSize> sizes;
+        for (QMdiSubWindow* child : children) sizes << (child->isMaximized() ? child->normalGeometry().size() : child->size());
         const char* item = arrangement == Arrangement::Horizontal ? "mnuTileHorizontal"
                            : arrangement == Arrangement::Vertical ? "mnuTileVertical"
                                                                   : "mnuTileCascade";
@@ -221,6 +223,9 @@ private slots:
                 covered += g.width();
                 break;
             case Arrangement::Cascade:
+                // Each at its own size, as far as the client area holds it.
+                QVERIFY(client.contains(g));
+                QCOMPARE(g.size(), sizes[i].boundedTo(client.size() - QSize(g.left(), g.top())));
                 if (i > 0) {
                     QVERIFY(g.left() > children[i - 1]->geometry().left());
                     QVERIFY(g.top() > children[i - 1]->geometry().top());
