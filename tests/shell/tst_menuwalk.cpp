@@ -7,6 +7,8 @@
 #include "LinkRig.h"
 #include "ShellFixtures.h"
 #include "SiteFixture.h"
+#include "blocks/BlockImages.h"
+#include "blocks/BlockRows.h"
 #include "blocks/RomVersions.h"
 #include "link/ConnectionPanel.h"
 #include "shell/MenuTree.h"
@@ -54,6 +56,22 @@ pbxsim::PbxConfig pbxOf(const Identity& id) {
         }
     }
     qFatal("no ROM code for %d/%d/%d", id.country, id.system, id.version);
+}
+
+// The memory of a PBX of the identity programmed with its template: each
+// block encoded from the template's rows, as a whole-site load leaves it.
+pbxsim::PbxImage programmedImage(test::Templates& templates, const Identity& id) {
+    test::Site site(templates, id);
+    core::Session& s = *site.s;
+    site.pass(blocks::RowMode::RowsToBlocks);
+    blocks::BlockImages images(s);
+    pbxsim::PbxImage image = test::LinkRig::imageOf(id, modelOf(id.system));
+    for (int b = 1; b < core::BlockDefCount; ++b) {
+        const core::BlockDefEntry& e = s.blockDefs.at(b);
+        if (e.blockNo <= 0 || e.blockNo == 192 || b == 254 || b == 255) continue;
+        image.write(e.blockNo, e.dataItemNo, e.dataOffset, images.encode(b, blocks::WriteJob::WholeSite));
+    }
+    return image;
 }
 
 QString nameOf(const Identity& id) { return QStringLiteral("%1-%2-%3").arg(id.country).arg(id.system).arg(id.version); }
@@ -231,7 +249,11 @@ private slots:
             QVERIFY(!w.s().onLine);
         }
         w.pbx->config() = pbxOf(id);
-        w.pbx->image() = test::LinkRig::imageOf(id, modelOf(id.system));
+        w.pbx->image() = programmedImage(templates, id);
+        // The identification block with the country selector, as the PBX keeps it.
+        pbxsim::PbxImage& image = w.pbx->image();
+        if (!image.block(192)) image.define(192, 1, 2);
+        image.write(192, 0, 0, QByteArray("\x00", 1) + char(w.pbx->config().countrySelector) + "\xFF\xF0");
         w.win->menuItem(QStringLiteral("mnuLogin"))->trigger();
         w.win->connectionPanel()->passwordBox()->setText(QString::fromLatin1(test::Password));
         w.win->connectionPanel()->connectButton()->click();
