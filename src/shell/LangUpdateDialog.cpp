@@ -6,6 +6,7 @@
 #include "i18n/Captions.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -34,6 +35,8 @@ constexpr int Imported = 2450;
 constexpr int WindowCaption = 2451;
 constexpr int NothingOffered = 2452;
 constexpr int ValueListsKept = 3840;
+constexpr int NotALanguageFile = 3945;
+constexpr int ChooseLanguageFile = 3946;
 }  // namespace texts
 
 // Layout in twips, 15 to a pixel.
@@ -119,10 +122,26 @@ bool LangUpdateDialog::load() {
         setWindowTitle(s_.formLoad.caption);
         i18n::applyCaptions(DialogName, this, s_.lang);
 
-        const std::optional<QString> path = chooseFile();
-        if (!path) return;
+        for (;;) {
+            const std::optional<QString> path = chooseFile();
+            if (!path) return;
+            try {
+                file_ = std::make_unique<LanguageFile>(*path);
+                break;
+            } catch (const Error&) {
+                // Another kind of file is the user's choice, not a fault of
+                // the program: it is said plainly, and another file chosen.
+                s_.prompts.message(Msg(s_.lang)
+                                       .warning()
+                                       .text(texts::NotALanguageFile)
+                                       .plain(QDir::toNativeSeparators(*path))
+                                       .cr()
+                                       .text(texts::ChooseLanguageFile)
+                                       .title(texts::ImportTitle)
+                                       .build());
+            }
+        }
         chosen = true;
-        file_ = std::make_unique<LanguageFile>(*path);
         offered = file_->offered(*s_.metaDB);
     });
     // A file that cannot be read leaves nothing to choose from: the error

@@ -36,8 +36,9 @@ public:
     std::function<void()> beforeReplace;
 
     // The window's load: captions, the choice of the language file and its
-    // list of languages. False when the window closes again at once (the
-    // file choice was cancelled, the file offers nothing or cannot be read).
+    // list of languages; a file that is no language file is said so, and
+    // another one asked for. False when the window closes again at once (the
+    // file choice was cancelled, or the file offers nothing).
     bool load();
 
     QListWidget* languageList() const { return list_; }

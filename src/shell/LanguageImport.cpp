@@ -90,10 +90,11 @@ QHash<QString, QString> LanguageFile::translations(int id) {
     QHash<QString, QString> found;
     const Rows rows = db_->query(QStringLiteral("SELECT Language0, %1 FROM Resource").arg(Database::quoted(column)));
     for (const QVariantList& row : rows.rows) {
-        if (row.at(0).isNull() || row.at(1).isNull()) continue;
+        if (row.at(0).isNull()) continue;
         const QString key = matchKey(row.at(0).toString());
-        const QString translation = row.at(1).toString();
-        // The first row of a base text wins, even when its translation is empty.
+        const QString translation = row.at(1).isNull() ? QString() : row.at(1).toString();
+        // The first row of a base text wins, even when its translation is
+        // empty or NULL: the base text then stays.
         if (!found.contains(key)) found.insert(key, translation);
     }
     return found;

@@ -2,6 +2,7 @@
 #include "WindowArrangement.h"
 
 #include "Banner.h"
+#include "GuideWindow.h"
 #include "MainWindowSite.h"
 #include "SiteFiles.h"
 #include "MenuTree.h"
@@ -486,6 +487,9 @@ void MainWindow::fileSaveAs() { siteFiles_->saveDatabase(false); }
 
 bool MainWindow::queryExitProgram() {
     core::Session& s = app_.session;
+    // The forms unload first, each asking about its own unsaved changes: one
+    // that keeps them keeps the program running, with the site untouched.
+    if (!closeAllForms()) return false;
     if (!s.interactiveMode && !siteFiles_->settleEdits()) return false;
     if (s.onLine) app_.connection.disconnect();
 
@@ -515,6 +519,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     exitAccepted_ = end;
     if (banner_) banner_->close();
+    if (guide_) guide_->close();
     mdi_->closeAllSubWindows();
     event->accept();
 }

@@ -35,6 +35,7 @@ namespace wxa::shell {
 
 class App;
 class Banner;
+class GuideWindow;
 class MainWindowSite;
 class SiteFiles;
 class MenuTree;
@@ -59,8 +60,10 @@ public:
     // Batch text and the overview window.
     void load();
 
-    // The exit query: false keeps the program running; true when the program
-    // ends (the working copy is gone and the PBX logged off).
+    // The exit query: the forms close first (one that keeps its changes
+    // cancels the exit), then the save question for an edited site. False
+    // keeps the program running; true when the program ends (the working
+    // copy is gone and the PBX logged off).
     bool queryExitProgram();
 
     // Help > About.
@@ -183,9 +186,12 @@ public:
     void psRegistration();
     void psDataClear();
     // The user guide (F1) and the features guide (F3) of the language in
-    // use, in the desktop's viewer.
+    // use, in the desktop's viewer, or in a window of the program's own when
+    // the desktop has none.
     void helpContents();
     void installGuide();
+    // That window while it is open; null otherwise.
+    GuideWindow* guideWindow() const;
     // The windows of the on-line services, given by their owner.
     OnlineWindows& onlineWindows() { return onlineWindows_; }
     // Opens a document in the desktop's viewer; false when it could not.
@@ -271,6 +277,7 @@ private:
     OnlineWindows onlineWindows_;
     QList<QAction*> windowList_;
     QPointer<i18n::HelpCaptionsWindow> help_;
+    QPointer<GuideWindow> guide_;
     bool exitAccepted_ = false;
     QPointer<QDialog> systemVersion_;
     QPointer<QDialog> langUpdate_;

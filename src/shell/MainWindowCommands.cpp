@@ -3,6 +3,7 @@
 // commands and the two guides.
 #include "MainWindow.h"
 
+#include "GuideWindow.h"
 #include "HelpFiles.h"
 #include "MenuTree.h"
 #include "OverviewWindow.h"
@@ -186,9 +187,24 @@ void MainWindow::openGuide(const QString& guide) {
                               .build());
         return;
     }
-    if (!openDocument || !openDocument(path))
-        s.prompts.message(Msg(s.lang).warning().text(texts::GuideNotOpened).plain(path).title(texts::GuideTitle).build());
+    if (openDocument && openDocument(path)) return;
+    // Without a viewer on the desktop the program shows an HTML guide itself.
+    if (path.endsWith(QLatin1String(".html"), Qt::CaseInsensitive)) {
+        if (!guide_) {
+            guide_ = new GuideWindow(this);
+            guide_->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        if (guide_->showDocument(path, s.text(texts::GuideTitle))) {
+            guide_->show();
+            guide_->raise();
+            guide_->activateWindow();
+            return;
+        }
+    }
+    s.prompts.message(Msg(s.lang).warning().text(texts::GuideNotOpened).plain(path).title(texts::GuideTitle).build());
 }
+
+GuideWindow* MainWindow::guideWindow() const { return guide_.data(); }
 
 void MainWindow::preloadForm() {
     core::Session& s = app_.session;

@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "forms/CustomForms.h"
 #include "forms/PrintSetup.h"
+#include "i18n/HelpCaptions.h"
 #include "keys/KeyPrint.h"
 
 #include <QAction>
@@ -18,13 +19,19 @@ namespace wxa::shell {
 
 void MainWindow::printActiveForm() {
     core::Session& s = app_.session;
-    QMdiSubWindow* sub = mdi_->activeSubWindow();
-    QWidget* form = sub ? sub->widget() : nullptr;
+    QMdiSubWindow* sub = mdi_->currentSubWindow();
+    QWidget* form = sub && !sub->isHidden() ? sub->widget() : nullptr;  // a closed form is hidden
     core::handled(s.log, QStringLiteral("frmMain - mnuPrintForm_Click"), [&] {
+        if (!form) {
+            s.prompts.message(core::Msg(s.lang).information().text(2957).title(2956).build());
+            return;
+        }
+        // The field-help window only explains the form below it: it prints nothing.
+        if (form == help_) return;
         // The key forms print their key layouts.
         if (keys::activeKeyFormPrint(form)) return;
-        // A window without a grid (or no window) has nothing to print: the user is told so.
-        if (!form || !form->findChild<QWidget*>(QStringLiteral("DataTable1"))) {
+        // A window without a grid has nothing to print: the user is told so.
+        if (!form->findChild<QWidget*>(QStringLiteral("DataTable1"))) {
             s.prompts.message(core::Msg(s.lang).information().text(3933).title(2510).build());
             return;
         }

@@ -83,7 +83,7 @@ void MainWindow::applyBatchStates(bool siteClosed) {
     s.interactiveMode = false;
     showModeTicks();
     for (const char* item : {"mnuNew", "mnuOpen", "mnuSave", "mnusaveas"}) menuItem(QLatin1String(item))->setEnabled(true);
-    if (siteClosed)  // nothing to save
+    if (siteClosed || !s.siteDBOpen)  // nothing to save
         for (const char* item : {"mnuSave", "mnusaveas"}) menuItem(QLatin1String(item))->setEnabled(false);
     menuItem(QStringLiteral("mnuMaint"))->setVisible(false);
     for (const char* item : {"mnuPSReg", "mnuPSDataClear", "mnuISDNStatus", "mnuCSStatus"})

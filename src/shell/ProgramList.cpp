@@ -35,6 +35,7 @@ constexpr int TitleText = 2511;
 constexpr int NoFormText = 2512;
 constexpr int OnLineOnlyText = 2513;
 constexpr int InstructionText = 2514;
+constexpr int NoMatchText = 3947;
 
 bool inRange(int code, int low, int high) { return code >= low && code <= high; }
 
@@ -200,7 +201,10 @@ void ProgramListWindow::loadForm() {
 void ProgramListWindow::findNext() {
     core::handled(s_.log, QStringLiteral("frmProgramList - cmdFind_Click"), [&] {
         const int r = findProgram(rows_, grid_->currentRow(), find_->text());
-        if (r < 0) return;  // the selection stays
+        if (r < 0) {  // the selection stays
+            s_.prompts.message(Msg(s_.lang).information().text(NoMatchText).plain(find_->text()).title(TitleText).build());
+            return;
+        }
         grid_->setCurrentCell(r, 0);
         grid_->scrollToItem(grid_->item(r, 0));
     });

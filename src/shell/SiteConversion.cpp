@@ -167,9 +167,11 @@ bool SiteConversion::dbVerUpdateForBatch(int targetSystem, int targetVersion) {
                 copy->transaction();
                 convertSiteDatabase(*copy, *s_.metaDB, present, target, s_.sysModel.country.doorPhoneCount, s_.log);
                 if (present.system == 1 && target.system > 1) refused = fillVoiceMailPorts(copy, target);
-                copy->commit();  // on disk now; the next save writes the site compacted
+                copy->commit();
             }
-            checkIntact(fresh);
+            // The conversion rebuilt tables: the copy is checked whole and
+            // compacted before it becomes the working copy.
+            repairAndCompact(fresh);
             if (beforeReplace) beforeReplace();
             s_.siteDB.reset();
             replaceFile(fresh, working);

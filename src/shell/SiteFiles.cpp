@@ -32,6 +32,7 @@ const QString DBDataEdited = QStringLiteral("DBDataEdited");
 const QString CurrentSiteName = QStringLiteral("CurrentSiteName");
 const QString CurrentSitePath = QStringLiteral("CurrentSitePath");
 const QString SiteFileFilter = QStringLiteral("Morv DataBase (*.Vdb)");
+const QString SiteFileExtension = QStringLiteral(".Vdb");
 // The fresh working copy while it is made; it then takes the working copy's name.
 const QString FreshWorkingCopy = files::WorkingCopy + QLatin1Char('1');
 
@@ -153,7 +154,22 @@ void SiteFiles::recoverTempDB() {
     const bool edited = settingIsTrue(s_.settings.get(General, DBDataEdited));
     const QString path = workingCopyPath();
     if (edited && QFileInfo::exists(path)) {
-        s_.prompts.message(Msg(s_.lang).information().text(2612).cr().cr().text(2613).title(2611).build());
+        // The user is told the copy is back only once it is.
+        if (reopenWorkingCopy(path))
+            s_.prompts.message(Msg(s_.lang).information().text(2612).cr().cr().text(2613).title(2611).build());
+        else
+            setAsideWorkingCopy(path);
+    } else {
+        if (!edited) QFile::remove(path);
+    }
+    if (!s_.siteDBOpen) window_.enableMenus(false);
+    updateCaption();
+}
+
+bool SiteFiles::reopenWorkingCopy(const QString& path) {
+    const core::Identity before = s_.site;
+    try {
+        requireIntact(path);
         s_.siteDB = Database::open(path, Database::Mode::ReadWrite);
         s_.siteDBOpen = true;
         s_.siteDBEdited = true;
@@ -161,11 +177,39 @@ void SiteFiles::recoverTempDB() {
         s_.siteState = unnamed ? 3 : 4;
         s_.sitePath = s_.settings.get(General, CurrentSitePath, s_.paths.dataDir);
         loadSite();
-    } else {
-        if (!edited) QFile::remove(path);
-        window_.enableMenus(false);
+        return true;
+    } catch (...) {
+        s_.log.logError(core::currentError(std::current_exception()), QStringLiteral("RecoverTempDB"), false);
+        s_.siteDB.reset();
+        s_.siteDBOpen = false;
+        s_.siteDBEdited = false;
+        s_.siteState = 1;
+        s_.site = before;
+        return false;
     }
-    updateCaption();
+}
+
+// A working copy that cannot be reopened may still be the only copy of the
+// user's work: it is kept under a name of its own, never removed.
+void SiteFiles::setAsideWorkingCopy(const QString& path) {
+    const QFileInfo info(path);
+    QString kept;
+    for (int n = 1; kept.isEmpty() || QFileInfo::exists(kept); ++n)
+        kept = info.dir().filePath(info.completeBaseName() + QStringLiteral("-damaged") +
+                                   (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QLatin1Char('.') + info.suffix());
+    const bool renamed = QFile::rename(path, kept);
+    s_.prompts.message(Msg(s_.lang)
+                           .warning()
+                           .text(3940)
+                           .cr()
+                           .cr()
+                           .text(renamed ? 3941 : 3942)
+                           .plain(QDir::toNativeSeparators(renamed ? kept : path))
+                           .cr()
+                           .cr()
+                           .text(3943)
+                           .title(2611)
+                           .build());
 }
 
 bool SiteFiles::settleEdits() {
@@ -259,7 +303,7 @@ void SiteFiles::fileOpen() {
 void SiteFiles::saveDB() {
     s_.saveSucceeded = false;
     core::handled(s_.log, QStringLiteral("SaveDB"), [&] {
-        if (openedFormsExist(2614)) return;
+        if (openedFormsExist(2614) || !siteToSave()) return;
         const QString name = s_.settings.get(General, CurrentSiteName);
         if (name.isEmpty() || name == files::WorkingCopy) {
             saveDatabase(false);
@@ -267,12 +311,34 @@ void SiteFiles::saveDB() {
         }
         const QString target = QDir(s_.sitePath).filePath(name);
         s_.prompts.setPointer(Pointer::Busy);
-        if (QFileInfo(target) != QFileInfo(workingCopyPath())) writeSiteFile(target);
+        try {
+            if (QFileInfo(target) != QFileInfo(workingCopyPath())) writeSiteFile(target);
+        } catch (...) {
+            // A folder that is gone or a file that is locked: the user is
+            // told where the site could not go, and that nothing is lost.
+            s_.log.logError(core::currentError(std::current_exception()), QStringLiteral("SaveDB"), false);
+            s_.prompts.message(Msg(s_.lang)
+                                   .warning()
+                                   .text(3948)
+                                   .plain(QDir::toNativeSeparators(target))
+                                   .cr()
+                                   .cr()
+                                   .text(3949)
+                                   .title(2396)
+                                   .build());
+            return;
+        }
         s_.prompts.setPointer(Pointer::Default);
         s_.prompts.message(Msg(s_.lang).information().text(2632).title(2619).build());
         s_.siteDBEdited = false;
         s_.saveSucceeded = true;
     });
+}
+
+bool SiteFiles::siteToSave() {
+    if (s_.siteDBOpen) return true;
+    s_.prompts.message(Msg(s_.lang).information().text(3944).title(2396).build());
+    return false;
 }
 
 void SiteFiles::saveDatabase(bool open) {
@@ -308,7 +374,7 @@ void SiteFiles::saveDatabase(bool open) {
 // The dialog loop: the chosen path, with the checked site file for Open;
 // nothing when the user cancelled or the file was refused.
 std::optional<SiteFiles::Chosen> SiteFiles::chooseSiteFile(bool open) {
-    if (openedFormsExist(2614)) return std::nullopt;
+    if (openedFormsExist(2614) || (!open && !siteToSave())) return std::nullopt;
     const int title = open ? 2618 : 2619;
     for (;;) {
         FileDialog d;
@@ -318,10 +384,15 @@ std::optional<SiteFiles::Chosen> SiteFiles::chooseSiteFile(bool open) {
         d.fileName = QStringLiteral("Untitled");
         d.filter = SiteFileFilter;
         d.anyName = open;  // a name that does not exist is told here (2620), and asked again
-        const std::optional<QString> path = s_.prompts.file(d);
+        std::optional<QString> path = s_.prompts.file(d);
         if (!path) return std::nullopt;
 
         if (!open) {
+            // Site files carry their extension, or the Open dialog does not list them.
+            if (!path->endsWith(SiteFileExtension, Qt::CaseInsensitive)) {
+                while (path->endsWith(QLatin1Char('.'))) path->chop(1);
+                *path += SiteFileExtension;
+            }
             if (!QFileInfo::exists(*path)) return Chosen{*path, nullptr};
             const Answer a =
                 s_.prompts.message(Msg(s_.lang).question(Buttons::YesNoCancel).text(2624).title(title).build());
@@ -432,5 +503,21 @@ core::Identity readSiteIdentity(Database& site) {
 void replaceFile(const QString& from, const QString& to) { renameOver(from, to); }
 
 void checkIntact(const QString& path) { requireIntact(path); }
+
+void repairAndCompact(const QString& path) {
+    auto db = Database::open(path, Database::Mode::ReadWrite);
+    // Every page and index is read: a damaged file is refused here, before
+    // it can replace anything.
+    const Rows found = db->query(QStringLiteral("PRAGMA integrity_check"));
+    QStringList problems;
+    for (const QVariantList& row : found.rows)
+        if (row.value(0).toString() != QLatin1String("ok")) problems << row.value(0).toString();
+    if (found.isEmpty() || !problems.isEmpty())
+        throw Error(err::DatabaseError, QStringLiteral("The database '%1' is damaged: %2").arg(path, problems.join(QStringLiteral("; "))));
+    // Rebuilt from the first page: no free pages, indexes written anew.
+    db->exec(QStringLiteral("VACUUM"));
+    db.reset();
+    syncToDisk(path);
+}
 
 }  // namespace wxa::shell

@@ -87,6 +87,12 @@ public:
 
 private:
     struct Chosen;
+    // The working copy of the last run, reopened as the open site; false,
+    // with nothing open, when it cannot be.
+    bool reopenWorkingCopy(const QString& path);
+    void setAsideWorkingCopy(const QString& path);
+    // False, after telling the user, when no site is open to be saved.
+    bool siteToSave();
     std::optional<Chosen> chooseSiteFile(bool open);
     void openChosen(Chosen& chosen);
     void writeSiteFile(const QString& target);
@@ -114,6 +120,9 @@ std::pair<QString, QString> splitPathName(const QString& path);
 void replaceFile(const QString& from, const QString& to);
 // Raises the database error when the file at path fails its integrity check.
 void checkIntact(const QString& path);
+// Checks every page of the database at path and rebuilds it compacted in
+// place; raises the database error when it is damaged.
+void repairAndCompact(const QString& path);
 
 // Country, system and version from the site's RZInfo row.
 core::Identity readSiteIdentity(Database& site);

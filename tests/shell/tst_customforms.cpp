@@ -95,7 +95,7 @@ private slots:
         editor()->tickField(0, false);
         QCOMPARE(fields->item(0)->checkState(), Qt::Checked);
         choose("COLines", {"COLNAM"});
-        editor()->grab().save(QDir::temp().filePath("wxa-universal.png"));
+        if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty()) editor()->grab().save(QDir(dir).filePath("universal.png"));
         saveAs("Line names");
         QCOMPARE(setting("Number Of Forms Defined"), QString("1"));
         QCOMPARE(setting("Table Name 01"), QString("C-COLines"));
@@ -126,8 +126,10 @@ private slots:
         QCOMPARE(b->grid().rowCount(), 2);
         win->resize(1000, 700);
         win->show();
-        win->grab().save(QDir::temp().filePath("wxa-main-custom.png"));
-        win->menuItem("mnuView")->menu()->grab().save(QDir::temp().filePath("wxa-view-menu.png"));
+        if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty()) {
+            win->grab().save(QDir(dir).filePath("main-custom.png"));
+            win->menuItem("mnuView")->menu()->grab().save(QDir(dir).filePath("view-menu.png"));
+        }
         QVERIFY(env->prompts.shown.size() <= 1);
     }
 
@@ -206,8 +208,9 @@ private slots:
         QVERIFY(s().siteDB->hasTable("COLines"));
     }
 
-    // Print Form without a grid window says so.
+    // Print Form on the editor, a window without a grid, says so.
     void printWithoutAGridSaysSo() {
+        win->showCustomFormEditor();
         win->menuItem("mnuPrintForm")->trigger();
         QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2510, 3933}}));
     }

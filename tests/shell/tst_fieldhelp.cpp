@@ -4,6 +4,7 @@
 #include "TestEnv.h"
 #include "i18n/HelpCaptions.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QMdiSubWindow>
@@ -181,14 +182,16 @@ private slots:
     }
 
     // Closing all forms and the open-forms check of the site commands unload
-    // the window with its text; printing while it is active prints nothing.
+    // the window with its text; printing while it is active prints nothing
+    // and says nothing.
     void unloadedByCloseAllAndTheOpenFormsCheck() {
         w->loadForms("VMPorts");
         w->showFieldHelp();
         QVERIFY(helpShown());
         env->prompts.shown.clear();
-        w->printActiveForm();
-        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2510, 3933}}));  // no grid to print
+        w->menuItem("mnuPrintForm")->trigger();
+        QCOMPARE(env->prompts.shownIds(), QList<QList<int>>{});
+        QVERIFY(env->prompts.fileDialogs.isEmpty());
 
         QPointer<i18n::HelpCaptionsWindow> help = w->helpWindow();
         w->closeAllForms();

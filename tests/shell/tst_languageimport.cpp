@@ -45,6 +45,7 @@ const QList<Expected> Texts{
     {205, "Only here", "Only here"},          // not in the file
     {206, "Don't save", "Nicht speichern"},   // the same base text twice
     {207, "x' OR '1'='1", "y"},               // read as a text, never as SQL
+    {208, "Save", "Save"},                    // the first row's translation is NULL
 };
 
 // Rows of the language file's Resource: base text, language 1, language 3.
@@ -60,6 +61,8 @@ const QList<QVariantList> LanguageOne{
     {"Print", "Drucken", QVariant()},
     {"Only here ", "Nur hier", QVariant()},
     {"x' OR '1'='1", "y", QVariant()},
+    {"Save", QVariant(), QVariant()},
+    {"save", "Speichern", QVariant()},
     {"Not in the metadata", "Nicht da", QVariant()},
 };
 
@@ -378,7 +381,7 @@ private slots:
             QCOMPARE(d->languageList()->count(), 1);
             QCOMPARE(d->languageList()->item(0)->text(), QString("De&utsch <i>"));
             d->languageList()->item(0)->setCheckState(Qt::Checked);
-            QVERIFY(d->grab().save("/tmp/wt26i_langupdate.png"));
+            if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty()) d->grab().save(QDir(dir).filePath("langupdate.png"));
             d->importButton()->click();
             QCOMPARE(d->progressBar()->value(), d->progressBar()->maximum());
             QCOMPARE(d->progressLabel()->text(), baseText(2449) + "De&utsch <i>");
@@ -432,11 +435,21 @@ private slots:
         importThroughWindow(languagePath(), {});
         QCOMPARE(shown(), (QList<QList<int>>{{2402, 2452}}));
 
+        // A file of another kind is the user's mistake: said plainly, and
+        // another file asked for (here the dialog is cancelled).
         test::scratchDatabase(languagePath(), {"CREATE VIEW LanguageName AS SELECT 1 AS LangID"});
-        importThroughWindow(languagePath(), {});
-        QCOMPARE(env->prompts.shown.size(), 1);
-        QVERIFY(env->prompts.shown.front().message.text.contains("LanguageName is a view"));
-        shown();
+        const QString notes = QDir(env->programDir.path()).filePath("notes.Dat");
+        QFile text(notes);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write(QByteArray("WXALang notes\r\n").repeated(300));
+        text.close();
+        for (const QString& wrong : {languagePath(), notes}) {
+            env->prompts.fileDialogs.clear();
+            importThroughWindow(wrong, {});
+            QCOMPARE(shown(), (QList<QList<int>>{{2402, 3945, 3946}}));
+            QCOMPARE(env->prompts.fileDialogs.size(), 2);
+            QVERIFY(!QFile::exists(QDir(env->dataDir.path()).filePath(files::ErrorLog)));
+        }
 
         makeShippedLanguageFile();
         importThroughWindow(languagePath(), [&](shell::LangUpdateDialog* d) {

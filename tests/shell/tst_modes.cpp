@@ -231,6 +231,18 @@ private slots:
         for (const char* item : {"mnuSave", "mnusaveas", "mnuExtns", "mnuPSReg", "mnuISDNStatus", "mnuLoadAllMorvalex"})
             QVERIFY(!enabled(item));
         QVERIFY(!win->menuItem("mnuMaint")->isVisible());
+
+        // Batch chosen again with no site open: still nothing to save, and
+        // a save that is asked for all the same says so.
+        win->menuItem("mnuBatch")->trigger();
+        QVERIFY(!enabled("mnuSave") && !enabled("mnusaveas") && enabled("mnuNew"));
+        env->prompts.shown.clear();
+        for (auto save : {&MainWindow::fileSave, &MainWindow::fileSaveAs}) {
+            ((*win).*save)();
+            QVERIFY(!s().saveSucceeded);
+        }
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2396, 3944}, {2396, 3944}}));
+        QVERIFY(env->prompts.fileDialogs.isEmpty());
     }
 
     void aLinkThatEndsClosesTheFormsWithoutChanges() {

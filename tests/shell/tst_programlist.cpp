@@ -165,10 +165,12 @@ private slots:
         w->findText()->setText("[000]");
         QTest::mouseClick(w->findChild<QPushButton*>("cmdFind"), Qt::LeftButton);
         QCOMPARE(w->grid()->currentRow(), numbers.indexOf("[000]"));  // found above, after wrapping
+        QVERIFY(env->prompts.shown.isEmpty());
         w->findText()->setText("no such programme");
         QTest::keyClick(w->findText(), Qt::Key_Return);
         QCOMPARE(w->grid()->currentRow(), numbers.indexOf("[000]"));
-        QVERIFY(env->prompts.shown.isEmpty());
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2511, 3947}}));  // the user is told
+        QVERIFY(env->prompts.shown.front().message.text.endsWith("no such programme"));
     }
 
     void showDispatch_data() {

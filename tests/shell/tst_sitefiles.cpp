@@ -268,6 +268,62 @@ private slots:
         }
     }
 
+    // A working copy that cannot be reopened is said so and kept under a
+    // name of its own; the start completes with no site, and the next start
+    // finds nothing to recover.
+    void aDamagedWorkingCopyIsSetAside_data() {
+        QTest::addColumn<QString>("sql");         // a template changed by this, or else
+        QTest::addColumn<QByteArray>("content");  // a file of these bytes
+        QTest::newRow("not a database") << "" << QByteArray("KELB site notes\r\n").repeated(300);
+        QTest::newRow("empty file") << "" << QByteArray();
+        QTest::newRow("no RZInfo") << "DROP TABLE RZInfo" << QByteArray();
+        QTest::newRow("no such system") << "UPDATE RZInfo SET RZISYS = 7" << QByteArray();
+    }
+    void aDamagedWorkingCopyIsSetAside() {
+        QFETCH(QString, sql);
+        QFETCH(QByteArray, content);
+        if (!sql.isEmpty()) {
+            QVERIFY(QFile::rename(siteFileFrom("damaged.Vdb", sql), workingCopy()));
+        } else {
+            QFile f(workingCopy());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const QByteArray before = bytesOf(workingCopy());
+        const QString kept = QDir(env->dataDir.path()).filePath("WXA_Temp-damaged.dat");
+        QFile older(kept);  // set aside at an earlier start: kept as well
+        QVERIFY(older.open(QIODevice::WriteOnly));
+        older.write("older");
+        older.close();
+        Settings(QDir(env->dataDir.path()).filePath(files::Settings)).save("General", "DBDataEdited", "True");
+
+        app = std::make_unique<App>(env->paths(), env->prompts, env->clock);
+        win = std::make_unique<MainWindow>(*app);
+        QVERIFY(win->initialise());
+        win->load();
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2611, 3940, 3941, 3943}}));
+        QVERIFY(env->prompts.shown.front().message.text.contains("WXA_Temp-damaged-2.dat"));
+        QCOMPARE(bytesOf(QDir(env->dataDir.path()).filePath("WXA_Temp-damaged-2.dat")), before);
+        QCOMPARE(bytesOf(kept), QByteArray("older"));
+        QVERIFY(!QFile::exists(workingCopy()));
+        // The start completed, with no site.
+        QVERIFY(!s().siteDBOpen && !s().siteDB && !s().siteDBEdited);
+        QCOMPARE(win->windowTitle(), caption(1));
+        QCOMPARE(win->statusPanelText(2), s().text(2943).toUpper());
+        QVERIFY(!win->banner());
+        for (const char* item : {"mnuExtns", "mnuSave", "mnusaveas"}) QVERIFY2(!win->menuItem(item)->isEnabled(), item);
+        QVERIFY(win->menuItem("mnuNew")->isEnabled());
+
+        win.reset();
+        app = std::make_unique<App>(env->paths(), env->prompts, env->clock);
+        win = std::make_unique<MainWindow>(*app);
+        env->prompts.shown.clear();
+        QVERIFY(win->initialise());
+        win->load();
+        QCOMPARE(env->prompts.shownIds(), QList<QList<int>>{});
+        QVERIFY(!s().siteDBOpen);
+    }
+
     // A file that cannot be opened as a site is refused and stays as it was;
     // so does the site already open, with its unsaved edits.
     void refusedOpenChangesNothing_data() {
@@ -316,7 +372,7 @@ private slots:
     void failureBeforeTheReplaceKeepsTheOldFile_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QList<int>>("shown");
-        QTest::newRow("Save") << "save" << QList<int>{2863, 2860, 2861, 2862};
+        QTest::newRow("Save") << "save" << QList<int>{2396, 3948, 3949};
         QTest::newRow("Save As over the site file") << "save as" << QList<int>{2625, 2626, 2628};
         QTest::newRow("Open") << "open" << QList<int>{2625, 2626, 2628};
         QTest::newRow("New") << "new" << QList<int>{2863, 2860, 2861, 2862};
@@ -361,6 +417,24 @@ private slots:
         QCOMPARE(win->windowTitle(), caption(4, "shop.Vdb"));
     }
 
+    // The folder of the site file is gone: Save says so, the edits stay in
+    // the working copy, and Save As writes them elsewhere.
+    void saveToAFolderThatIsGone() {
+        start();
+        savedAndEditedAgain();
+        QVERIFY(sites->remove());
+        win->fileSave();
+        QVERIFY(!s().saveSucceeded);
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2396, 3948, 3949}}));
+        QVERIFY(env->prompts.shown.front().message.text.contains("shop.Vdb"));
+        QVERIFY(s().siteDBEdited);
+        QTemporaryDir elsewhere;
+        env->prompts.choose(QDir(elsewhere.path()).filePath("shop.Vdb"));
+        win->fileSaveAs();
+        QVERIFY(s().saveSucceeded && !s().siteDBEdited);
+        QCOMPARE(editIn(QDir(elsewhere.path()).filePath("shop.Vdb")), QString("unsaved"));
+    }
+
     void dialogLoop_data() {
         QTest::addColumn<bool>("open");
         QTest::addColumn<QStringList>("chosen");  // names in the site folder
@@ -376,6 +450,16 @@ private slots:
                                                << QList<QList<int>>{replace} << true << "shop.Vdb";
         QTest::newRow("Save As, replace: Cancel") << false << QStringList{"shop.Vdb"} << QList<Answer>{Answer::Cancel}
                                                   << QList<QList<int>>{replace} << false << "";
+        // A site file always ends in .Vdb, or the Open dialog would not list it.
+        QTest::newRow("Save As without the extension") << false << QStringList{"site1"} << QList<Answer>{}
+                                                       << QList<QList<int>>{} << true << "site1.Vdb";
+        QTest::newRow("Save As with a trailing dot") << false << QStringList{"site1."} << QList<Answer>{}
+                                                     << QList<QList<int>>{} << true << "site1.Vdb";
+        QTest::newRow("Save As with another extension") << false << QStringList{"site1.bak"} << QList<Answer>{}
+                                                        << QList<QList<int>>{} << true << "site1.bak.Vdb";
+        QTest::newRow("Save As without the extension onto a site file")
+            << false << QStringList{"shop"} << QList<Answer>{Answer::Yes} << QList<QList<int>>{replace} << true
+            << "shop.Vdb";
         QTest::newRow("Save As cancelled") << false << QStringList{} << QList<Answer>{} << QList<QList<int>>{} << false
                                            << "";
         QTest::newRow("Open a missing file, then the site file")
@@ -405,6 +489,7 @@ private slots:
         QCOMPARE(s().saveSucceeded, succeeded);
         QVERIFY(s().siteDBOpen);
         QCOMPARE(win->windowTitle(), caption.isEmpty() ? this->caption(5) : this->caption(4, caption));
+        if (succeeded) QVERIFY(QFile::exists(site(caption)));
     }
 
     void openFormsRefuseTheFileCommands_data() {

@@ -1,3 +1,4 @@
+#include "ShellFixtures.h"
 #include "TestEnv.h"
 #include "shell/Banner.h"
 #include "shell/MainWindow.h"
@@ -209,8 +210,9 @@ private slots:
         MainWindow w(*app);
         QVERIFY(w.initialise());
         w.load();
+        w.fileNew();
         const QString workingCopy = QDir(env->dataDir.path()).filePath(files::WorkingCopy);
-        QVERIFY(QFile::copy(test::TestEnv::builtProgramDir() + "/" + files::Template, workingCopy));
+        QVERIFY(QFile::exists(workingCopy));
         app->session.siteDBEdited = edited;
         app->session.interactiveMode = interactive;
         for (Answer a : answers) env->prompts.answer(a);
@@ -230,8 +232,7 @@ private slots:
         MainWindow w(*app);
         QVERIFY(w.initialise());
         w.load();
-        QVERIFY(QFile::copy(test::TestEnv::builtProgramDir() + "/" + files::Template,
-                            QDir(env->dataDir.path()).filePath(files::WorkingCopy)));
+        w.fileNew();
         app->session.siteDBEdited = true;
         env->prompts.answer(Answer::Yes);
         const QString target = QDir(env->dataDir.path()).filePath("site.Vdb");
@@ -240,6 +241,58 @@ private slots:
         QVERIFY(QFile::exists(target));
         auto saved = Database::open(target, Database::Mode::ReadOnly);
         QCOMPARE(saved->scalar("SELECT RZIWXAVER FROM RZInfo").toString(), QString("1.08"));
+    }
+
+    // The forms close first, each asking about its unsaved changes: a form
+    // that keeps them keeps the program running with the working copy, and
+    // the save question of the site comes only once every form has closed.
+    void exitClosesTheFormsFirst_data() {
+        QTest::addColumn<bool>("siteEdited");
+        QTest::addColumn<QList<Answer>>("answers");
+        QTest::addColumn<QList<QList<int>>>("asked");
+        QTest::addColumn<bool>("formOpen");
+        QTest::addColumn<bool>("ends");
+        const QList<int> discard{2859, 2857, 2858}, save{2396, 2615, 2616, 2617};
+        QTest::newRow("the form keeps its changes") << false << QList<Answer>{Answer::No} << QList<QList<int>>{discard}
+                                                    << true << false;
+        QTest::newRow("discarded, the site not edited") << false << QList<Answer>{Answer::Yes}
+                                                        << QList<QList<int>>{discard} << false << true;
+        QTest::newRow("discarded, the site's save cancelled") << true << QList<Answer>{Answer::Yes, Answer::Cancel}
+                                                              << QList<QList<int>>{discard, save} << false << false;
+        QTest::newRow("discarded, the site saved") << true << QList<Answer>{Answer::Yes, Answer::Yes}
+                                                   << QList<QList<int>>{discard, save} << false << true;
+        QTest::newRow("discarded, the site not saved") << true << QList<Answer>{Answer::Yes, Answer::No}
+                                                       << QList<QList<int>>{discard, save} << false << true;
+    }
+    void exitClosesTheFormsFirst() {
+        QFETCH(bool, siteEdited);
+        QFETCH(QList<Answer>, answers);
+        QFETCH(bool, formOpen);
+        QFETCH(bool, ends);
+        auto app = makeApp();
+        MainWindow w(*app);
+        QVERIFY(w.initialise());
+        w.load();
+        w.show();
+        w.fileNew();
+        forms::TemplateAWindow* form = test::loadTemplateA(w, "Extn1Primary");
+        QVERIFY(form);
+        QVERIFY(form->edit(0, form->grid().columnOf("EXTNAM"), "ANNA"));
+        QVERIFY(form->userChangeMade());
+        app->session.siteDBEdited = siteEdited;
+        env->prompts.shown.clear();
+        for (Answer a : answers) env->prompts.answer(a);
+        const QString saved = QDir(env->dataDir.path()).filePath("site.Vdb");
+        env->prompts.choose(saved);
+
+        w.menuItem("mnuExit")->trigger();
+        QTEST(env->prompts.shownIds(), "asked");
+        QCOMPARE(!w.isVisible(), ends);
+        QCOMPARE(w.exitAccepted(), ends);
+        QCOMPARE(test::openTemplateA(w, "Extn1Primary") != nullptr, formOpen);
+        QCOMPARE(QFile::exists(QDir(env->dataDir.path()).filePath(files::WorkingCopy)), !ends);
+        if (formOpen) QCOMPARE(form->grid().text(0, form->grid().columnOf("EXTNAM")), QString("ANNA"));
+        QCOMPARE(QFile::exists(saved), answers.size() == 2 && answers.last() == Answer::Yes);
     }
 
     void fileExitClosesThroughTheQuery() {

@@ -246,7 +246,7 @@ private slots:
         if (!frameOpens) return;
         QVERIFY(d->height() > height);
         QVERIFY(d->passwordFrame()->geometry().bottom() <= d->height());
-        d->grab().save("/tmp/wt17-sysversion-code.png");
+        if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty()) d->grab().save(QDir(dir).filePath("sysversion-code.png"));
         d->passwordBox()->setText(typed);
         QTest::keyClick(d->passwordBox(), Qt::Key_Return);
         QCOMPARE(rec.maintenance, menu);
@@ -277,7 +277,6 @@ private slots:
             QTimer::singleShot(0, this, [this] {
                 auto* d = qobject_cast<SystemVersionDialog*>(win->systemVersionDialog());
                 QVERIFY(d);
-                d->grab().save("/tmp/wt17-sysversion.png");
                 choose(*d, 0, 1);
                 d->okButton()->click();
             });
@@ -353,6 +352,17 @@ private slots:
         QCOMPARE(extensionIndexMax(), 128.0);
         QCOMPARE(extensions(), 128);
         QVERIFY(!QFile::exists(QDir(env->dataDir.path()).filePath("WXtemp.ppp")));
+    }
+
+    // The converted working copy is whole and compacted: no page is left
+    // free by the tables and rows the conversion removed.
+    void aConversionLeavesTheWorkingCopyCompacted() {
+        newSite(false);
+        QVERIFY(win->dbVerUpdateForBatch(1, 3));
+        auto copy = Database::open(workingCopy(), Database::Mode::ReadOnly);
+        QCOMPARE(copy->scalar("PRAGMA integrity_check").toString(), QString("ok"));
+        QCOMPARE(copy->scalar("PRAGMA freelist_count").toInt(), 0);
+        QCOMPARE(extensions(), 32);
     }
 
     // A small site that becomes a large one: empty voice-mail ports 13 to 24

@@ -4,6 +4,7 @@
 #include "RecordingRunner.h"
 #include "ShellFixtures.h"
 #include "TestEnv.h"
+#include "shell/GuideWindow.h"
 #include "shell/OverviewWindow.h"
 #include "shell/ProgramList.h"
 #include "shell/SystemMap.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 
 using namespace wxa;
 using core::Identity;
@@ -354,11 +356,42 @@ private slots:
         QCOMPARE(opened, opens.isEmpty() ? QStringList{} : QStringList{opens});
         QCOMPARE(env->prompts.shownIds(), (opens.isEmpty() ? QList<QList<int>>{{3962, 3961}} : QList<QList<int>>{}));
         if (opens.isEmpty()) QVERIFY(env->prompts.shown.front().message.text.contains("WXAFeatureGuide0.html"));
-        // a viewer that cannot open it
+        // A desktop without a viewer: an HTML guide shows in a window of the
+        // program's own; a PDF cannot, and the user is told.
         win->openDocument = [](const QString&) { return false; };
         env->prompts.shown.clear();
         win->menuItem(item)->trigger();
-        QCOMPARE(env->prompts.shownIds().front().last(), opens.isEmpty() ? 3961 : 3963);
+        const bool own = opens.endsWith(".html");
+        QCOMPARE(win->guideWindow() && win->guideWindow()->isVisible(), own);
+        QCOMPARE(env->prompts.shownIds(), (own ? QList<QList<int>>{} : QList<QList<int>>{{3962, opens.isEmpty() ? 3961 : 3963}}));
+        if (own) QCOMPARE(win->guideWindow()->windowTitle(), s().text(3962));  // the document has no title
+    }
+
+    // The shipped guides in the program's own window: titled by the
+    // document, its text readable, one window for both guides.
+    void guidesWithoutAViewer() {
+        start();
+        win->openDocument = [](const QString&) { return false; };
+        win->menuItem("mnuHelpContents")->trigger();
+        shell::GuideWindow* guide = win->guideWindow();
+        QVERIFY(guide && guide->isVisible());
+        QCOMPARE(guide->windowTitle(), QString("KELB System Programmer - User Guide"));
+        QVERIFY(guide->browser()->toPlainText().contains("Batch and Interactive mode"));
+        QVERIFY(guide->browser()->width() > 600 && guide->browser()->height() > 400);
+        if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty())
+            guide->grab().save(QDir(dir).filePath("guide.png"));
+        win->menuItem("mnuInstallGuide")->trigger();
+        QCOMPARE(win->guideWindow(), guide);
+        QVERIFY(guide->windowTitle().contains("Features"));
+        QVERIFY(env->prompts.shown.isEmpty());
+    }
+
+    // Print Form with no child window says there is no form to print.
+    void printFormWithoutAWindowSaysSo() {
+        start();
+        win->mdiArea()->closeAllSubWindows();
+        win->menuItem("mnuPrintForm")->trigger();
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2956, 2957}}));
     }
 
     // A command this program does not offer yet says so under its own name.
