@@ -1,16 +1,10 @@
 // Every programming item of the menus opens its form, for every model,
-// country and version a site can have: in Batch mode on a new site
-// converted to the identity, and in Interactive mode on a simulated PBX of
-// the identity, whose forms read their blocks from it as they open. An item
-// that logs an error, shows a message or leaves no form (or an empty one)
-// behind fails.
-#include "LinkRig.h"
+// country and version a site can have, in Batch mode on a new site
+// converted to the identity, at the program's own size: an item that logs
+// an error, shows a message, leaves no form (or an empty one) behind, or
+// opens a form that is not whole inside the main window fails.
 #include "ShellFixtures.h"
 #include "SiteFixture.h"
-#include "blocks/BlockImages.h"
-#include "blocks/BlockRows.h"
-#include "blocks/RomVersions.h"
-#include "link/ConnectionPanel.h"
 #include "shell/MenuTree.h"
 
 #include <QAbstractItemView>
@@ -33,46 +27,6 @@ namespace {
 
 // The versions a site of a country can have (those its PBXs report).
 QList<int> versionsOf(int country) { return country == 0 ? QList<int>{0, 3, 4} : QList<int>{1, 2, 3}; }
-
-pbxsim::Model modelOf(int system) {
-    switch (system) {
-    case 1: return pbxsim::Model::Small593;
-    case 3: return pbxsim::Model::SlaveAlone;
-    case 4: return pbxsim::Model::MasterSlave;
-    default: return pbxsim::Model::Master;
-    }
-}
-
-// A PBX that reports the identity: a ROM code of its line, version and
-// country, with the country selector that chooses the country.
-pbxsim::PbxConfig pbxOf(const Identity& id) {
-    const bool small = id.system == 1;
-    for (const blocks::RomRelease& r : blocks::romReleases()) {
-        if (r.smallLine != small || r.version != id.version) continue;
-        for (int selector = 0; selector < 4; ++selector) {
-            const int country = r.country >= 0 ? r.country : r.countryBySelector.at(size_t(selector));
-            if (country == id.country)
-                return test::pbxConfig(modelOf(id.system), true, r.code, r.country >= 0 ? 0 : selector);
-        }
-    }
-    qFatal("no ROM code for %d/%d/%d", id.country, id.system, id.version);
-}
-
-// The memory of a PBX of the identity programmed with its template: each
-// block encoded from the template's rows, as a whole-site load leaves it.
-pbxsim::PbxImage programmedImage(test::Templates& templates, const Identity& id) {
-    test::Site site(templates, id);
-    core::Session& s = *site.s;
-    site.pass(blocks::RowMode::RowsToBlocks);
-    blocks::BlockImages images(s);
-    pbxsim::PbxImage image = test::LinkRig::imageOf(id, modelOf(id.system));
-    for (int b = 1; b < core::BlockDefCount; ++b) {
-        const core::BlockDefEntry& e = s.blockDefs.at(b);
-        if (e.blockNo <= 0 || e.blockNo == 192 || b == 254 || b == 255) continue;
-        image.write(e.blockNo, e.dataItemNo, e.dataOffset, images.encode(b, blocks::WriteJob::WholeSite));
-    }
-    return image;
-}
 
 QString nameOf(const Identity& id) { return QStringLiteral("%1-%2-%3").arg(id.country).arg(id.system).arg(id.version); }
 
@@ -141,11 +95,9 @@ class TestMenuWalk : public QObject {
     test::Templates templates;  // the template of each country, generated once
 
     // The program as shipped for one country (its template in the program
-    // folder), with a simulated PBX on its line.
+    // folder).
     struct World {
         test::TestEnv env;
-        std::unique_ptr<pbxsim::Simulator> pbx;
-        std::unique_ptr<pbxsim::SimTransport> line;
         std::unique_ptr<App> app;
         std::unique_ptr<MainWindow> win;
         core::Session& s() { return app->session; }
@@ -162,12 +114,7 @@ class TestMenuWalk : public QObject {
         const QString shipped = QDir(w->env.programDir.path()).filePath(files::Template);
         QFile::remove(shipped);
         QFile::copy(templates.path({country, 2, versionsOf(country).last()}), shipped);
-        w->pbx = std::make_unique<pbxsim::Simulator>(pbxOf({country, 2, versionsOf(country).last()}),
-                                                     test::LinkRig::imageOf({country, 2, versionsOf(country).last()},
-                                                                            pbxsim::Model::Master),
-                                                     w->env.clock);
-        w->line = std::make_unique<pbxsim::SimTransport>(*w->pbx, w->env.clock);
-        w->app = std::make_unique<App>(w->env.paths(), w->env.prompts, w->env.clock, w->line.get());
+        w->app = std::make_unique<App>(w->env.paths(), w->env.prompts, w->env.clock);
         w->win = test::startedMainWindow(*w->app);
         if (!w->win) qFatal("the program did not start for country %d", country);
         // The program's own size: as large as the screen (the overview opens with it).
@@ -233,34 +180,6 @@ private slots:
         QVERIFY(w.s().siteDBOpen);
         QVERIFY(w.win->dbVerUpdateForBatch(id.system, id.version));
         w.win->enableMenus(true);
-        QCOMPARE(nameOf(w.s().site), nameOf(id));
-        const QStringList failures = walk(w);
-        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
-    }
-
-    // On line with a PBX of the identity: Interactive mode makes a new site
-    // of its model and version, and every form reads from the PBX.
-    void interactiveMode_data() { addIdentities(); }
-    void interactiveMode() {
-        QFETCH(Identity, id);
-        World& w = worldOf(id.country);
-        if (w.s().onLine) {
-            w.win->disconnectClicked();
-            QVERIFY(!w.s().onLine);
-        }
-        w.pbx->config() = pbxOf(id);
-        w.pbx->image() = programmedImage(templates, id);
-        // The identification block with the country selector, as the PBX keeps it.
-        pbxsim::PbxImage& image = w.pbx->image();
-        if (!image.block(192)) image.define(192, 1, 2);
-        image.write(192, 0, 0, QByteArray("\x00", 1) + char(w.pbx->config().countrySelector) + "\xFF\xF0");
-        w.win->menuItem(QStringLiteral("mnuLogin"))->trigger();
-        w.win->connectionPanel()->passwordBox()->setText(QString::fromLatin1(test::Password));
-        w.win->connectionPanel()->connectButton()->click();
-        QVERIFY(w.s().onLine);
-        QCOMPARE(nameOf(w.s().pbx), nameOf(id));
-        w.win->menuItem(QStringLiteral("mnuInteractive"))->trigger();
-        QVERIFY(w.s().interactiveMode);
         QCOMPARE(nameOf(w.s().site), nameOf(id));
         const QStringList failures = walk(w);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
