@@ -66,6 +66,8 @@ int main(int argc, char* argv[]) {
     }
     figure(QStringLiteral("form_link_read_time"), s.linkFigures.linkReadTime, "s");
     figure(QStringLiteral("form_decode_time"), s.linkFigures.decodeTime * 1000, "ms");
+    figure(QStringLiteral("form_frame_time"), link.timing.frameTime * 1000, "ms");
+    figure(QStringLiteral("form_db_speed_factor"), s.fieldDefs.dbSpeedFactor(), "x");
     figure(QStringLiteral("form_extn1primary_line_speed"), speed, "baud");
     report(QStringLiteral("form_extn1primary_read"), read, readEstimate);
     report(QStringLiteral("form_extn1primary_write"), write, writeEstimate);

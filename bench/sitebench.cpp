@@ -128,6 +128,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     figure(QStringLiteral("site_link_read_time"), s.linkFigures.linkReadTime, "s");
+    figure(QStringLiteral("site_frame_time"), link.timing.frameTime * 1000, "ms");
+    figure(QStringLiteral("site_db_speed_factor"), s.fieldDefs.dbSpeedFactor(), "x");
     figure(QStringLiteral("site_line_speed"), speed, "baud");
     report(QStringLiteral("site_read_all"), read, readEstimate);
     figure(QStringLiteral("site_read_all_table_pass"), readTables, "s");

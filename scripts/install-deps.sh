@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; does nothing for those already present.
+# With "checked" also what the checked builds of CI need (scripts/test.sh): the second compiler,
+# its sanitizer and libFuzzer run-time libraries, and the symbolizer that puts names and lines
+# into their reports.
 set -euo pipefail
 
 PACKAGES=(
@@ -8,6 +11,7 @@ PACKAGES=(
   qt6-qpa-plugins libgl-dev libglx-dev libvulkan-dev
   sqlite3
 )
+[[ "${1:-}" == checked ]] && PACKAGES+=(clang-14 libclang-rt-14-dev llvm-14)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -18,6 +18,7 @@ BlockReadWrite::BlockReadWrite(core::Session& session, BlockTransport& link) : s
 
 // A block read with another: read and decoded every time, not marked done.
 bool BlockReadWrite::readCompanion(int id) {
+    current_ = id;
     QByteArray image;
     if (!link_.getBlockDATA(id, image)) return false;
     images_.codec().readRawDataToDB(s_.blockDefs, id, image, s_.log);
@@ -35,6 +36,7 @@ bool BlockReadWrite::rawDataToDB(int id) {
                 s_.blockDefs.at(store).transferred = true;
             }
         QByteArray image;
+        current_ = id;
         if (!link_.getBlockDATA(id, image)) return false;
         images_.decode(id, image);
         core::BlockDefs& b = s_.blockDefs;
@@ -88,6 +90,7 @@ std::vector<int> BlockReadWrite::writtenWith(int id) {
 bool BlockReadWrite::dbDataToRaw(int& id, WriteJob job) {
     return core::logged(s_.log, QStringLiteral("DBDataToRaw"), [&] {
         const int given = id;
+        current_ = id;
         core::BlockDefs& b = s_.blockDefs;
         const qint32 n = b.at(id).blockNo;
         QByteArray image;
@@ -96,6 +99,7 @@ bool BlockReadWrite::dbDataToRaw(int& id, WriteJob job) {
             // them the block is not written.
             if (!rawDataToDB(VoiceMailJacks)) return false;
             forceVoiceMailPorts(b.at(VoiceMailJacks), b.at(id));
+            current_ = id;
             image = images_.encode(id, job);
         } else if (n == 52) {
             image = images_.encode(id, job);
@@ -107,10 +111,10 @@ bool BlockReadWrite::dbDataToRaw(int& id, WriteJob job) {
                 // What the PBX now holds is the copy the next write compares with.
                 s_.codec.buttonRawCopy.insert(id, rawDataToButton(id, b.at(id), image, b, s_.pbx.system, true));
                 for (int store : images_.oneTouchStoresOf(given)) {
-                    id = store;
+                    id = current_ = store;
                     if (!link_.setBlockDATA(store, images_.encode(store, job))) return false;
                 }
-                id = given;
+                id = current_ = given;
                 return followUp(given);
             }
         } else if (n == 126 && s_.pbx.version > 0) {
@@ -118,13 +122,14 @@ bool BlockReadWrite::dbDataToRaw(int& id, WriteJob job) {
             if (!link_.setBlockDATA(id, image)) return false;
             const int flags = id == 126 ? ClipColpFlags : ClipColpFlagsOther;
             setCLIPCOLP(b.at(id), b.at(flags));
-            id = flags;
+            id = current_ = flags;
             image = images_.encode(flags, job);
         } else {
             image = images_.encode(id, job);
         }
+        current_ = id;
         if (!link_.setBlockDATA(id, image)) return false;
-        id = given;
+        id = current_ = given;
         return followUp(given);
     });
 }

@@ -51,6 +51,11 @@ public:
     // 126 from version 1.
     std::vector<int> writtenWith(int blockArrayId);
 
+    // The entry whose transfer began last: after a failure (false or an
+    // error), the block that failed, a companion read or written with the
+    // block given included.
+    int failedEntry() const { return current_; }
+
     BlockImages& images() { return images_; }
     BlockTransport& link() { return link_; }
 
@@ -62,6 +67,7 @@ private:
     core::Session& s_;
     BlockTransport& link_;
     BlockImages images_;
+    int current_ = -1;
 };
 
 }  // namespace wxa::blocks

@@ -76,7 +76,9 @@ public:
     // when a block each cabinet holds has no such value.
     std::optional<qint64> checked(const Column& c, qint64 r, qint64 i) const {
         if (i >= 0 && i < c.block->values.size()) return i;
-        if (c.block->storedLocal) return std::nullopt;
+        // A block each cabinet holds, or a site kept for another country
+        // than the PBX's: rows the block has no place for are passed over.
+        if (c.block->storedLocal || s_.site.country != s_.pbx.country) return std::nullopt;
         throw subscriptError(QStringLiteral("%1.%2, row %3: value %4 of BlockArrayID %5, which holds %6 values")
                                  .arg(table_, c.name)
                                  .arg(r + 1)
@@ -178,6 +180,9 @@ bool runPass(core::Session& s, RowMode mode, const QString& table, const QString
         c.text = textColumns.value(name.toUpper(), true);
         if (c.field->blockArrayId > 0) {
             c.block = &s.blockDefs.at(c.field->blockArrayId);
+            // A block the connected PBX does not have (a site of another
+            // country): its columns keep what they hold.
+            if (c.block->blockNo <= 0) continue;
             c.layout = {c.block->dbOffsetType, c.field->blockType, c.field->blockArrayId, c.block->storedLocal,
                         s.pbx.system, c.block->subItemNo};
             c.position = valuePosition(name, *c.field);

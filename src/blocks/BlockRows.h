@@ -74,6 +74,9 @@ enum class RowMode { BlocksToRows = 0, RowsToBlocks = 1 };
 // show what the last read of their blocks found (EXDHSET, ICSPSTA; rows
 // without a record keep their cell); the charge decimals and the PRI
 // configuration go to the system model as they come in (CHGFRP, PRCCON).
+// A column whose block the connected PBX does not have (block number 0: a
+// site kept for another country) is passed over both ways, and so are the
+// rows of such a site that the PBX's block has no place for.
 //
 // After BlocksToRows, when the last form read fetched number-plan blocks or
 // the jack block, the plan or the jacks go into every number table and the

@@ -29,10 +29,25 @@ public:
     virtual bool sendCommand19() = 0;
 
     // What the transfer-time estimates scale by: the longest frame in bytes
-    // (256, or 1024 with extended framing on a direct link), and whether the
-    // link runs through a modem.
+    // (256, or 1024 with extended framing on a direct link), whether the
+    // link runs through a modem, whether its frames are the extended ones,
+    // and the time one byte takes on the line at the port's settings in
+    // seconds (0 when the link cannot tell).
     virtual int maxFrameSize() const { return 256; }
     virtual bool isModemLink() const { return false; }
+    virtual bool extendedFraming() const { return maxFrameSize() > 256; }
+    virtual double byteTime() const { return 0; }
+
+    // What timing the line at the connection showed (measureLinkSpeed):
+    // the line time of a byte, the time each frame costs beyond its bytes
+    // (the PBX's turn and the program's), and the values of the probe block,
+    // by whose decoding time the decoding of a block scales. In seconds.
+    struct Timing {
+        double byteTime = 0;
+        double frameTime = 0;
+        qint64 probeValues = 0;
+    };
+    Timing timing;
 };
 
 }  // namespace wxa::blocks

@@ -57,8 +57,11 @@ std::vector<int> blockTextLosses(int blockArrayId, const QVector<QString>& value
     std::vector<int> lost;
     for (int k = 0; k < values.size(); ++k) {
         const QString& v = values[k];
-        if (v.contains(QLatin1Char('-')) || (blockArrayId != ScreenedBlock && !v.isEmpty() && numberText(v) != v))
-            lost.push_back(k);
+        // Block 58 keeps every value but its last as it stands; the last
+        // value of a text, and every value of the other blocks, is read as
+        // its number (an empty one as 0).
+        const bool asNumber = blockArrayId != ScreenedBlock || k == values.size() - 1;
+        if (v.contains(QLatin1Char('-')) || (asNumber && numberText(v) != v)) lost.push_back(k);
     }
     return lost;
 }
@@ -95,25 +98,18 @@ QVector<QString> splitBlockText(int n, const QString& text, int count, const QSt
     const QString builtIn = builtInBlockText(n, count, pin);
     if ((t.isEmpty() || t == QLatin1String("0")) && !builtIn.isEmpty()) t = builtIn;
     QVector<QString> values(count);
-    // An empty value between two "-" stays empty (the block held no digits
-    // there); once the text has run out every further value is "0".
-    bool exhausted = false;
-    bool afterDash = false;
     for (int k = 0; k < count; ++k) {
-        const qsizetype dash = exhausted ? -1 : t.indexOf(QLatin1Char('-'));
-        if (exhausted) {
-            values[k] = QStringLiteral("0");
-        } else if (dash < 0) {
-            // Block 58 keeps its last text as well.
-            values[k] = t.isEmpty() && afterDash ? QString() : n == ScreenedBlock && !t.isEmpty() ? t : numberText(t);
-            if (n >= 103 && n <= 105) t = builtIn;
-            else exhausted = true;
-            afterDash = false;
+        const qsizetype dash = t.indexOf(QLatin1Char('-'));
+        if (dash < 0) {
+            // The last part is a number; once the text has run out every
+            // further value is "0", but the record blocks start again.
+            values[k] = numberText(t);
+            t = n >= 103 && n <= 105 ? builtIn : QString();
         } else {
+            // Block 58 takes its parts as they stand, empty ones included.
             const QString head = t.left(dash);
-            values[k] = n == ScreenedBlock || head.isEmpty() ? head : numberText(head);
+            values[k] = n == ScreenedBlock ? head : numberText(head);
             t = t.mid(dash + 1);
-            afterDash = true;
         }
     }
     return values;
@@ -138,6 +134,19 @@ bool SiteTransfer::fail(int id) {
     return false;
 }
 
+// One block's transfer: a failure (false or an error) names the block that
+// failed, which may be a companion of the one given.
+template <typename F>
+bool SiteTransfer::blockStep(F&& transfer) {
+    try {
+        if (transfer()) return true;
+    } catch (...) {
+        failedEntry = blocks_.failedEntry();
+        throw;
+    }
+    return fail(blocks_.failedEntry());
+}
+
 bool SiteTransfer::readAllBlocks() {
     core::BlockDefs& b = s_.blockDefs;
     failedEntry = -1;
@@ -148,12 +157,14 @@ bool SiteTransfer::readAllBlocks() {
         core::BlockDefEntry& e = b.at(id);
         if (e.blockNo <= 0 || e.blockNo == 11) continue;
         if (e.blockNo == 255 || e.blockNo == 254) {
-            if (!blocks_.link().readSystemIDBlock(id, e.blockNo == 255 ? 0 : 1)) return fail(id);
+            failedEntry = id;  // until it has been read
+            if (!blocks_.link().readSystemIDBlock(id, e.blockNo == 255 ? 0 : 1)) return false;
+            failedEntry = -1;
             continue;
         }
         if (e.transferred) continue;  // a companion of an earlier block
         step(2686, s_.text(e.blockName));
-        if (!blocks_.rawDataToDB(id)) return fail(id);
+        if (!blockStep([&] { return blocks_.rawDataToDB(id); })) return false;
         e.transferred = true;
     }
     if (beforeTables && !beforeTables()) return false;
@@ -193,8 +204,11 @@ bool SiteTransfer::readAllBlocks() {
 }
 
 bool SiteTransfer::write(int id) {
-    int at = id;
-    if (!blocks_.dbDataToRaw(at, WriteJob::WholeSite)) return fail(at);
+    if (!blockStep([&] {
+            int at = id;
+            return blocks_.dbDataToRaw(at, WriteJob::WholeSite);
+        }))
+        return false;
     written.push_back(id);
     return true;
 }
@@ -205,7 +219,7 @@ bool SiteTransfer::writeAllBlocks() {
     written.clear();
     start(estimateLoadAllWriteTime(s_, blocks_.link()));
     for (int id = 0; id < core::BlockDefCount; ++id)
-        if (b.at(id).blockNo > 0 && b.at(id).readBeforeWrite && !blocks_.rawDataToDB(id)) return fail(id);
+        if (b.at(id).blockNo > 0 && b.at(id).readBeforeWrite && !blockStep([&] { return blocks_.rawDataToDB(id); })) return false;
     for (int id : OneTouchStores) {
         core::BlockDefEntry& e = b.at(id);
         for (int k = 0; k < e.totalItems && k < e.values.size(); ++k) e.values[k].clear();

@@ -22,6 +22,11 @@ namespace {
 
 constexpr int DivisionByZero = 11;
 constexpr int LinkProbe = 7;  // the block whose read times the link
+// The table pass of the whole site (every site table converted in one go),
+// by the database speed factor: the read fills every table, the write only
+// reads them.
+constexpr float ReadAllTablePass = 9;
+constexpr float WriteAllTablePass = 1;
 
 enum class Way { Read, Write };
 
@@ -45,35 +50,49 @@ private:
     std::vector<int> list_;
 };
 
-float blockTime(const core::Session& s, int maxFrameSize, int id, Way way) {
+// The bytes a frame carries beside its data, the request's and the
+// reply's: a read "L, 1, block, row, offset, count, S" answered by
+// "L, 1, status, data, S"; a write "L, 0, block, row, offset, data, S"
+// answered by "L, 0, status, S" (the extended framing has a second length
+// byte and a zero byte each way, and a second count byte).
+int frameBytes(bool extended, Way way) {
+    if (way == Way::Read) return extended ? 11 + 6 : 8 + 4;
+    return extended ? 9 + 6 : 7 + 4;
+}
+
+// The frames a block of w words takes.
+float frameCount(const core::BlockDefEntry& b, float w, int maxFrameSize) {
+    const int frameWords = maxFrameSize / 2 - 8;
+    if (w <= frameWords) return 1;
+    if (b.dataSize == 0) throw Error(DivisionByZero, QStringLiteral("Division by zero"));
+    const int chunk = b.dataSize * (frameWords / b.dataSize);
+    if (chunk == 0) throw Error(DivisionByZero, QStringLiteral("Division by zero"));
+    return std::ceil(w / float(chunk));
+}
+
+// The decoding (or encoding) of a block: the probe block's, by the values.
+double codingTime(const core::Session& s, const BlockTransport& line, const core::BlockDefEntry& b) {
+    if (line.timing.probeValues <= 0) return 0;
+    return double(b.subItemNo) * b.totalItems / double(line.timing.probeValues) * s.linkFigures.decodeTime;
+}
+
+float blockTime(const core::Session& s, const BlockTransport& line, int id, Way way) {
     const core::BlockDefEntry& b = s.blockDefs.at(id);
     const bool bothCabinets = b.storedLocal && s.pbx.system == 4;
     float w = float(double(b.itemDataSize) * b.totalItems);
     if (bothCabinets) w = std::floor(w / 2);
-    const int frameWords = maxFrameSize / 2 - 8;
-    float n = 1;
-    if (w > frameWords) {
-        if (b.dataSize == 0) throw Error(DivisionByZero, QStringLiteral("Division by zero"));
-        const int chunk = b.dataSize * (frameWords / b.dataSize);
-        if (chunk == 0) throw Error(DivisionByZero, QStringLiteral("Division by zero"));
-        n = std::ceil(w / float(chunk));
-    }
-    const core::LinkFigures& link = s.linkFigures;
-    const bool read = way == Way::Read;
-    float t = float(double(link.linkReadTime) * w / 130 + (read ? 0.24 : 0.26) * n + (read ? 0.0005 : 0.002) * w);
-    if (n > 3) t = float(t + 0.05 * n);
-    if (n > 30) t = float(t + (read ? 0.06 : 0.09) * n);
-    t = float(t + 2.0 * b.subItemNo * b.totalItems / 10000 * link.decodeTime);
-    if (bothCabinets) {
-        t = 2 * t;
-        if (t > 10) t = read ? t * 12 / 10 : t * 122 / 100;
-    }
-    return t;
+    const float n = frameCount(b, w, line.maxFrameSize());
+    const BlockTransport::Timing& timing = line.timing;
+    double t = timing.byteTime * (2.0 * w + double(frameBytes(line.extendedFraming(), way)) * n) + timing.frameTime * n;
+    t += codingTime(s, line, b);
+    // Each cabinet's half goes on its own.
+    if (bothCabinets) t = 2 * t;
+    return float(t);
 }
 
 float listTime(const core::Session& s, const BlockTransport& link, const std::vector<int>& list, Way way) {
     float t = 0;
-    for (int id : list) t += blockTime(s, link.maxFrameSize(), id, way);
+    for (int id : list) t += blockTime(s, link, id, way);
     return t;
 }
 
@@ -203,7 +222,7 @@ qint32 estimateLoadAllReadTime(const core::Session& s, const BlockTransport& lin
             list.push_back(id);
     }
     const float f = s.fieldDefs.dbSpeedFactor();
-    return qint32(std::floor(estimateReadTime(s, link, list) + identification + 20 + 5 * f)) + 1;
+    return qint32(std::floor(estimateReadTime(s, link, list) + identification + ReadAllTablePass * f)) + 1;
 }
 
 qint32 estimateLoadAllWriteTime(const core::Session& s, const BlockTransport& link) {
@@ -217,7 +236,7 @@ qint32 estimateLoadAllWriteTime(const core::Session& s, const BlockTransport& li
         if (std::find(NotWritten.begin(), NotWritten.end(), b.blockNo) == NotWritten.end()) written.push_back(id);
     }
     const float f = s.fieldDefs.dbSpeedFactor();
-    const float before = estimateReadTime(s, link, readFirst) + 8 + 2 * f + 20 + 5 * f;
+    const float before = estimateReadTime(s, link, readFirst) + WriteAllTablePass * f;
     return qint32(std::floor(estimateWriteTime(s, link, written) + before)) + 1;
 }
 
@@ -225,12 +244,21 @@ void measureLinkSpeed(core::Session& s, BlockTransport& link) {
     BlockImages images(s);
     QByteArray image;
     core::LinkFigures& figures = s.linkFigures;
+    const core::BlockDefEntry& probe = s.blockDefs.at(LinkProbe);
+    // Read twice, the quicker read counts: the first may find the line
+    // still settling after the log-in.
     qint64 t0 = s.clock.monotonicUs();
     const bool read = link.getBlockDATA(LinkProbe, image);
+    double seconds = (s.clock.monotonicUs() - t0) / 1e6;
+    if (read) {
+        t0 = s.clock.monotonicUs();
+        if (link.getBlockDATA(LinkProbe, image)) seconds = std::min(seconds, (s.clock.monotonicUs() - t0) / 1e6);
+    }
     // Whole hundred-thousandths of a second.
-    figures.linkReadTime = float(std::floor((s.clock.monotonicUs() - t0) / 10.0) / 1e5);
-    if (!link.isModemLink()) figures.linkReadTime = figures.linkReadTime * 6 / 10;
+    figures.linkReadTime = float(std::floor(seconds * 1e5) / 1e5);
     figures.decodeTime = 0;
+    BlockTransport::Timing& timing = link.timing;
+    timing.probeValues = qint64(probe.subItemNo) * probe.totalItems;
     if (read) {
         t0 = s.clock.monotonicUs();
         try {
@@ -242,6 +270,31 @@ void measureLinkSpeed(core::Session& s, BlockTransport& link) {
         figures.decodeTime = float((s.clock.monotonicUs() - t0) / 1e6);
     }
     if (figures.decodeTime == 0) figures.decodeTime = 1e-5f;
+
+    // The line time of a byte at the port's speed; what the probe took
+    // beyond the line time of its bytes is the frames' own time. A line
+    // quicker than its speed (a pseudo-terminal) sets the time of a byte.
+    timing.byteTime = link.byteTime();
+    timing.frameTime = 0;
+    if (!read) return;
+    try {
+        const bool bothCabinets = probe.storedLocal && s.pbx.system == 4;
+        float w = float(double(probe.itemDataSize) * probe.totalItems);
+        if (bothCabinets) w = std::floor(w / 2);
+        double frames = frameCount(probe, w, link.maxFrameSize());
+        double bytes = 2.0 * w + frames * frameBytes(link.extendedFraming(), Way::Read);
+        if (bothCabinets) {
+            frames *= 2;
+            bytes *= 2;
+        }
+        const double lineTime = bytes * timing.byteTime;
+        if (lineTime >= seconds || timing.byteTime <= 0)
+            timing.byteTime = seconds / bytes;
+        else
+            timing.frameTime = (seconds - lineTime) / frames;
+    } catch (const Error&) {
+        // A probe block that cannot be cut into frames tells nothing more.
+    }
 }
 
 }  // namespace wxa::blocks

@@ -16,22 +16,20 @@ class BlockTransport;
 
 // How long a transfer will take, in seconds, predicted before it starts so
 // that the progress window can run its bar by the clock. Built block by
-// block from the block table (words, frames, values), the link figures
-// measured at the connection (session.linkFigures), the link's frame size
-// and the database speed factor. The estimates touch only memory.
+// block from the block table (words, frames, values), the line's timing
+// measured at the connection (link.timing), the link's frame size and
+// framing, and the database speed factor. The estimates touch only memory.
 //
 // A block's time: W words (ItemDataSize x TotalItems; half of them when each
 // cabinet of a master-plus-slave PBX holds its own copy, each half moving on
-// its own), in N frames of up to MaxFrameSize / 2 - 8 words cut in whole
-// DataSize granules; then
-//   read   LinkReadTime x W / 130 + 0.24 N + 0.0005 W (+0.05 N above 3
-//          frames, +0.06 N more above 30)
-//   write  LinkReadTime x W / 130 + 0.26 N + 0.002 W  (+0.05 N above 3
-//          frames, +0.09 N more above 30)
-// plus the decoding, 2 x SubItemNo x TotalItems / 10000 x DecodeTime. A
-// block of both cabinets counts twice, and above 10 s a fifth (read) or 22 %
-// (write) more. A DataSize of 0, or one larger than a frame, raises the
-// division-by-zero error.
+// its own, so that the block counts twice), in N frames of up to
+// MaxFrameSize / 2 - 8 words cut in whole DataSize granules; then
+//   byte time x (2 W + N x the bytes of a frame beside its data)
+//   + N x the frame's own time
+//   + the decoding: the probe block's decoding time by the values.
+// A frame carries 12 bytes beside the data of a read (17 extended) and 11
+// beside those of a write (15 extended). A DataSize of 0, or one larger than
+// a frame, raises the division-by-zero error.
 
 // EstimateReadTime, EstimateWriteTime: the sum over a list of distinct
 // BlockArrayIDs.
@@ -51,14 +49,18 @@ float getRSBlockTime(core::Session& session, const BlockTransport& link, const Q
 float estimateFormWriteTime(core::Session& session, const BlockTransport& link, const QStringList& fields, qint64 rows);
 
 // EstimateLoadAllReadTime, EstimateLoadAllWriteTime: the whole site, in
-// whole seconds, from the block table as it stands.
+// whole seconds, from the block table as it stands, with the table pass by
+// the database speed factor.
 qint32 estimateLoadAllReadTime(const core::Session& session, const BlockTransport& link);
 qint32 estimateLoadAllWriteTime(const core::Session& session, const BlockTransport& link);
 
 // MeasureLinkSpeed, once per connection: times the read of block-table entry
-// 7 on the session's monotonic clock (on a direct link six tenths of it
-// count) and its decoding, into session.linkFigures. A failed read is
-// reported by the link; the time it took is still kept.
+// 7 (twice; the quicker read counts) on the session's monotonic clock and
+// its decoding, into session.linkFigures, and from them the line's timing:
+// the time of a byte at the port's speed, and what the read took beyond the
+// line time of its bytes as the time of each frame (a line quicker than its
+// speed sets the time of a byte instead). A failed read is reported by the
+// link; the time it took is still kept.
 void measureLinkSpeed(core::Session& session, BlockTransport& link);
 
 }  // namespace wxa::blocks

@@ -30,6 +30,8 @@ struct TransferState {
     bool done = false;
     // When the job's estimate was in place, on the session's monotonic clock.
     qint64 startMs = 0;
+    // The display of the job running now; none between jobs.
+    class TransferDisplay* display = nullptr;
 };
 
 // The progress window as the forms see it: runs one job modally and answers
@@ -52,6 +54,9 @@ public:
     virtual void step(const QString& text) = 0;
     // The job finished well: the bar full, no time left.
     virtual void finish() = 0;
+    // The job has failed and is about to say why: the display stands still
+    // behind the box that tells it.
+    virtual void halt() {}
 };
 
 // The figures the transfer-time estimates scale by: the link's, measured

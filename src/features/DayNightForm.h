@@ -28,7 +28,6 @@ protected:
     bool save(bool quiet) override;
     bool lockedByForm(int row, int column) const override;
     void cellChanged(int row, int column) override;
-    bool editorMarksChange() const override { return true; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -74,6 +75,16 @@ std::optional<Entry> read(const QString& text) {
 namespace {
 const QString TextFilter = QStringLiteral("Text Files (*.txt);;Comma Delimited Files (*.csv)");
 const QString DefaultName = QStringLiteral("DDI Number.txt");
+
+// The DDI files are the user's: their dialogs open in the folder of the last
+// one chosen, at first in the data folder (the program folder is read-only).
+QString ddiFolder(const core::Session& s) {
+    const QString last = s.settings.get(QStringLiteral("General"), QStringLiteral("DDIFolder"));
+    return !last.isEmpty() && QDir(last).exists() ? last : s.paths.dataDir;
+}
+void rememberDdiFolder(core::Session& s, const QString& file) {
+    s.settings.save(QStringLiteral("General"), QStringLiteral("DDIFolder"), QFileInfo(file).absolutePath());
+}
 }  // namespace
 
 DdiWindow::DdiWindow(core::Session& s, const core::FormLoadContext& context, QWidget* parent)
@@ -222,19 +233,32 @@ void DdiWindow::genDDI() {
 void DdiWindow::genExtn() {
     core::handled(s_.log, tag_ + QStringLiteral(" - cmdGenExtn_Click"), [&] {
         const QString base = boxes_[Base]->text(), op = boxes_[Operator]->text();
+        auto routed = [&](int r) { return !cell(r, DayCol).isEmpty() || !cell(r, NightCol).isEmpty(); };
+        bool any = false;
+        for (int r = 0; r < grid_.rowCount() && !any; ++r) any = routed(r);
+        if (!any && (op.isEmpty() || grid_.rowCount() == 0)) {
+            // Nothing to generate from: said, and the panel stays open.
+            s_.prompts.message(core::Msg(s_.lang).warning().text(3915).title(sysmodel::DataEntryCheckTitle).build());
+            return;
+        }
         for (int r = 0; r < grid_.rowCount(); ++r) {
             const QString d = !cell(r, DayCol).isEmpty() ? cell(r, DayCol) : cell(r, NightCol);
             if (!d.isEmpty()) setCell(r, DdiCol, base + d);
         }
+        bool operatorInFirstRow = false;
         if (!op.isEmpty() && grid_.rowCount() > 0) {
             int row = -1;
             for (int col : {DayCol, NightCol})
                 for (int r = 0; row < 0 && r < grid_.rowCount(); ++r)
                     if (cell(r, col) == QLatin1String("0")) row = r;
+            operatorInFirstRow = row < 0;
             setCell(qMax(row, 0), DdiCol, base + op);
         }
         changedByUtility();
         closePanel();
+        // No row goes to the operator: the first row took the operator's number.
+        if (operatorInFirstRow)
+            s_.prompts.message(core::Msg(s_.lang).information().text(3916).title(sysmodel::DataEntryCheckTitle).build());
     });
 }
 
@@ -255,6 +279,10 @@ void DdiWindow::allExtn() {
             setCell(row, DayCol, *number);
             setCell(row, NightCol, *number);
             ++row;
+        }
+        if (row == 0) {  // not one extension number: nothing changes, and the user is told
+            s_.prompts.message(core::Msg(s_.lang).warning().text(3917).title(sysmodel::DataEntryCheckTitle).build());
+            return;
         }
         changedByUtility();
         closePanel();
@@ -329,7 +357,7 @@ QString DdiWindow::stationName(const QString& destination) const {
 
 void DdiWindow::exportFile() {
     core::handled(s_.log, QStringLiteral("cmdExport_Click"), [&] {
-        FileDialog d{true, s_.text(2392), s_.paths.programDir, DefaultName, TextFilter};
+        FileDialog d{true, s_.text(2392), ddiFolder(s_), DefaultName, TextFilter};
         std::optional<QString> path;
         for (;;) {
             path = s_.prompts.file(d);
@@ -341,6 +369,7 @@ void DdiWindow::exportFile() {
             }
         }
         writeFile(*path);
+        rememberDdiFolder(s_, *path);
         closePanel();
     });
 }
@@ -361,7 +390,7 @@ bool DdiWindow::writeFile(const QString& path) {
 
 void DdiWindow::importFile() {
     core::handled(s_.log, QStringLiteral("cmdImport_Click"), [&] {
-        FileDialog d{false, s_.text(2401), s_.paths.programDir, DefaultName, TextFilter};
+        FileDialog d{false, s_.text(2401), ddiFolder(s_), DefaultName, TextFilter};
         std::optional<QString> path;
         for (;;) {
             path = s_.prompts.file(d);
@@ -369,6 +398,7 @@ void DdiWindow::importFile() {
             if (QFile::exists(*path)) break;
             s_.prompts.message(core::Msg(s_.lang).warning().text(2403).title(2402).build());
         }
+        rememberDdiFolder(s_, *path);
         readFile(*path);
         closePanel();
     });
@@ -398,6 +428,11 @@ bool DdiWindow::readFile(const QString& path) {
         Row row;
         row.ddi = e->ddi;
         bool ok = cells::filterCellText(s_, row.ddi, 1, false);
+        // A number longer than the table holds is refused, never cut.
+        if (const int limit = grid_.looks.value(DdiCol).dataLen; ok && limit > 0 && row.ddi.size() > limit) {
+            forms::tellTooLong(s_, grid_.cells.columns.at(DdiCol).name, row.ddi, limit);
+            ok = false;
+        }
         auto destination = [&](const QString& field, const QString& fieldName, QString& into) {
             if (!ok || field == QLatin1String("-") || field.isEmpty()) return;
             if (field == QLatin1String("*")) {

@@ -9,6 +9,8 @@
 #include "platform/Recordset.h"
 #include "sysmodel/NumberPlan.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabBar>
@@ -20,6 +22,52 @@ namespace wxa::features {
 namespace {
 const QStringList PaletteKeys{"I", "2R", "4R", "6R", "8R", "NR", "D", "AI", "ANR", "CC"};
 constexpr int RingModes = 7;  // the first seven tabs paint; AI, ANR and CC act
+
+// The picture of a palette tab: a bell for the ring modes (with as many
+// strokes as rings, a clock hand when delayed, struck through when it does
+// not ring, framed for the actions on all lines) and two sheets for the copy.
+QIcon modeIcon(const QString& key) {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (key == QLatin1String("CC")) {
+        p.setPen(QPen(Qt::darkBlue, 1));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5, 1.5, 8, 10));
+        p.drawRect(QRectF(6.5, 4.5, 8, 10));
+        return QIcon(pm);
+    }
+    const bool silent = key.endsWith(QLatin1String("NR"));
+    const bool all = key.startsWith(QLatin1Char('A'));
+    if (all) {
+        p.setPen(QPen(Qt::darkGray, 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(0.5, 0.5, 15, 15));
+    }
+    QPainterPath bell;
+    bell.moveTo(4, 11);
+    bell.cubicTo(4, 4, 5, 3, 8, 3);
+    bell.cubicTo(11, 3, 12, 4, 12, 11);
+    bell.closeSubpath();
+    p.setPen(QPen(Qt::black, 1));
+    p.setBrush(silent ? QColor(Qt::lightGray) : QColor(0xE0, 0xB0, 0x20));
+    p.drawPath(bell);
+    p.drawEllipse(QPointF(8, 12.5), 1.5, 1.5);
+    const int rings = key.size() == 2 && key.at(1) == QLatin1Char('R') ? key.left(1).toInt() : 0;
+    p.setPen(QPen(Qt::darkRed, 1));
+    for (int i = 0; i < rings && i < 8; ++i) p.drawLine(QPointF(13.5, 2.5 + i * 1.6), QPointF(15, 2.5 + i * 1.6));
+    if (key == QLatin1String("D")) {  // delayed
+        p.setPen(QPen(Qt::darkBlue, 1.2));
+        p.drawLine(QPointF(8, 7), QPointF(8, 4.5));
+        p.drawLine(QPointF(8, 7), QPointF(10, 7));
+    }
+    if (silent) {
+        p.setPen(QPen(Qt::red, 1.5));
+        p.drawLine(QPointF(2, 14), QPointF(14, 2));
+    }
+    return QIcon(pm);
+}
 }  // namespace
 
 DilWindow::DilWindow(core::Session& s, const core::FormLoadContext& context, QWidget* parent)
@@ -47,7 +95,7 @@ DilWindow::DilWindow(core::Session& s, const core::FormLoadContext& context, QWi
                                         s_.log);
         keys_ = dil.dilModeKeys.isEmpty() ? PaletteKeys : dil.dilModeKeys;
         for (const QString& key : keys_) {
-            const int t = tabs_->addTab(buttons_.captionCol.item(key));
+            const int t = tabs_->addTab(modeIcon(key), buttons_.captionCol.item(key));
             tabs_->setTabToolTip(t, buttons_.tipCol.item(key));
             tabs_->setTabData(t, key);
         }
@@ -209,8 +257,13 @@ void DilWindow::allLineModeChange(const QString& key) {
         const int column = getLineEntry(prompt, false);
         if (column == -1) return;
         const QString label = labelOf(key);
-        for (int r = 0; r < grid_.rowCount(); ++r)
+        BusyPointer busy(s_.prompts);
+        showProgress(grid_.rowCount());
+        for (int r = 0; r < grid_.rowCount(); ++r) {
             for (int c : targets(column)) grid_.cells.rows[r][c] = label;
+            advanceProgress(r + 1);
+        }
+        progress_->hide();
         changed();
     });
 }
@@ -223,11 +276,32 @@ void DilWindow::copyLines() {
         if (source == -1) return;
         const int target = getLineEntry(p + s_.text(2425), false);
         if (target == -1) return;
-        for (int c : targets(target))
-            if (c != source)
-                for (int r = 0; r < grid_.rowCount(); ++r) grid_.cells.rows[r][c] = grid_.text(r, source);
+        const QList<int> columns = targets(target);
+        BusyPointer busy(s_.prompts);
+        showProgress(int(columns.size()));
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns.at(i) != source)
+                for (int r = 0; r < grid_.rowCount(); ++r) grid_.cells.rows[r][columns.at(i)] = grid_.text(r, source);
+            advanceProgress(i + 1);
+        }
+        progress_->hide();
         changed();
     });
+}
+
+// The progress of an action on many cells shows over the column line while it runs.
+void DilWindow::showProgress(int steps) {
+    progress_->setRange(0, qMax(steps, 1));
+    progress_->setValue(0);
+    progress_->show();
+    progress_->raise();
+    progress_->repaint();
+}
+
+void DilWindow::advanceProgress(int done) {
+    progress_->setValue(done);
+    ++progressSteps_;
+    progress_->repaint();
 }
 
 void DilWindow::changed() {
@@ -244,7 +318,8 @@ void DilWindow::ownButton(int index) {
             s_.prompts.message(core::Msg(s_.lang).information().text(2375).title(2376).build());
             return;
         }
-        view_->selectRow(copiedRow_);
+        grid_.highlightedRow = copiedRow_;  // the copied row shows green
+        model_->redraw();
         button(Paste)->setEnabled(true);
         button(PasteAll)->setEnabled(true);
         break;

@@ -48,6 +48,8 @@ private:
     void allLineModeChange(const QString& key);
     void copyLines();
     void changed();
+    void showProgress(int steps);
+    void advanceProgress(int done);
     QList<int> targets(int column) const;
 
     keys::DILButtons buttons_;
@@ -57,6 +59,13 @@ private:
     int systemLines_ = 24;
     int modeTab_ = 0;
     int copiedRow_ = -1;
+
+public:
+    QProgressBar* progressBar() const { return progress_; }
+    int progressSteps() const { return progressSteps_; }  // steps shown since the load
+
+private:
+    int progressSteps_ = 0;
     QString lastLineEntry_;
     QList<QVariantList> values_;  // each row's stored values, by column
 };

@@ -25,7 +25,11 @@
 namespace wxa::features {
 
 FrameDelegate::FrameDelegate(forms::TemplateGrid& grid, QObject* parent)
-    : QStyledItemDelegate(parent), inner_(new forms::GridDelegate(grid, this)) {}
+    : QStyledItemDelegate(parent), inner_(new forms::GridDelegate(grid, this)) {
+    // What the form engine's editors do with their keys reaches the view through this delegate.
+    connect(inner_, &QAbstractItemDelegate::commitData, this, &QAbstractItemDelegate::commitData);
+    connect(inner_, &QAbstractItemDelegate::closeEditor, this, &QAbstractItemDelegate::closeEditor);
+}
 
 QWidget* FrameDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                      const QModelIndex& index) const {
@@ -48,11 +52,7 @@ void FrameDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) con
     if (closed) closed();
 }
 
-bool FrameDelegate::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Backspace && backspace)
-        backspace();
-    return QStyledItemDelegate::eventFilter(watched, event);
-}
+bool FrameDelegate::eventFilter(QObject* watched, QEvent* event) { return inner_->filterEditorEvent(watched, event); }
 
 FeatureWindow::FeatureWindow(core::Session& s, const core::FormLoadContext& context, const QString& className,
                              int ownButtons, QWidget* parent)
@@ -75,14 +75,15 @@ FeatureWindow::FeatureWindow(core::Session& s, const core::FormLoadContext& cont
     model_->setLockRule([this](int r, int c) { return lockedByForm(r, c) || forms::isLockedCell(s_, grid_, r, c, tag_); });
     view_->setModel(model_);
     auto* delegate = new FrameDelegate(grid_, view_);
-    delegate->opened = [this](int r, int c) {
-        if (editorMarksChange()) userChangeMade_ = true;
-        buttons_[Apply]->setEnabled(true);
-        editorOpened(r, c);
-    };
-    delegate->backspace = [this] {
-        if (backspaceMarksChange()) markChanged();
-    };
+    // Opening an editor changes nothing; a typed key lights Apply while the
+    // editor is open; only an accepted changed value makes the form changed.
+    delegate->opened = [this](int r, int c) { editorOpened(r, c); };
+    delegate->keys()->setKeyHandling(
+        [this](int r, int c, const QString& before, QChar key) { return forms::typedKey(s_, grid_, r, c, before, key); },
+        [this] { buttons_[Apply]->setEnabled(true); }, [this] { moveToNextCell(); });
+    delegate->keys()->setBackspace([this] {
+        if (backspaceMarksChange()) buttons_[Apply]->setEnabled(true);
+    });
     // An editor that closes without a change leaves an unchanged form unchanged.
     delegate->closed = [this] { buttons_[Apply]->setEnabled(userChangeMade_); };
     view_->setItemDelegate(delegate);
@@ -197,6 +198,15 @@ void FeatureWindow::colourButtons() {
         p.setColor(QPalette::Button, colour.value_or(QApplication::palette(buttons_[b]).color(QPalette::Button)));
         buttons_[b]->setPalette(p);
     }
+}
+
+void FeatureWindow::moveToNextCell() {
+    const QModelIndex at = view_->currentIndex();
+    if (!at.isValid()) return;
+    for (int c = at.column() + 1; c < grid_.columnCount(); ++c)
+        if (!view_->isColumnHidden(c)) return setCurrentCell(at.row(), c);
+    for (int c = 0; c < grid_.columnCount() && at.row() + 1 < grid_.rowCount(); ++c)
+        if (!view_->isColumnHidden(c)) return setCurrentCell(at.row() + 1, c);
 }
 
 void FeatureWindow::setCurrentCell(int row, int column) { view_->setCurrentIndex(model_->index(row, column)); }

@@ -27,15 +27,15 @@ class GridModel;
 
 namespace wxa::features {
 
-// The cell editors of a feature form: the form engine's editors, with the
-// moments the form answers to: an editor opens (begin edit), a Backspace is
-// typed into it, and it closes.
+// The cell editors of a feature form: the form engine's editors, keys
+// judged as they are typed, with the moments the form answers to: an editor
+// opens (begin edit) and closes.
 class FrameDelegate final : public QStyledItemDelegate {
 public:
     FrameDelegate(forms::TemplateGrid& grid, QObject* parent);
     std::function<void(int row, int column)> opened;
-    std::function<void()> backspace;
     std::function<void()> closed;
+    forms::GridDelegate* keys() const { return inner_; }
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
@@ -128,10 +128,11 @@ protected:
     // The current cell moved from one row to another; false keeps the grid
     // on the row it left.
     virtual bool leavingRow(int) { return true; }
-    // Whether a Backspace typed into a cell editor marks the form changed.
+    // Whether a Backspace typed into a cell editor lights Apply (as every
+    // other typed key does) while the editor is open.
     virtual bool backspaceMarksChange() const { return true; }
-    // Whether opening a cell editor marks the form changed at once.
-    virtual bool editorMarksChange() const { return false; }
+    // Enter: the next shown cell of the row, or the first of the next row.
+    void moveToNextCell();
 
     // The commit of a stored recordset (WriteFormDataToKELB); when the PBX
     // write did not complete, says that the PBX differs and answers false.

@@ -2,6 +2,7 @@
 
 #include "core/ErrorLog.h"
 #include "core/FieldHelp.h"
+#include "core/Messages.h"
 #include "core/Session.h"
 #include "forms/GridModel.h"
 #include "i18n/Captions.h"
@@ -12,6 +13,8 @@
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QTimer>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -113,6 +116,25 @@ OptionsWindow::OptionsWindow(core::Session& s, const core::FormLoadContext& cont
                        grid_.rowCount() * view_->verticalHeader()->defaultSectionSize();
     view_->setFixedSize(width, height);
     finishLoad();
+    fitted_ = sizeHint();
+    resize(fitted_);
+}
+
+// The form always fits its grid: a size made by hand snaps back, while a
+// minimised or maximised form keeps its size.
+void OptionsWindow::resizeEvent(QResizeEvent* e) {
+    FeatureWindow::resizeEvent(e);
+    if (!fitted_.isValid() || size() == fitted_) return;
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QWidget* top = frame ? frame : this;
+    if (top->isMinimized() || top->isMaximized()) return;
+    QTimer::singleShot(0, this, [this] {
+        auto* f = qobject_cast<QMdiSubWindow*>(parentWidget());
+        QWidget* t = f ? f : static_cast<QWidget*>(this);
+        if (t->isMinimized() || t->isMaximized() || size() == fitted_) return;
+        if (f) f->resize(f->size() - size() + fitted_);
+        else resize(fitted_);
+    });
 }
 
 QString OptionsWindow::rowHeading(int row) const {
@@ -150,6 +172,10 @@ void OptionsWindow::loadForm() {
                 grid_.cells.rows[p.row - 1][p.column - 1 + i] = bits.at(i);
             }
         }
+        // A bit no option owns shows in the read-only colour: it cannot be set.
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 16; ++c)
+                if (!owners_.contains(r * 16 + c)) grid_.shadedCells.insert(forms::TemplateGrid::cellKey(r, c));
         grid_.loaded = grid_.cells.rows;
     });
 }
@@ -158,6 +184,12 @@ void OptionsWindow::typeKey(int row, int column, QChar key) {
     if (row < 0 || row >= grid_.rowCount() || column < 0 || column >= grid_.columnCount()) return;
     if (key != QLatin1Char('0') && key != QLatin1Char('1')) {
         s_.prompts.beep();
+        view_->setFocus();
+        return;
+    }
+    if (ownerOf(row, column).isEmpty()) {  // the KELB keeps no option there: nothing to set
+        s_.prompts.beep();
+        s_.prompts.message(core::Msg(s_.lang).warning().text(3918).title(2379).build());
         view_->setFocus();
         return;
     }

@@ -23,7 +23,8 @@ qint64 bitsValue(const QString& digits);
 
 // frmOptions: the option fields of one record as bits, one row per 16-bit
 // option word ("SYSAddBit": 12 rows, "COSAddBit": 8), bits 16 to 1 from the
-// left. Typing 1 or 0 sets the current bit at once; any other key beeps.
+// left. Typing 1 or 0 sets the current bit at once; any other key beeps. A
+// bit no option owns is shaded and cannot be set.
 // While the form is active the field-help window shows the help file of its
 // options.
 class OptionsWindow final : public FeatureWindow {
@@ -46,11 +47,13 @@ protected:
     bool lockedByForm(int, int) const override { return true; }  // set by one keystroke
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void loadForm();
 
     QHash<int, QString> owners_;  // cell number -> field name
+    QSize fitted_;                // the size that fits the grid
 };
 
 }  // namespace wxa::features

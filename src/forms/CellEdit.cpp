@@ -22,6 +22,17 @@ namespace wxa::forms {
 
 using namespace rules;
 
+void tellTooLong(core::Session& s, const QString& field, const QString& where, int limit) {
+    s.prompts.message(core::Msg(s.lang)
+                          .warning()
+                          .plain(core::getColName(s, field) + (where.isEmpty() ? QString() : QStringLiteral(" - ") + where))
+                          .cr()
+                          .text(3970)
+                          .plain(QString::number(limit))
+                          .title(2379)
+                          .build());
+}
+
 int typedLimit(const core::Session& s, const TemplateGrid& grid, int row, int column) {
     const QString& n = grid.cells.columns.at(column).name;
     if (n == QLatin1String("ISDNUM") || n == QLatin1String("IS2NUM") || n == QLatin1String("ISNNUM")) return 3;
@@ -78,9 +89,11 @@ void keepOneGroup(core::Session& s, TemplateGrid& grid, int row, int column) {
                           .plain(grid.text(row, 0))
                           .text(2585)
                           .cr()
+                          .cr()
                           .text(group == 8 ? 2586 : 2587)
                           .title(2588)
                           .build());
+    s.prompts.beep();
 }
 
 }  // namespace
@@ -142,18 +155,12 @@ bool editCell(core::Session& s, TemplateGrid& grid, int row, int column, QString
             }
             break;
         default: {
+            // A text left as it was is no edit: what the PBX gave stays, checked or not.
+            if (text == grid.text(row, column)) return true;
             const int typed = typedLimit(s, grid, row, column);
             const int limit = typed > 0 ? typed : look.dataLen;
             if (limit > 0 && text.size() > limit) {
-                // Too long: said, with the cell it was meant for.
-                s.prompts.message(core::Msg(s.lang)
-                                      .warning()
-                                      .plain(core::getColName(s, field) + QStringLiteral(" - ") + grid.text(row, 0))
-                                      .cr()
-                                      .text(3970)
-                                      .plain(QString::number(limit))
-                                      .title(2379)
-                                      .build());
+                tellTooLong(s, field, grid.text(row, 0), limit);
                 return false;
             }
             if (!cells::filterCellText(s, text, keyClass(s, grid, row, column), false)) return false;

@@ -116,11 +116,23 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         QStyledItemDelegate::setModelData(editor, model, index);
 }
 
+QString textBeforeKey(const QLineEdit& line) {
+    QString t = line.text();
+    if (line.hasSelectedText()) t.remove(line.selectionStart(), line.selectedText().size());
+    return t;
+}
+
+void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) const {
+    QStyledItemDelegate::destroyEditor(editor, index);
+    if (closed_) closed_();
+}
+
 bool GridDelegate::eventFilter(QObject* editor, QEvent* event) {
     auto* line = qobject_cast<QLineEdit*>(editor);
     if (!line || event->type() != QEvent::KeyPress || !line->property("row").isValid())
         return QStyledItemDelegate::eventFilter(editor, event);
     auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Backspace && backspace_) backspace_();
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         emit commitData(line);
         emit closeEditor(line, QAbstractItemDelegate::NoHint);
@@ -131,7 +143,7 @@ bool GridDelegate::eventFilter(QObject* editor, QEvent* event) {
     if (!judge_ || typed.size() != 1 || !typed.front().isPrint() || (key->modifiers() & Qt::ControlModifier))
         return QStyledItemDelegate::eventFilter(editor, event);
     const int row = line->property("row").toInt(), column = line->property("column").toInt();
-    const std::optional<QString> text = judge_(row, column, line->text(), typed.front());
+    const std::optional<QString> text = judge_(row, column, textBeforeKey(*line), typed.front());
     if (!text) return true;  // swallowed, with its beep
     if (typed_) typed_();
     if (grid_.looks.at(column).style == 3) {

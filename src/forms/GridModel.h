@@ -3,6 +3,7 @@
 #include "TemplateGrid.h"
 
 #include <QAbstractTableModel>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <functional>
 #include <optional>
@@ -69,13 +70,20 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
-    // judge answers for every typed key; typed runs after a key it let in;
-    // entered after Enter stored the text.
+    // judge answers for every typed key (with the text the key leaves
+    // standing: a selection is typed over); typed runs after a key it let in
+    // (backspace after a Backspace); entered after Enter stored the text; closed
+    // after an editor closed, stored or not.
     void setKeyHandling(KeyJudge judge, std::function<void()> typed, std::function<void()> entered) {
         judge_ = std::move(judge);
         typed_ = std::move(typed);
         entered_ = std::move(entered);
     }
+    void setClosed(std::function<void()> closed) { closed_ = std::move(closed); }
+    void setBackspace(std::function<void()> backspace) { backspace_ = std::move(backspace); }
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override;
+    // The key handling of an editor, for a delegate that wraps this one.
+    bool filterEditorEvent(QObject* editor, QEvent* event) { return eventFilter(editor, event); }
 
 protected:
     bool eventFilter(QObject* editor, QEvent* event) override;
@@ -85,6 +93,12 @@ private:
     KeyJudge judge_;
     std::function<void()> typed_;
     std::function<void()> entered_;
+    std::function<void()> closed_;
+    std::function<void()> backspace_;
 };
+
+// The text of a line editor that a typed key leaves standing: its text
+// without the selection, which the key types over.
+QString textBeforeKey(const QLineEdit& line);
 
 }  // namespace wxa::forms

@@ -3,6 +3,7 @@
 #include "GridPrint.h"
 #include "TemplateGrid.h"
 #include "core/ErrorLog.h"
+#include "core/FieldWords.h"
 #include "core/Messages.h"
 #include "core/Session.h"
 #include "core/cells/CharClasses.h"
@@ -10,6 +11,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <tuple>
 
 namespace wxa::forms {
 
@@ -37,6 +39,41 @@ std::optional<std::pair<QString, qsizetype>> quotedValue(const QString& line, qs
     return std::nullopt;
 }
 
+// Every line left out, and every value the list could not take as the file
+// holds it (too long, or with characters its field does not take), in one
+// message: nothing the file holds is lost without a word.
+void reportSpeedDialImport(core::Session& s, const SpeedDialFile& f) {
+    constexpr int Shown = 20;  // lines named; the rest are counted
+    core::Msg m(s.lang);
+    m.information().title(2635);
+    bool any = false;
+    if (!f.ignoredLines.isEmpty()) {
+        QStringList numbers;
+        for (int i = 0; i < f.ignoredLines.size() && i < Shown; ++i) numbers << QString::number(f.ignoredLines.at(i));
+        if (f.ignoredLines.size() > Shown) numbers << QStringLiteral("...");
+        m.plain(QString::number(f.ignoredLines.size())).text(3930).cr().text(3911).plain(numbers.join(QStringLiteral(", ")));
+        any = true;
+    }
+    int altered = 0;
+    for (const SpeedDialEntry& e : f.entries) {
+        const QList<std::tuple<QString, QString, QString>> values{{QStringLiteral("SPDNAM"), e.nameInFile, e.name},
+                                                                  {QStringLiteral("SPDDIG"), e.numberInFile, e.number}};
+        for (const auto& [field, read, taken] : values) {
+            if (read == taken) continue;
+            if (altered == 0) {
+                if (any) m.cr().cr();
+                m.text(3910);
+            }
+            if (++altered <= Shown)
+                m.cr().text(3912).plain(QStringLiteral("%1, %2: \"%3\" ").arg(e.line).arg(core::getColName(s, field), read))
+                    .text(3913)
+                    .plain(QStringLiteral(" \"%1\"").arg(taken));
+        }
+    }
+    if (altered > Shown) m.cr().plain(QString::number(altered - Shown)).text(3914);
+    if (any || altered > 0) s.prompts.message(m.build());
+}
+
 }  // namespace
 
 std::optional<SpeedDialEntry> parseSpeedDialLine(core::Session& s, const QString& line) {
@@ -62,6 +99,8 @@ std::optional<SpeedDialEntry> parseSpeedDialLine(core::Session& s, const QString
     e.number = line.mid(rest);
     if (e.number.startsWith(QLatin1Char('"')))
         if (const auto q = quotedValue(e.number, 0)) e.number = q->first;
+    e.nameInFile = e.name;
+    e.numberInFile = e.number;
     e.name.truncate(NameLength);
     e.number.truncate(NumberLength);
     cells::filterCellText(s, e.name, 2, true);
@@ -77,9 +116,12 @@ SpeedDialFile parseSpeedDials(core::Session& s, const QString& text) {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         if (line.isEmpty()) continue;
-        if (auto e = parseSpeedDialLine(s, line)) f.entries.append(*e);
-        // The heading line the export writes is no entry, and no fault either.
-        else if (i > 0) ++f.ignored;
+        if (auto e = parseSpeedDialLine(s, line)) {
+            e->line = int(i + 1);
+            f.entries.append(*e);
+        } else if (i > 0) {  // the heading line the export writes is no entry, and no fault either
+            f.ignoredLines.append(int(i + 1));
+        }
     }
     return f;
 }
@@ -126,8 +168,7 @@ bool loadFileSpeedDials(core::Session& s, TemplateGrid& grid) {
             grid.cells.rows[*it][nameColumn] = e.name;
             grid.cells.rows[*it][numberColumn] = e.number;
         }
-        if (f.ignored > 0)
-            s.prompts.message(core::Msg(s.lang).information().plain(QString::number(f.ignored)).text(3930).title(2635).build());
+        reportSpeedDialImport(s, f);
         return true;
     });
 }

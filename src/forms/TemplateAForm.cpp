@@ -80,13 +80,14 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
     auto* delegate = new GridDelegate(grid_, view_);
     delegate->setKeyHandling(
         [this](int r, int c, const QString& before, QChar key) { return typedKey(s_, grid_, r, c, before, key); },
-        [this] {
-            // The first typed key already makes the form changed.
-            userChangeMade_ = true;
-            buttons_[Apply]->setEnabled(true);
-        },
+        // A key typed (Backspace too) lights Apply while the editor is open;
+        // only a changed value that is accepted makes the form changed.
+        [this] { buttons_[Apply]->setEnabled(true); },
         [this] { moveToNextCell(); });
+    delegate->setBackspace([this] { buttons_[Apply]->setEnabled(true); });
+    delegate->setClosed([this] { buttons_[Apply]->setEnabled(userChangeMade_); });
     view_->setItemDelegate(delegate);
+    view_->setSelectionMode(QAbstractItemView::SingleSelection);  // never more than one cell
     layout->addWidget(view_);
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
@@ -171,7 +172,12 @@ void TemplateAWindow::colourButtons() {
 
 TemplateAWindow::~TemplateAWindow() {
     s_.openForms.remove(this);
-    delete view_;  // a window deleted while shown: the view lets go of the grid before the grid is gone
+    // A window deleted while shown: the view lets go of the grid before the
+    // grid is gone. The window stops watching the view and its viewport
+    // first: the filter must not see the events of a view being destroyed.
+    view_->viewport()->removeEventFilter(this);
+    view_->removeEventFilter(this);
+    delete view_;
 }
 
 void TemplateAWindow::showNumbersAnew() {

@@ -7,6 +7,7 @@
 #include "core/Messages.h"
 #include "core/Session.h"
 #include "i18n/Captions.h"
+#include "core/cells/CharClasses.h"
 #include "core/cells/DisplayConversion.h"
 #include "platform/Recordset.h"
 #include "sysmodel/NumberPlan.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -129,9 +131,9 @@ public:
             return box;
         }
         auto* line = new QLineEdit(parent);
-        int limit = look.fieldLen;
-        if (g.valueLength > limit) limit = g.valueLength;
-        if (limit > 0) line->setMaxLength(limit);
+        // A longer text (pasted) is refused with a message, not cut.
+        if (const int limit = typingLimit(index.row()); limit > 0) line->setMaxLength(limit + 1);
+        line->setProperty("row", index.row());
         return line;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
@@ -144,7 +146,53 @@ public:
         else if (auto* line = qobject_cast<QLineEdit*>(editor)) model->setData(index, line->text());
     }
 
+protected:
+    // Each key is judged as it is typed: Enter stores the text and moves to
+    // the next row; a key the field's character class refuses, or one more
+    // than the field holds (a selection is typed over), is swallowed with a
+    // beep.
+    bool eventFilter(QObject* editor, QEvent* event) override {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line || event->type() != QEvent::KeyPress || !line->property("row").isValid())
+            return QStyledItemDelegate::eventFilter(editor, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            emit commitData(line);
+            emit closeEditor(line, QAbstractItemDelegate::NoHint);
+            form_.moveToNextRow();
+            return true;
+        }
+        const QString typed = key->text();
+        if (typed.size() != 1 || !typed.front().isPrint() || (key->modifiers() & Qt::ControlModifier))
+            return QStyledItemDelegate::eventFilter(editor, event);
+        const int row = line->property("row").toInt();
+        const RecordRowLook& look = form_.grid().looks.at(row);
+        char16_t code = typed.front().unicode();
+        const int limit = typingLimit(row);
+        if (limit == 0 || textBeforeKey(*line).size() >= limit ||
+            !cells::charClassesOf(form_.session()).validKeyAscii(code, look.keyType)) {
+            form_.session().prompts.beep();
+            return true;
+        }
+        form_.button(TemplateBWindow::Apply)->setEnabled(true);  // lit while the editor is open
+        if (QChar(code) == typed.front()) return QStyledItemDelegate::eventFilter(editor, event);
+        line->insert(QString(QChar(code)));
+        return true;
+    }
+
+public:
+    // An editor that closes leaves Apply as the form's changes are.
+    void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
+        QStyledItemDelegate::destroyEditor(editor, index);
+        form_.button(TemplateBWindow::Apply)->setEnabled(form_.userChangeMade());
+    }
+
 private:
+    int typingLimit(int row) const {
+        const RecordFormGrid& g = form_.grid();
+        return std::max(g.looks.at(row).fieldLen, g.valueLength);
+    }
+
     TemplateBWindow& form_;
 };
 
@@ -299,6 +347,11 @@ void TemplateBWindow::reload() {
 }
 
 void TemplateBWindow::redraw() { model_->redraw(); }
+
+void TemplateBWindow::moveToNextRow() {
+    const QModelIndex at = view_->currentIndex();
+    if (at.isValid() && at.row() + 1 < grid_.rowCount()) view_->setCurrentIndex(model_->index(at.row() + 1, 1));
+}
 
 void TemplateBWindow::showNumbersAnew() {
     if (!rs_ || !extnDataExist_) return;

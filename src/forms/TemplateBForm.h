@@ -60,6 +60,9 @@ public:
     void showNumbersAnew() override;
     // The view shows the grid's texts anew (after another form changed them).
     void redraw();
+    // Enter in a value: the value of the next row becomes current.
+    void moveToNextRow();
+    core::Session& session() const { return s_; }
 
     // The size the form opens at: as wide as its columns, as high as its rows allow.
     QSize sizeHint() const override { return designedSize_; }

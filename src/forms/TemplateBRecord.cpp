@@ -187,8 +187,12 @@ bool editRecordCell(core::Session& s, RecordFormGrid& grid, int row, QString tex
                 }
             }
         } else {
+            if (text == grid.text(row)) return true;  // left as it was: no edit, whatever it holds
             if (look.fieldLen == 0) return false;  // nothing can be typed
-            if (text.size() > look.fieldLen) text.truncate(look.fieldLen);
+            if (text.size() > look.fieldLen) {     // refused and said, never cut
+                tellTooLong(s, field, QString(), look.fieldLen);
+                return false;
+            }
             if (!cells::filterCellText(s, text, look.keyType, false)) return false;
         }
         if (text == grid.text(row)) return true;

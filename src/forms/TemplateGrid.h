@@ -156,6 +156,10 @@ void tellReadOnly(core::Session& s, const TemplateGrid& grid, int row, int colum
 // The first row that breaks a rule shows its warning and answers false.
 bool checkValidRowEntry(core::Session& s, const TemplateGrid& grid, const QString& tag, int row = -1);
 
+// A text longer than its field takes is refused, never cut: says so, with
+// the field's name, where it was meant to go ("" none) and the limit.
+void tellTooLong(core::Session& s, const QString& field, const QString& where, int limit);
+
 // The most characters a typed text of a cell may hold; 0 for no limit
 // besides the field's length.
 int typedLimit(const core::Session& s, const TemplateGrid& grid, int row, int column);

@@ -242,6 +242,9 @@ void DSSConsButtonsWindow::selectFunction(const QString& code) {
         switch (editor_.panelOf(code)) {
         case Panel::List:
             refreshList();
+            // A list function chosen anew shows its list from the first row.
+            if (list_->rowCount() > 0) list_->setCurrentCell(0, 0);
+            list_->scrollToTop();
             help_->setText(s_.text(2439));
             setKeyColumnWidth(NarrowKeyColumn);
             break;

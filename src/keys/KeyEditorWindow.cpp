@@ -72,20 +72,31 @@ QWidget* KeyEditorWindow::createTabArea(QWidget* parent) {
 }
 
 void KeyEditorWindow::setFunctionTabs(const QList<FunctionTab>& tabs, int columns) {
-    for (QAbstractButton* b : tabGroup_->buttons()) {
+    // The tabs are rebuilt from a tab's own click (clear all): its button is
+    // still inside its mouse handling, so the buttons are kept and labelled
+    // anew, and the ones left over are deleted only once that click is done.
+    QList<QAbstractButton*> buttons = functionTabs();
+    for (QAbstractButton* b : buttons) tabsLayout_->removeWidget(b);
+    while (buttons.size() > tabs.size()) {
+        QAbstractButton* b = buttons.takeLast();
         tabGroup_->removeButton(b);
-        delete b;
+        b->hide();
+        b->setObjectName(QString());
+        b->deleteLater();
     }
     QWidget* area = tabsLayout_->parentWidget();
     for (int i = 0; i < tabs.size(); ++i) {
-        auto* b = new QToolButton(area);
+        QAbstractButton* b = i < buttons.size() ? buttons[i] : nullptr;
+        if (!b) {
+            b = new QToolButton(area);
+            b->setCheckable(true);
+            b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            tabGroup_->addButton(b);
+        }
         b->setText(tabs[i].caption);
         b->setToolTip(tabs[i].toolTip);
         b->setProperty("Tag", tabs[i].code);
         b->setObjectName(QStringLiteral("Tab") + tabs[i].code);
-        b->setCheckable(true);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        tabGroup_->addButton(b);
         tabsLayout_->addWidget(b, i / columns, i % columns);
         b->show();  // tabs built while the window shows stay hidden otherwise
     }

@@ -1,4 +1,6 @@
 #include "PFButtonsForm.h"
+#include "forms/GridModel.h"
+#include "forms/TemplateGrid.h"
 
 #include "FlexButtons.h"
 #include "KeyFormSupport.h"
@@ -25,19 +27,24 @@ namespace wxa::keys {
 namespace {
 const QColor Light3D(227, 227, 227);
 
-// The editor of a speed-dial name: name characters only; a refused one
-// beeps. Every accepted character counts as a change of the form.
+// The editor of a speed-dial name: name characters only, and no more than
+// the name holds (a selection is typed over); a refused key beeps. Every
+// accepted character counts as a change of the form.
 class NameEdit final : public QLineEdit {
 public:
-    NameEdit(core::Session& s, std::function<void()> onTyped, QWidget* parent)
-        : QLineEdit(parent), s_(s), onTyped_(std::move(onTyped)) {}
+    NameEdit(core::Session& s, int limit, std::function<void()> onTyped, QWidget* parent)
+        : QLineEdit(parent), s_(s), limit_(limit), onTyped_(std::move(onTyped)) {
+        // A longer text (pasted) is refused with a message when it is stored, not cut here.
+        if (limit > 0) setMaxLength(limit + 1);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
         const QString t = e->text();
         if (t.size() == 1 && t.front().unicode() >= 32 && t.front().unicode() != 127) {
             char16_t c = t.front().unicode();
-            if (!cells::charClassesOf(s_).validKeyAscii(c, cells::KeyText)) {
+            if (!cells::charClassesOf(s_).validKeyAscii(c, cells::KeyText) ||
+                (limit_ > 0 && forms::textBeforeKey(*this).size() >= limit_)) {
                 s_.prompts.beep();
                 return;
             }
@@ -52,6 +59,7 @@ protected:
 
 private:
     core::Session& s_;
+    int limit_;
     std::function<void()> onTyped_;
 };
 
@@ -59,18 +67,21 @@ private:
 // name class is told and not taken.
 class NameDelegate final : public QStyledItemDelegate {
 public:
-    NameDelegate(core::Session& s, int maxLength, std::function<void()> onTyped, QObject* parent)
-        : QStyledItemDelegate(parent), s_(s), maxLength_(maxLength), onTyped_(std::move(onTyped)) {}
+    NameDelegate(core::Session& s, QString field, int maxLength, std::function<void()> onTyped, QObject* parent)
+        : QStyledItemDelegate(parent), s_(s), field_(std::move(field)), maxLength_(maxLength), onTyped_(std::move(onTyped)) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
-        auto* e = new NameEdit(s_, onTyped_, parent);
+        auto* e = new NameEdit(s_, maxLength_, onTyped_, parent);
         e->setObjectName(QStringLiteral("NameEdit"));
-        e->setMaxLength(maxLength_);
         e->setFrame(false);
         return e;
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
         QString text = static_cast<QLineEdit*>(editor)->text();
+        if (maxLength_ > 0 && text.size() > maxLength_) {  // refused and said, never cut
+            forms::tellTooLong(s_, field_, QString(), maxLength_);
+            return;
+        }
         if (!cells::filterCellText(s_, text, cells::KeyText, false)) {
             s_.prompts.beep();
             return;
@@ -93,6 +104,7 @@ protected:
 
 private:
     core::Session& s_;
+    QString field_;
     int maxLength_;
     std::function<void()> onTyped_;
 };
@@ -285,7 +297,8 @@ void PFButtonsWindow::buildWindow() {
     names_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                             QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     names_->setFixedWidth(120);
-    names_->setItemDelegate(new NameDelegate(s_, nameLength_, [this] {
+    const QString nameField = editor_.kind == PFKeyEditor::Kind::Portables ? QStringLiteral("PSTSDN01_") : QStringLiteral("EXTSDN01_");
+    names_->setItemDelegate(new NameDelegate(s_, nameField, nameLength_, [this] {
         editor_.changed = true;
         keyChanged();
     }, names_));

@@ -216,12 +216,12 @@ bool StationKeyEditor::clearAllButtons() { return clearKeysAfter(2367); }
 bool StationKeyEditor::pasteKeys(int to) {
     if (copiedRow < 0 || copiedRow >= rows.size() || to >= rows.size()) return false;
     storeKeyData();
+    changed = true;  // as on every key form: a paste command marks the form, also when the answer is No
     const bool one = to >= 0;
     if (!confirmPaste(one, rows.at(copiedRow).number)) return false;
     const QStringList keys = rows.at(copiedRow).keys;
     for (int r = 0; r < rows.size(); ++r)
         if (!one || r == to) rows[r].keys = keys;
-    changed = true;
     loadForm(heldRow);  // the held keys are the pasted ones now
     return true;
 }

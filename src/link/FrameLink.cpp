@@ -49,6 +49,12 @@ int Link::replyLimitMs() const {
     return modemLink ? ModemLimitMs : DirectLimitMs;
 }
 
+double Link::byteTime() const {
+    const PortSettings& p = portSettings_;
+    if (p.speed <= 0) return 0;
+    return double(1 + p.dataBits + (p.parity == 'N' ? 0 : 1) + p.stopBits) / p.speed;
+}
+
 qint64 Link::deadlineAfter(int ms) const { return session_.clock.monotonicUs() + qint64(ms) * 1000; }
 
 bool Link::send(const QByteArray& bytes) {
@@ -100,7 +106,9 @@ void Link::pause(int ms) {
 }
 
 CheckedReply Link::exchange(quint8 command, const QByteArray& body, int payloadBytes, int limitMs) {
-    const ReplyReader reader(ReplyShape{framing.extFraming, command, payloadBytes}, replyHabits);
+    const ReplyShape shape{framing.extFraming, command, payloadBytes};
+    const ReplyReader reader(shape, replyHabits);
+    unanswered_ = true;
     if (!send(buildFrame(framing, command, body))) return {CommError{CommFault::NoReply}, {}};
     const bool watched = session_.onLine;
     QByteArray reply;
@@ -111,8 +119,11 @@ CheckedReply Link::exchange(quint8 command, const QByteArray& body, int payloadB
         lineUnsettled_ = true;
         return {CommError{CommFault::NoReply}, {}};
     }
+    unanswered_ = reply.isEmpty();
     const CheckedReply checked = reader.judge(reply);
-    const bool knownEnd = replyHabits.lengthField == Habit::Kept;
+    // A refusal ends where its length field says, or where the common
+    // layout ends it (status, code, check byte) when that is all that came.
+    const bool knownEnd = replyHabits.lengthField == Habit::Kept || reply.size() == shape.statusAt() + 3;
     if (!whole || (checked.error && (checked.error->fault != CommFault::Refused || !knownEnd))) lineUnsettled_ = true;
     if (replyHabits.learning && !checked.error) reader.learn(reply, replyHabits);
     return checked;
@@ -151,13 +162,10 @@ bool Link::dbWrite(int block, int row, int offset, const QByteArray& data) {
     });
 }
 
-void Link::reportCommError(const CommError& error, int block) {
+Message Link::commMessage(const CommError& error) const {
     core::Msg message(session_.lang);
-    bool lost = false;
     switch (error.fault) {
     case CommFault::NoReply:
-        if (!session_.onLine) return;
-        lost = true;
         message.text(text::NotResponding);
         break;
     case CommFault::ShortReply:
@@ -173,17 +181,29 @@ void Link::reportCommError(const CommError& error, int block) {
             message.text(text::RefusedOtherCode).plain(QString::number(error.code));
         break;
     }
-    const Message shown = message.stop().title(text::NotResponding).build();
+    return message.stop().title(text::NotResponding).build();
+}
+
+void Link::logCommError(const QString& text, int block) {
+    try {
+        core::appendLineToFile(session_.paths.data(CommErrFile),
+                               QStringLiteral("%1 - Block# %2 -- %3").arg(core::generalDate(session_.clock.now())).arg(block).arg(text));
+    } catch (const Error& e) {
+        session_.log.logError(e, QStringLiteral("ReportCommError"), false);
+    }
+}
+
+void Link::reportCommError(const CommError& error, int block) {
+    const bool lost = error.fault == CommFault::NoReply;
+    if (lost && !session_.onLine) return;
+    const Message shown = commMessage(error);
+    // A job's progress display stands still behind the failure.
+    if (session_.transfer.display) session_.transfer.display->halt();
     if (lost)
         forceOffLine(shown);
     else
         session_.prompts.message(shown);
-    try {
-        core::appendLineToFile(session_.paths.data(CommErrFile),
-                               QStringLiteral("%1 - Block# %2 -- %3").arg(core::generalDate(session_.clock.now())).arg(block).arg(shown.text));
-    } catch (const Error& e) {
-        session_.log.logError(e, QStringLiteral("ReportCommError"), false);
-    }
+    logCommError(shown.text, block);
 }
 
 void Link::forceOffLine(const std::optional<Message>& message) {
@@ -214,28 +234,43 @@ bool Link::sendParamCommand(int code, int parameter) {
     });
 }
 
+bool Link::stationCommand(quint8 code, std::optional<int> station) {
+    const bool lastUnanswered = unanswered_;
+    const CheckedReply reply = core::logged(session_.log, station ? QStringLiteral("SendParamCommand") : QStringLiteral("SendCommand"), [&] {
+        return station ? exchangeParam(code, *station) : exchange(code, {}, 0, replyLimitMs());
+    });
+    if (!reply.error) return true;
+    // The line went while the command waited: the link is down already.
+    if (!session_.onLine) return false;
+    // A second request in a row without a word from the PBX: the line is gone.
+    if (reply.error->fault == CommFault::NoReply && lastUnanswered) {
+        reportCommError(*reply.error, 0);
+        return false;
+    }
+    logCommError(commMessage(*reply.error).text, 0);
+    return false;
+}
+
 bool Link::registerPS(int station) {
     const PSCommand running(psCommandActive);
-    return sendParamCommand(cmd::RegisterPS, station);
+    return stationCommand(cmd::RegisterPS, station);
 }
 
 bool Link::terminatePS(int station) {
     const PSCommand running(psCommandActive);
-    const CheckedReply reply = core::logged(session_.log, QStringLiteral("TerminatePS"),
-                                            [&] { return exchangeParam(cmd::TerminatePS, station); });
-    if (!reply.error) return true;
-    if (reply.error->fault != CommFault::Refused) return reported(reply, 0);
-    // The PBX would not let the station go: the user may force it.
+    if (stationCommand(cmd::TerminatePS, station)) return true;
+    if (!session_.onLine) return false;
+    // The PBX did not let the station go: the user may force it.
     const Answer answer = session_.prompts.message(
         core::Msg(session_.lang).question(Buttons::YesNo).text(text::ForceTermination).title(text::PortableStations).build());
     return answer == Answer::Yes && forceTerminatePS(station);
 }
 
-bool Link::forceTerminatePS(int station) { return sendParamCommand(cmd::ForceTerminatePS, station); }
+bool Link::forceTerminatePS(int station) { return stationCommand(cmd::ForceTerminatePS, station); }
 bool Link::sendCommand10() { return sendCommand(cmd::AfterDayNightWrite); }
 bool Link::sendCommand18() { return sendCommand(cmd::AfterOptionsWrite); }
 bool Link::sendCommand19() { return sendCommand(cmd::AfterBlock34Write); }
-bool Link::clearPSData() { return sendCommand(cmd::ClearPSData); }
+bool Link::clearPSData() { return stationCommand(cmd::ClearPSData, std::nullopt); }
 
 Link::UnitAnswer Link::systemId(int unit, QString& identification) {
     identification.clear();

@@ -112,9 +112,12 @@ public:
     // the message after it.
     void forceOffLine(const std::optional<Message>& message = std::nullopt);
 
-    // Commands. Every failure is reported; the portable-station commands wait
-    // up to 300 s. terminatePS offers the forced termination when the PBX
-    // refuses.
+    // Commands. A failure of sendCommand and sendParamCommand is reported.
+    // The portable-station commands (which wait up to 300 s for the handset)
+    // and the clearing of their data fail quietly, with a line in the
+    // communication log, for the window that sent them to tell: the link
+    // stays up unless the line is gone (the request before also got no
+    // reply). terminatePS offers the forced termination when it failed.
     bool sendCommand(int code);
     bool sendParamCommand(int code, int parameter);
     bool registerPS(int station);
@@ -147,6 +150,10 @@ public:
     bool setBlockDATA(int blockArrayId, const QByteArray& image) override;
     int maxFrameSize() const override { return framing.maxFrameSize; }
     bool isModemLink() const override { return modemLink; }
+    bool extendedFraming() const override { return framing.extFraming; }
+    // A start bit, the data bits, the parity bit and the stop bits at the
+    // speed of the port's last open.
+    double byteTime() const override;
 
     // Log-in: port reset, open, optional dialling and the text dialogue, with
     // one retry when the PBX does not answer.
@@ -178,6 +185,10 @@ private:
     // keeps (while a log-in learns them, it learns from this reply).
     CheckedReply exchange(quint8 command, const QByteArray& body, int payloadBytes, int limitMs);
     CheckedReply exchangeParam(quint8 command, int parameter);
+    // A portable-station command, with its parameter or none; see above.
+    bool stationCommand(quint8 code, std::optional<int> station);
+    Message commMessage(const CommError& error) const;
+    void logCommError(const QString& text, int block);
     bool reported(const CheckedReply& reply, int block);
     bool send(const QByteArray& bytes);
     // Drops what is still coming on the line after a reply that was not
@@ -200,6 +211,7 @@ private:
     core::Session& session_;
     Transport& transport_;
     bool lineUnsettled_ = false;
+    bool unanswered_ = false;  // the last request got not one byte back
     int portNumber_ = 0;  // the port and settings of the last open
     PortSettings portSettings_;
 };

@@ -6,6 +6,7 @@
 #include "core/FieldWords.h"
 #include "core/Messages.h"
 #include "core/Session.h"
+#include "forms/PrintSetup.h"
 #include "i18n/Captions.h"
 #include "platform/Clock.h"
 #include "platform/Recordset.h"
@@ -14,8 +15,10 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -26,6 +29,9 @@ namespace {
 
 const QString Tag = QStringLiteral("PSRegis");
 const QString GridSource = QStringLiteral("Select PSTREG_PKF,PSTNUM,PSTINFO from PortableStation");
+// The site's columns the grid shows, by grid column; the tick and result
+// columns have none.
+const QStringList GridFields{QStringLiteral("PSTREG_PKF"), QStringLiteral("PSTNUM"), QStringLiteral("PSTINFO")};
 // The number-plan blocks, read again after a station gave up its number.
 constexpr int NumberPlanBlocks[] = {3, 4, 52, 90};
 constexpr int WaitTickMs = 1000;
@@ -48,7 +54,7 @@ bool isTickColumn(int column) { return column == PSRegWindow::ColRegister || col
 
 PSRegWindow::PSRegWindow(core::Session& session, Link& link, QWidget* parent)
     : QDialog(parent), s_(session), link_(link), grid_(new StationGrid(ColumnCount, this)), status_(new QLabel(this)),
-      waitTimer_(new QTimer(this)) {
+      fieldDesc_(new QLabel(this)), waitTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("frmPSReg"));
     setProperty("Tag", Tag);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -64,8 +70,13 @@ PSRegWindow::PSRegWindow(core::Session& session, Link& link, QWidget* parent)
     status_->setFont(bold);
     status_->hide();
 
+    fieldDesc_->setObjectName(QStringLiteral("LabelFieldDesc"));
+    auto* print = new QPushButton(this);
+    print->setObjectName(QStringLiteral("cmdPrint"));
+    print->setAutoDefault(false);  // Enter stays with OK
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
+    buttons->addWidget(fieldDesc_, 1);
+    buttons->addWidget(print);
     for (int i = 0; i < 3; ++i) {
         auto* b = new QPushButton(this);
         b->setObjectName(QStringLiteral("cmdButtons(%1)").arg(i));
@@ -84,6 +95,11 @@ PSRegWindow::PSRegWindow(core::Session& session, Link& link, QWidget* parent)
     connect(buttons_[0], &QPushButton::clicked, this, &PSRegWindow::okClicked);
     connect(buttons_[1], &QPushButton::clicked, this, &PSRegWindow::applyClicked);
     connect(buttons_[2], &QPushButton::clicked, this, &PSRegWindow::cancelClicked);
+    connect(print, &QPushButton::clicked, this, &PSRegWindow::activeFormPrint);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this), &QShortcut::activated, this, &PSRegWindow::activeFormPrint);
+    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int previousColumn) {
+        if (column != previousColumn) currentMoved(row, column);
+    });
 
     loaded_ = core::handled(s_.log, Tag + QStringLiteral(" - Form_Load"), [&] { load(); }) && loaded_;
 }
@@ -107,7 +123,29 @@ void PSRegWindow::load() {
     grid_->resizeColumnsToContents();
     grid_->horizontalHeader()->setStretchLastSection(true);
     resize(qMax(560, grid_->horizontalHeader()->length() + 60), 520);
+    fieldDesc_->clear();
     loaded_ = true;
+    if (grid_->rowCount() > 0) grid_->setCurrentCell(0, ColNumber);
+    showFieldHelp();
+}
+
+void PSRegWindow::currentMoved(int, int column) {
+    fieldDesc_->setText(core::getColName(s_, GridFields.value(column)));
+}
+
+void PSRegWindow::showFieldHelp() { s_.fieldHelp.show(s_, GridFields); }
+
+void PSRegWindow::activeFormPrint() {
+    core::handled(s_.log, Tag + QStringLiteral(" - ActiveFormPrint"), [&] { forms::activeFormPrint(s_, this); });
+}
+
+void PSRegWindow::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_F5: okClicked(); return;
+    case Qt::Key_F6: applyClicked(); return;
+    case Qt::Key_F7: cancelClicked(); return;
+    default: QDialog::keyPressEvent(event);
+    }
 }
 
 void PSRegWindow::loadForm() {
@@ -218,7 +256,10 @@ void PSRegWindow::activate() {
             QDialog::reject();
             return;
         }
-        if (stationCount_ != 0) return;
+        if (stationCount_ != 0) {
+            showFieldHelp();
+            return;
+        }
         s_.prompts.message(core::Msg(s_.lang)
                                .information()
                                .text(text::NoStationNumbers)

@@ -93,12 +93,18 @@ public:
     // waited so far.
     void waitTick();
 
-    void activeFormPrint() {}
+    // The print dialog for the grid (the Print button, Ctrl+P: the window
+    // is modal, so the main window's Print Form cannot reach it).
+    void activeFormPrint();
     // Cancel, Escape or the window's close box: asks before ticks are lost.
     void reject() override;
+    // The line under the grid that names the current column.
+    QLabel* fieldDesc() const { return fieldDesc_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // F5, F6 and F7 run OK, Apply and Cancel, even while Apply is disabled.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void load();
@@ -108,6 +114,8 @@ private:
     void setChecked(int row, Column column, bool on);
     void itemChanged(QTableWidgetItem* item);
     void markChanged();
+    void currentMoved(int row, int column);
+    void showFieldHelp();
     void showStatus(const QString& text);
     void beginWait(const QString& text);
     void endWait();
@@ -122,6 +130,7 @@ private:
     Link& link_;
     QTableWidget* grid_;
     QLabel* status_;
+    QLabel* fieldDesc_;
     QList<QPushButton*> buttons_;
     QTimer* waitTimer_;
     QString waitText_;

@@ -157,6 +157,8 @@ void ProgressWindow::finish() {
     letEventsRun();
 }
 
+void ProgressWindow::halt() { timer_->stop(); }
+
 void ProgressWindow::tick() {
     const qint64 elapsed =
         std::abs(static_cast<qint64>(std::floor(double(s_.clock.monotonicMs() - s_.transfer.startMs) / 1000)));
@@ -173,6 +175,7 @@ bool TransferJobs::run(core::TransferOpCode op, Recordset* recordset) {
     t.ok = true;
     t.done = false;
     const bool outer = std::exchange(running_, true);
+    core::TransferDisplay* const outerDisplay = t.display;
     bool finished = false;
     // An error inside the job ends it as failed: a PBX written half-way is
     // no success. The window goes with the job either way.
@@ -181,22 +184,42 @@ bool TransferJobs::run(core::TransferOpCode op, Recordset* recordset) {
         window.setWindowTitle(s_.text(2515));
         window.show();
         window.begin();
-        finished = runJob(op, recordset, window);
+        t.display = &window;
+        try {
+            finished = runJob(op, recordset, window);
+        } catch (...) {
+            // The box of the error shows with the display standing still.
+            t.display = outerDisplay;
+            window.halt();
+            throw;
+        }
+        t.display = outerDisplay;
         window.end();
     });
+    t.display = outerDisplay;
     t.ok = finished;
     running_ = outer;
     return t.ok;
 }
 
-// Which block stopped a whole-site job, and for a write how far the PBX got:
-// it keeps the blocks written before the one that failed.
+void TransferJobs::tell(const Message& message) {
+    if (!s_.onLine && tellAfterLinkLoss)
+        tellAfterLinkLoss(message);
+    else
+        s_.prompts.message(message);
+}
+
+// Which block stopped a whole-site job (a companion read or written with
+// another is named itself), and for a write how far the PBX got: it keeps
+// the blocks written before the one that failed. A lost link has its own
+// message first.
 void TransferJobs::reportStop(const blocks::SiteTransfer& site, bool read) {
+    if (site.failedEntry < 0) return;
     const core::BlockDefEntry& e = s_.blockDefs.at(site.failedEntry);
     core::Msg m(s_.lang);
     m.warning().text(3900).plain(QStringLiteral(" %1 (%2)").arg(e.blockNo).arg(s_.text(e.blockName)));
     if (!read) m.cr().text(3901).plain(QStringLiteral(" %1").arg(site.written.size()));
-    s_.prompts.message(m.title(read ? 2516 : 2517).build());
+    tell(m.title(read ? 2516 : 2517).build());
 }
 
 bool TransferJobs::runJob(core::TransferOpCode op, Recordset* recordset, ProgressWindow& window) {
@@ -222,7 +245,18 @@ bool TransferJobs::runJob(core::TransferOpCode op, Recordset* recordset, Progres
         blocks::SiteTransfer site(s_, blocks);
         site.display = &window;
         site.beforeTables = std::exchange(beforeTables, {});
-        if (read ? site.readAllBlocks() : site.writeAllBlocks()) {
+        bool done = false;
+        try {
+            done = read ? site.readAllBlocks() : site.writeAllBlocks();
+        } catch (...) {
+            // The error says what went wrong; the report after it, where the
+            // job stopped and what the PBX received.
+            window.halt();
+            s_.log.logError(core::currentError(std::current_exception()), QStringLiteral("frmProgression - Form_Activate"), true);
+            reportStop(site, read);
+            return false;
+        }
+        if (done) {
             window.timer()->stop();
             s_.prompts.message(core::Msg(s_.lang).information().text(read ? 2518 : 2520).title(read ? 2519 : 2521).build());
             if (!site.lossyEntries.empty()) {
@@ -233,7 +267,8 @@ bool TransferJobs::runJob(core::TransferOpCode op, Recordset* recordset, Progres
             }
             return true;
         }
-        if (site.failedEntry >= 0) reportStop(site, read);
+        window.halt();
+        reportStop(site, read);
         return false;
     }
     default:

@@ -14,6 +14,7 @@ class QTimer;
 
 namespace wxa {
 class Recordset;
+struct Message;
 }
 
 namespace wxa::core {
@@ -81,6 +82,7 @@ public:
     void start(double estimateSeconds) override;
     void step(const QString& text) override;
     void finish() override;
+    void halt() override;
 
     // The display timer's tick (Timer1): elapsed time on the session's
     // clock since the job's start.
@@ -130,9 +132,16 @@ public:
     // A job is running now (its waits let events run).
     bool running() const { return running_; }
 
+    // Where the report of a whole-site job that stopped goes when the link
+    // was lost during the job: after the link's own message, which the main
+    // window shows once the job has returned. Without it the report shows at
+    // once.
+    std::function<void(const Message&)> tellAfterLinkLoss;
+
 private:
     bool runJob(core::TransferOpCode op, Recordset* recordset, ProgressWindow& window);
     void reportStop(const blocks::SiteTransfer& site, bool read);
+    void tell(const Message& message);
 
     core::Session& s_;
     blocks::BlockTransport& link_;

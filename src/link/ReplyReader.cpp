@@ -44,6 +44,9 @@ bool ReplyReader::complete(const QByteArray& bytes) const {
         return length && (*length < 0 || bytes.size() >= *length);
     }
     if (bytes.size() >= expectedLength()) return true;
+    // A unit that is not there: its probe's refusal (status 1) is whole once
+    // its code and the byte after it are in, whatever the header bytes hold.
+    if (shape_.command == cmd::SystemId && bytes.size() > status + 2 && byteAt(bytes, status) == 1) return true;
     if (habits_.lengthField == Habit::Off || !habits_.learning) return false;
     const std::optional<int> length = replyLength(bytes, shape_);
     return length && *length > status + 1 && bytes.size() >= *length && byteAt(bytes, status) != 0 &&
@@ -76,6 +79,10 @@ CheckedReply ReplyReader::judge(const QByteArray& bytes) const {
             return failed(CommFault::BadReply);
         return {CommError{CommFault::Refused, byteAt(reply, status + 1)}, {}};
     }
+    // A success whose length field gives it more than a successful reply
+    // has (the length of an error reply, to a request without payload) is
+    // not what a PBX that sends our length field sends.
+    if (byLength && reply.size() > expectedLength()) return failed(CommFault::BadReply);
     const QByteArray payload = reply.mid(status + 1, shape_.payloadBytes);
     if (payload.size() != shape_.payloadBytes) {
         // A reply of our kind whose checksum is wrong is damaged, however

@@ -49,7 +49,8 @@ public:
     // length, or by the reply's own length field where the PBX keeps one
     // (an impossible length ends it at once). While the habits are being
     // learnt an error reply complete by its length field ends it too: its
-    // code is there either way.
+    // code is there either way. An identification probe refused with status
+    // 1 ends it by the layout alone, at the byte after the code.
     bool complete(const QByteArray& bytes) const;
 
     // The outcome of whatever arrived by the end of the wait: the first

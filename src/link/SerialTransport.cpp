@@ -15,7 +15,6 @@
 
 namespace wxa::link {
 
-namespace {
 QSerialPort::Parity parityOf(char letter) {
     switch (letter) {
     case 'E': return QSerialPort::EvenParity;
@@ -25,6 +24,8 @@ QSerialPort::Parity parityOf(char letter) {
     default: return QSerialPort::NoParity;
     }
 }
+
+namespace {
 
 // The program's side of a pseudo-terminal (its devices have the majors
 // 136 to 143).

@@ -14,6 +14,9 @@ class Settings;
 
 namespace wxa::link {
 
+// The port's parity of a settings letter (N, E, O, M, S).
+QSerialPort::Parity parityOf(char letter);
+
 // The program's serial port. Port number n is the device that the setting
 // "Communication"/"PortDevice<n>" names (by default /dev/ttyS<n-1>); any
 // device path serves, a pseudo-terminal's too, where the modem lines are

@@ -11,10 +11,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -65,14 +67,29 @@ bool SerialSmdrPort::open(int portNumber, const PortSettings& s, QString& error)
         error = port_.errorString();
         return false;
     }
-    // A pseudo-terminal holds no parity; the line is read as it comes.
+    // Each setting on its own: a pseudo-terminal may turn down one it has
+    // no use for, and the line is then read as it comes.
     port_.setBaudRate(s.speed);
     port_.setDataBits(s.dataBits == 7 ? QSerialPort::Data7 : QSerialPort::Data8);
+    port_.setParity(parityOf(s.parity));
     port_.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
     port_.setRequestToSend(true);
     port_.setDataTerminalReady(true);
     port_.clearError();
     return true;
+}
+
+PortSettings SerialSmdrPort::lineSettings() const {
+    static const QHash<QSerialPort::Parity, char> letters{{QSerialPort::NoParity, 'N'},   {QSerialPort::EvenParity, 'E'},
+                                                          {QSerialPort::OddParity, 'O'},  {QSerialPort::MarkParity, 'M'},
+                                                          {QSerialPort::SpaceParity, 'S'}};
+    return {port_.baudRate(), letters.value(port_.parity(), '?'), int(port_.dataBits()), port_.stopBits() == QSerialPort::TwoStop ? 2 : 1};
+}
+
+void SerialSmdrPort::pause(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void SerialSmdrPort::close() {
@@ -194,7 +211,14 @@ void SmdrTerminal::portReady() {
     const int number = s_.settings.get(Communication, QStringLiteral("ComPort"), QStringLiteral("1")).toInt();
     const std::optional<PortSettings> parsed = parsePortSettings(settings);
     if (!parsed) throw Error(380, QStringLiteral("Invalid property value (settings %1)").arg(settings));
+    // The line reset: the port opened and closed again, so that RTS and DTR
+    // drop, and a pause before it opens for good. Only the last open counts.
     QString error;
+    if (!port_->isOpen()) port_->open(number, *parsed, error);
+    port_->close();
+    setEnabled(false);
+    port_->pause(LineResetMs);
+    setEnabled(true);
     if (!port_->open(number, *parsed, error))
         throw Error(8002, QStringLiteral("Invalid port number (COM%1: %2)").arg(number).arg(error));
 }

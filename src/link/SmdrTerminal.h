@@ -51,14 +51,17 @@ public:
     virtual bool isOpen() const = 0;
     virtual qint64 bytesAvailable() const = 0;
     virtual QByteArray readAll() = 0;
+    // Waits that long, letting events run (the pause of the line reset).
+    virtual void pause(int ms) = 0;
 
 signals:
     void readyRead();
 };
 
 // The serial port of the machine: port number n is the device that the
-// setting "Communication"/"PortDevice<n>" names, as for the PBX link.
-class SerialSmdrPort final : public SmdrPort {
+// setting "Communication"/"PortDevice<n>" names, as for the PBX link. RTS
+// and DTR are raised while it is open and dropped as it closes.
+class SerialSmdrPort : public SmdrPort {
     Q_OBJECT
 public:
     explicit SerialSmdrPort(const Settings& settings, QObject* parent = nullptr);
@@ -67,6 +70,9 @@ public:
     bool isOpen() const override { return port_.isOpen(); }
     qint64 bytesAvailable() const override { return port_.bytesAvailable(); }
     QByteArray readAll() override { return port_.readAll(); }
+    void pause(int ms) override;
+    // The line settings the port holds now.
+    PortSettings lineSettings() const;
 
 private:
     const Settings& settings_;
@@ -87,6 +93,7 @@ public:
     static constexpr int GroupSize = 82;       // a call record after "*** "
     static constexpr int LongestText = 24000;  // the text area's limit
     static constexpr int DroppedText = 8194;   // what goes when the limit is passed
+    static constexpr int LineResetMs = 2000;   // the port closed before it opens again
 
     // mnuConnect: opens the port with the stored settings, or closes it.
     void connectClicked();

@@ -124,8 +124,9 @@ public:
     QString leaveInteractiveMode();
 
     // Brings the working copy to a system model and software version (system
-    // 0: the connected PBX's); see SiteConversion. Raises a failure.
-    bool dbVerUpdateForBatch(int system, int version);
+    // 0: the connected PBX's); see SiteConversion. Raises a failure. With
+    // markEdited a site it converted counts as edited (its file differs).
+    bool dbVerUpdateForBatch(int system, int version, bool markEdited = false);
     // System Version: the model and version dialog, modal.
     void showSystemVersion();
     // The dialog while it is open (tests answer it); null otherwise.
@@ -214,6 +215,9 @@ private:
     void wireLink();
     void linkLost(bool wasOnLine);
     void forcedOffLine(const std::optional<Message>& told);
+    // What waits for the link's own message of a lost link: shown after it.
+    void tellAfterLinkLoss(const Message& message);
+    void tellWaiting();
     void setStatusMenu(const QString& caption);
     void disableWholeSiteItems();
     void atTopLevel(std::function<void()> part, int delayMs = 0);
@@ -285,6 +289,8 @@ private:
     std::unique_ptr<SiteFiles> siteFiles_;
     std::unique_ptr<forms::CustomForms> customForms_;
     QList<QAction*> customItems_;  // mnuCustForm(1) to mnuCustForm(15), in slot order
+    bool linkLossPending_ = false;     // the part of a lost link has yet to run
+    QList<Message> afterLinkLoss_;
 };
 
 }  // namespace wxa::shell

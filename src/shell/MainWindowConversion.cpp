@@ -15,10 +15,12 @@
 
 namespace wxa::shell {
 
-bool MainWindow::dbVerUpdateForBatch(int system, int version) {
+bool MainWindow::dbVerUpdateForBatch(int system, int version, bool markEdited) {
     AppReinitSteps steps(app_, *siteWindow_);
     SiteConversion conversion(app_.session, *siteWindow_, steps);
-    return conversion.dbVerUpdateForBatch(system, version);
+    const bool done = conversion.dbVerUpdateForBatch(system, version);
+    if (markEdited && conversion.siteConverted) app_.session.markSiteEdited();
+    return done;
 }
 
 QDialog* MainWindow::systemVersionDialog() const { return systemVersion_.data(); }
@@ -29,7 +31,7 @@ void MainWindow::showSystemVersion() {
         const QMdiSubWindow* sub = mdi_->currentSubWindow();
         return sub && sub->widget() && !sub->widget()->isHidden();  // a closed form is hidden
     };
-    host.convert = [this](int system, int version) { return dbVerUpdateForBatch(system, version); };
+    host.convert = [this](int system, int version) { return dbVerUpdateForBatch(system, version, true); };
     host.showMaintenanceMenu = [this] { menuItem(QStringLiteral("mnuMaint"))->setVisible(true); };
     SystemVersionDialog dialog(app_.session, std::move(host), this);
     systemVersion_ = &dialog;

@@ -36,9 +36,14 @@ void MainWindow::wireLink() {
         setStatusMenu(DroppedCaption);
         disableWholeSiteItems();
         connectionPanel_->setOnLine(false);
+        linkLossPending_ = true;
         atTopLevel([this, told] { forcedOffLine(told); });
     };
-    app_.watchdog.onLinkLost = [this](bool wasOnLine) { atTopLevel([this, wasOnLine] { linkLost(wasOnLine); }); };
+    app_.watchdog.onLinkLost = [this](bool wasOnLine) {
+        linkLossPending_ = true;
+        atTopLevel([this, wasOnLine] { linkLost(wasOnLine); });
+    };
+    app_.transferJobs.tellAfterLinkLoss = [this](const Message& m) { tellAfterLinkLoss(m); };
     connect(connectionPanel_, &link::ConnectionPanel::connectClicked, this, &MainWindow::connectClicked);
     connect(connectionPanel_, &link::ConnectionPanel::disconnectClicked, this, &MainWindow::disconnectClicked);
     connect(connectionPanel_, &link::ConnectionPanel::closeClicked, connectionPanel_, &QWidget::hide);
@@ -140,7 +145,20 @@ void MainWindow::linkLost(bool wasOnLine) {
         if (s.interactiveMode) lost.cr().cr().plain(leaveInteractiveMode());
         s.prompts.message(lost.build());
     });
+    tellWaiting();
     updateOVFormControls();
+}
+
+void MainWindow::tellAfterLinkLoss(const Message& message) {
+    if (linkLossPending_)
+        afterLinkLoss_ << message;
+    else
+        app_.session.prompts.message(message);
+}
+
+void MainWindow::tellWaiting() {
+    linkLossPending_ = false;
+    for (const Message& m : std::exchange(afterLinkLoss_, {})) app_.session.prompts.message(m);
 }
 
 // A reply that did not come dropped the link: Batch mode, then the link's
@@ -156,6 +174,7 @@ void MainWindow::forcedOffLine(const std::optional<Message>& told) {
         if (!forms.isEmpty())
             s.prompts.message(Msg(s.lang).information().plain(forms).title(link::text::LinkLostTitle).build());
     });
+    tellWaiting();
     updateOVFormControls();
 }
 

@@ -70,7 +70,8 @@ void MainWindow::loadAllPCtoKELB() {
         if (siteFiles().openedFormsExist(2605)) return;
         Disabled off(*this);
         if (s.prompts.message(Msg(s.lang).question().text(2607).title(2606).build()) != Answer::Yes) return;
-        if (!dbVerUpdateForBatch(0, 0)) return;
+        // The converted site differs from its file: Exit offers to save it.
+        if (!dbVerUpdateForBatch(0, 0, true)) return;
         s.prompts.setPointer(Pointer::Busy);
         app_.transferJobs.run(core::TransferOpCode::OpWriteAll, nullptr);
         s.prompts.setPointer(Pointer::Default);

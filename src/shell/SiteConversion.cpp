@@ -133,6 +133,7 @@ SiteConversion::SiteConversion(core::Session& session, SiteWindow& window, Reini
 bool SiteConversion::dbVerUpdateForBatch(int targetSystem, int targetVersion) {
     BusyPointer busy(s_.prompts);
     QStringList refused;
+    siteConverted = false;
     const bool converted = core::logged(s_.log, QStringLiteral("DBVerUpdateForBatch"), [&] {
         if (targetSystem == 0) {
             targetSystem = s_.pbx.system;
@@ -175,6 +176,7 @@ bool SiteConversion::dbVerUpdateForBatch(int targetSystem, int targetVersion) {
             if (beforeReplace) beforeReplace();
             s_.siteDB.reset();
             replaceFile(fresh, working);
+            siteConverted = true;
         } catch (...) {
             QFile::remove(fresh);
             if (!s_.siteDB) s_.siteDB = Database::open(working, Database::Mode::ReadWrite);

@@ -57,6 +57,9 @@ public:
     // Called with the converted copy just before it replaces the working
     // copy: the last moment at which a failure leaves everything as it was.
     std::function<void()> beforeReplace;
+    // The working copy was converted by the last call (not only found at
+    // its target).
+    bool siteConverted = false;
 
 private:
     QStringList fillVoiceMailPorts(std::unique_ptr<Database>& copy, const core::Identity& target);

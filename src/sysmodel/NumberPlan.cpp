@@ -46,8 +46,16 @@ QString NumberPlan::extnToFlexRaw(const QString& number, bool digitsRequired, bo
     return core::logged(s_.log, QStringLiteral("ExtnToFlexRaw"), [&]() -> QString {
         const auto flex = getFlexPtr(number);
         if (!flex) {
-            if (!quiet)
-                s_.prompts.message(Msg(s_.lang).warning().text(2893).plain(number).text(2894).title(2895).build());
+            if (!quiet) {
+                // A number that begins with a one-digit group but is too long
+                // for it is refused for its length, not for its beginning.
+                const auto one = flexPointerOfValue(m_.maps, number.left(1));
+                if (one && one->toInt() < 16)
+                    s_.prompts.message(
+                        Msg(s_.lang).warning().text(2848).plain(number).cr().text(2898).title(2889).build());
+                else
+                    s_.prompts.message(Msg(s_.lang).warning().text(2893).plain(number).text(2894).title(2895).build());
+            }
             return NoRawNumber;
         }
         const QString tail = number.mid(flex->prefixLength);

@@ -261,7 +261,7 @@ private slots:
         Connected c(templates, large);
         RecordingDisplay display;
         c.form.display = &display;
-        c.s.linkFigures = {0.5f, 0.01f};
+        c.pbx.timing = {0.01, 0.1, 0};
         if (write) QVERIFY(c.read(sql));
         display.shown.clear();
         c.s.transfer.done = false;

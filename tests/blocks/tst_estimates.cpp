@@ -21,6 +21,7 @@ public:
     int frameSize = 256;
     bool modem = false;
     bool answers = true;
+    double lineByteTime = 0;
     QByteArray probe = test::hex("12 34");
     std::function<void()> duringRead;
 
@@ -37,6 +38,7 @@ public:
     bool sendCommand19() override { return false; }
     int maxFrameSize() const override { return frameSize; }
     bool isModemLink() const override { return modem; }
+    double byteTime() const override { return lineByteTime; }
 };
 
 struct Shape {
@@ -80,7 +82,8 @@ struct Estimates {
 // i words in one frame.
 void fillBlockTable(Estimates& e) {
     for (int id = 1; id < core::BlockDefCount; ++id) e.block(id, {id, 1, 1, 0});
-    e.s->linkFigures.linkReadTime = 1.3f;
+    e.line.timing.byteTime = 0.0013;
+    e.line.timing.frameTime = 0.002;
 }
 
 }  // namespace
@@ -91,20 +94,24 @@ class TestEstimates : public QObject {
     Q_OBJECT
 
 private slots:
+    // A block's time: its words and the bytes of each frame at the time of
+    // a byte, each frame's own time, and its decoding by its values (those
+    // of the probe block took 10 ms for 100 values).
     void blockTimes_data() {
         QTest::addColumn<int>("frameSize");
         QTest::addColumn<Shape>("shape");
         QTest::addColumn<int>("system");
-        QTest::addColumn<float>("linkReadTime");
-        QTest::addColumn<float>("decodeTime");
+        QTest::addColumn<double>("frameTime");
         QTest::addColumn<double>("read");
         QTest::addColumn<double>("write");
-        QTest::newRow("400 words in 4 frames") << 256 << Shape{} << 2 << 0.5f << 0.01f << 2.89906 << 3.57906;
-        QTest::newRow("400 words in one long frame") << 1024 << Shape{} << 2 << 0.5f << 0.01f << 1.97906 << 2.59906;
-        QTest::newRow("120 words, one frame") << 256 << Shape{120, 1, 1, 0} << 2 << 0.f << 0.f << 0.30 << 0.50;
-        QTest::newRow("121 words, two frames") << 256 << Shape{121, 1, 1, 0} << 2 << 0.f << 0.f << 0.5405 << 0.762;
-        QTest::newRow("both cabinets, 12 s doubled") << 256 << Shape{260, 1, 1, 0, true} << 4 << 5.455f << 0.f << 14.4 << 15.21340;
-        QTest::newRow("a master alone holds one copy") << 256 << Shape{260, 1, 1, 0, true} << 2 << 5.455f << 0.f << 11.76 << 12.21;
+        // 400 words: 800 bytes; 12 (read) or 11 (write) bytes more a frame,
+        // 17 or 15 in the extended frames of 1024 bytes; 300 values 30 ms.
+        QTest::newRow("400 words in 4 frames") << 256 << Shape{} << 2 << 0.01 << 0.918 << 0.914;
+        QTest::newRow("400 words in one long frame") << 1024 << Shape{} << 2 << 0.01 << 0.857 << 0.855;
+        QTest::newRow("120 words, one frame") << 256 << Shape{120, 1, 1, 0} << 2 << 0.0 << 0.252 << 0.251;
+        QTest::newRow("121 words, two frames") << 256 << Shape{121, 1, 1, 0} << 2 << 0.0 << 0.266 << 0.264;
+        QTest::newRow("both cabinets, each half apart") << 256 << Shape{260, 1, 1, 0, true} << 4 << 0.0 << 0.568 << 0.564;
+        QTest::newRow("a master alone holds one copy") << 256 << Shape{260, 1, 1, 0, true} << 2 << 0.0 << 0.556 << 0.553;
     }
     void blockTimes() {
         QFETCH(int, frameSize);
@@ -113,9 +120,9 @@ private slots:
         e.line.frameSize = frameSize;
         QFETCH(int, system);
         e.s->pbx.system = system;
-        QFETCH(float, linkReadTime);
-        QFETCH(float, decodeTime);
-        e.s->linkFigures = {linkReadTime, decodeTime};
+        QFETCH(double, frameTime);
+        e.line.timing = {0.001, frameTime, 100};
+        e.s->linkFigures.decodeTime = 0.01f;
         e.block(20, shape);
         QFETCH(double, read);
         QFETCH(double, write);
@@ -245,39 +252,55 @@ private slots:
     }
 
     // The whole site in whole seconds: the blocks not yet read, or every
-    // block written with those read first, and the fixed steps.
+    // block written with those read first, and the table pass (9 or 1 times
+    // the database speed factor, 1 here).
     void wholeSite() {
         Estimates e;
-        QCOMPARE(blocks::estimateLoadAllReadTime(*e.s, e.line), 26);
-        QCOMPARE(blocks::estimateLoadAllWriteTime(*e.s, e.line), 36);
-        e.s->linkFigures = {0.5f, 0.01f};
+        QCOMPARE(blocks::estimateLoadAllReadTime(*e.s, e.line), 10);
+        QCOMPARE(blocks::estimateLoadAllWriteTime(*e.s, e.line), 2);
+        e.line.timing = {0.01, 0.01, 100};
+        e.s->linkFigures.decodeTime = 0.01f;
         e.block(20, {}).readBeforeWrite = true;
         e.block(21, {}, 255);
         e.block(22, {}, 83).transferred = true;
-        QCOMPARE(blocks::estimateLoadAllReadTime(*e.s, e.line), 28);   // 2.899 + 0.02 + 25
-        QCOMPARE(blocks::estimateLoadAllWriteTime(*e.s, e.line), 42);  // 2.899 + 35 + 3.579
+        QCOMPARE(blocks::estimateLoadAllReadTime(*e.s, e.line), 18);   // 8.55 + 0.02 + 9
+        QCOMPARE(blocks::estimateLoadAllWriteTime(*e.s, e.line), 19);  // 8.55 + 1 + 8.51
     }
 
+    // The probe block (one word, one frame: 14 bytes) is read twice and the
+    // quicker read counts. What it took beyond the line time of its bytes is
+    // the frame's own time; a line quicker than its speed, or one whose
+    // speed is not known, sets the time of a byte.
     void linkSpeed_data() {
-        QTest::addColumn<bool>("modem");
+        QTest::addColumn<double>("lineByteTime");
         QTest::addColumn<bool>("answers");
-        QTest::addColumn<double>("linkReadTime");
-        QTest::newRow("direct link") << false << true << 0.15;
-        QTest::newRow("modem") << true << true << 0.25;
-        QTest::newRow("no answer") << false << false << 0.15;
+        QTest::addColumn<double>("byteTime");
+        QTest::addColumn<double>("frameTime");
+        QTest::newRow("a line at its speed") << 0.01 << true << 0.01 << 0.11;
+        QTest::newRow("a line quicker than its speed") << 0.1 << true << 0.25 / 14 << 0.0;
+        QTest::newRow("speed not known") << 0.0 << true << 0.25 / 14 << 0.0;
+        QTest::newRow("no answer") << 0.01 << false << 0.01 << 0.0;
     }
     void linkSpeed() {
-        QFETCH(bool, modem);
+        QFETCH(double, lineByteTime);
         QFETCH(bool, answers);
         Estimates e;
         e.s->blockDefs.at(7) = test::blockOf("D008D008", {1, 1, 2});
-        e.line.modem = modem;
+        e.line.lineByteTime = lineByteTime;
         e.line.answers = answers;
-        e.line.duringRead = [&] { e.env.clock.advanceUs(250'004); };
+        int reads = 0;
+        e.line.duringRead = [&] { e.env.clock.advanceUs(++reads == 1 ? 400'000 : 250'000); };
         blocks::measureLinkSpeed(*e.s, e.line);
-        QFETCH(double, linkReadTime);
-        QVERIFY(near(e.s->linkFigures.linkReadTime, linkReadTime));
-        QCOMPARE(e.s->linkFigures.decodeTime, 1e-5f);  // the decoding took no time on the test clock
+        const core::LinkFigures& f = e.s->linkFigures;
+        const blocks::BlockTransport::Timing& t = e.line.timing;
+        QCOMPARE(reads, answers ? 2 : 1);
+        QVERIFY(near(f.linkReadTime, answers ? 0.25 : 0.4));
+        QFETCH(double, byteTime);
+        QFETCH(double, frameTime);
+        QVERIFY2(qAbs(t.byteTime - byteTime) < 1e-9, qPrintable(QString::number(t.byteTime)));
+        QVERIFY2(qAbs(t.frameTime - frameTime) < 1e-9, qPrintable(QString::number(t.frameTime)));
+        QCOMPARE(t.probeValues, 2);
+        QCOMPARE(f.decodeTime, 1e-5f);  // the decoding took no time on the test clock
         QCOMPARE(test::joined(e.s->blockDefs.at(7).values), QString(answers ? "18|52" : "|"));
     }
 };

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QLineEdit>
 #include <QTest>
 
 using namespace wxa;
@@ -142,19 +143,25 @@ private slots:
         QCOMPARE(storedMode(), 1);
     }
 
-    void openingACellEditorCountsAsAChange() {
+    // Opening a cell editor and leaving it is no change: Apply stays off and
+    // Cancel closes without a question.
+    void openingACellEditorIsNoChange() {
         openSite(WithMode);
         DayNightWindow* w = open();
         QPointer<FeatureWindow> open = w;
         const forms::TemplateGrid& g = w->grid();
-        w->setCurrentCell(0, g.columnOf("DNTTIMD"));
-        w->view()->edit(w->view()->currentIndex());
-        QVERIFY(w->userChangeMade() && w->button(FeatureWindow::Apply)->isEnabled());
-        // Cancel then asks; No keeps the form.
-        site->env.prompts.answer(Answer::No);
+        const QModelIndex at = w->view()->model()->index(0, g.columnOf("DNTTIMD"));
+        QTest::mouseClick(w->view()->viewport(), Qt::LeftButton, {}, w->view()->visualRect(at).center());
+        QTest::mouseDClick(w->view()->viewport(), Qt::LeftButton, {}, w->view()->visualRect(at).center());
+        auto* editor = w->view()->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QVERIFY(!w->userChangeMade() && !w->button(FeatureWindow::Apply)->isEnabled());
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QVERIFY(!w->userChangeMade() && !w->button(FeatureWindow::Apply)->isEnabled());
+        site->env.prompts.shown.clear();
         w->click(FeatureWindow::Cancel);
-        QVERIFY(!test::closed(open));
-        QCOMPARE(site->env.prompts.shown.last().message.buttons, Buttons::YesNo);
+        QVERIFY(test::closed(open));
+        QVERIFY(site->told().isEmpty());
     }
 };
 

@@ -147,8 +147,9 @@ private slots:
         set(w, 2, Ddi, "99");  // neither destination: kept
         type(w, "0401", {}, {}, "9");
         w->panelButton("cmdGenExtn")->click();
-        // No row goes to the operator: row 0 takes the operator's number.
+        // No row goes to the operator: row 0 takes the operator's number, and the user is told.
         QCOMPARE(cell(w, 0, Ddi), QString("04019"));
+        QCOMPARE(site->told(), (QList<QList<int>>{{2379, 3916}}));
         QCOMPARE(cell(w, 1, Ddi), QString("040122"));
         QCOMPARE(cell(w, 2, Ddi), QString("99"));
         // The first row routed to the operator by day takes it.
@@ -158,6 +159,41 @@ private slots:
         w->panelButton("cmdGenExtn")->click();
         QCOMPARE(cell(w, 2, Ddi), QString("700"));
         QCOMPARE(cell(w, 0, Ddi), QString("721"));
+    }
+
+    // An action that would change nothing says so and leaves the panel open:
+    // Generate on a table without destinations or operator digits, the fill
+    // on a site without extension numbers.
+    void anActionThatChangesNothingSaysSo() {
+        DdiWindow* w = open();
+        type(w, "0301234", "200", "205");
+        test::windowShot(*w, "ddi-panel");
+        w->panelButton("cmdGenExtn")->click();
+        QCOMPARE(site->told(), (QList<QList<int>>{{2379, 3915}}));
+        QVERIFY(w->panel()->isVisible() && !w->userChangeMade());
+        QCOMPARE(cell(w, 0, Ddi), QString());
+        site->env.prompts.shown.clear();
+        auto& maps = site->s->sysModel.maps;
+        maps.pnKeyByIndex.fill(QString());
+        w->panelButton("cmdAllExtn")->click();
+        QCOMPARE(site->told(), (QList<QList<int>>{{2379, 3917}}));
+        QVERIFY(w->panel()->isVisible() && !w->userChangeMade());
+    }
+
+    // The file dialogs open in the data folder (the program folder is
+    // read-only), then in the folder of the file chosen last.
+    void theFileDialogsOpenWhereTheUserWorks() {
+        DdiWindow* w = open();
+        QTemporaryDir data, elsewhere;
+        site->s->paths.dataDir = data.path();
+        site->env.prompts.choose(QDir(elsewhere.path()).filePath("ddi.txt"));
+        w->openPanel();
+        w->panelButton("cmdExport")->click();
+        QCOMPARE(site->env.prompts.fileDialogs.last().directory, data.path());
+        site->env.prompts.choose(std::nullopt);
+        w->openPanel();
+        w->panelButton("cmdImport")->click();
+        QCOMPARE(site->env.prompts.fileDialogs.last().directory, QDir(elsewhere.path()).absolutePath());
     }
 
     void fillsTheTableWithEveryExtension() {
@@ -247,6 +283,7 @@ private slots:
         QTest::addColumn<int>("warning");
         QTest::newRow("letter in the number") << QByteArray("11,*,,-,\r\n12a,*,,-,\r\n") << 0;
         QTest::newRow("no such destination") << QByteArray("11,*,,-,\r\n12,*,,9999,\r\n") << 0;
+        QTest::newRow("longer than the table holds") << QByteArray("11,*,,-,\r\n12345678901234567890,*,,-,\r\n") << 0;
     }
     void aRefusedLineImportsNothing() {
         QFETCH(QByteArray, file);

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
+#include <QBrush>
+#include <QProgressBar>
 #include <QTest>
 
 using namespace wxa;
@@ -93,6 +95,13 @@ private slots:
         QVERIFY(!w->userChangeMade());
     }
 
+    // Every palette tab has its picture.
+    void theTabsHaveTheirPictures() {
+        DilWindow* w = open(Large);
+        for (int t = 0; t < w->palette()->count(); ++t) QVERIFY(!w->palette()->tabIcon(t).isNull());
+        test::windowShot(*w, "dil");
+    }
+
     void paintsTheChosenRingMode() {
         DilWindow* w = open();
         w->chooseTab(tab(w, "4R"));
@@ -169,6 +178,10 @@ private slots:
         QList<int> all;
         for (int c = First; c < First + 2 * lines; ++c) all << c;
         requireAll(w, all, label);
+        // The progress of the rows showed while it ran, and is gone again.
+        QCOMPARE(w->progressBar()->maximum(), w->grid().rowCount());
+        QCOMPARE(w->progressSteps(), 2 * w->grid().rowCount());
+        QVERIFY(w->progressBar()->isHidden());
         // The palette is back on the mode chosen before.
         QCoreApplication::processEvents();
         QCOMPARE(w->palette()->currentIndex(), tab(w, "2R"));
@@ -210,6 +223,10 @@ private slots:
         w->setCurrentCell(0, First);
         w->click(DilWindow::Copy);
         QVERIFY(w->button(DilWindow::Paste)->isEnabled());
+        test::windowShot(*w, "dil-copied");
+        // The copied row shows green.
+        QCOMPARE(w->view()->model()->index(0, First).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::green));
+        QVERIFY(w->view()->model()->index(1, First).data(Qt::BackgroundRole).value<QBrush>().color() != QColor(Qt::green));
         w->setCurrentCell(1, First);
         w->click(DilWindow::Paste);
         QCOMPARE(cell(w, 1, First + 3), w->labelOf("6R"));

@@ -124,25 +124,50 @@ private slots:
         QVERIFY(site->s->siteDBEdited);
     }
 
-    void aBackspaceInACellEditorIsAChange_data() {
+    // Opening a cell editor changes nothing; a typed key (a Backspace too,
+    // but for least-cost routing) lights Apply while the editor is open; a
+    // key the field refuses beeps and never reaches the editor; Enter moves
+    // on; only a changed value that is accepted makes the form changed.
+    void keysAreJudgedAndOnlyAChangedValueIsAChange_data() {
         QTest::addColumn<Editor>("editor");
-        QTest::addColumn<bool>("marks");
+        QTest::addColumn<bool>("backspaceLights");
         QTest::newRow("ARS") << Editor::Ars << true;
-        QTest::newRow("LCR") << Editor::Lcr << false;  // the least-cost-routing editor only filters keys
+        QTest::newRow("LCR") << Editor::Lcr << false;
     }
-    void aBackspaceInACellEditorIsAChange() {
+    void keysAreJudgedAndOnlyAChangedValueIsAChange() {
         QFETCH(Editor, editor);
-        QFETCH(bool, marks);
+        QFETCH(bool, backspaceLights);
         FeatureWindow* w = open(editor);
-        w->setCurrentCell(2, 2);
-        w->view()->edit(w->view()->currentIndex());
-        QLineEdit* cellEditor = w->view()->viewport()->findChild<QLineEdit*>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QTableView* view = w->view();
+        const QModelIndex at = view->model()->index(2, 2);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+        QLineEdit* cellEditor = view->viewport()->findChild<QLineEdit*>();
         QVERIFY(cellEditor);
+        QVERIFY(!w->button(FeatureWindow::Apply)->isEnabled());
+        const QString before = cellEditor->text();
+        QTest::keyClick(cellEditor, Qt::Key_End);
         QTest::keyClick(cellEditor, Qt::Key_Backspace);
-        QCOMPARE(w->userChangeMade(), marks);
-        // Leaving the cell editor without a change leaves an unchanged form unchanged.
+        QCOMPARE(w->button(FeatureWindow::Apply)->isEnabled(), backspaceLights);
+        QTest::keyClicks(cellEditor, "~");
+        QCOMPARE(site->env.prompts.beeps, 1);
+        QVERIFY(!cellEditor->text().contains('~'));
+        QVERIFY(!w->userChangeMade());
         QTest::keyClick(cellEditor, Qt::Key_Escape);
-        QCOMPARE(w->button(FeatureWindow::Apply)->isEnabled(), marks);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w->userChangeMade() && !w->button(FeatureWindow::Apply)->isEnabled());
+        QCOMPARE(w->grid().text(2, 2), before);
+        // Enter stores the text typed over the selection and moves to the next cell.
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+        cellEditor = view->viewport()->findChild<QLineEdit*>();
+        QVERIFY(cellEditor && cellEditor->selectedText() == cellEditor->text());
+        QTest::keyClicks(cellEditor, editor == Editor::Ars ? "3" : "08:00 AM");
+        QTest::keyClick(cellEditor, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(view->currentIndex().column(), 3);
+        QCOMPARE(w->userChangeMade(), w->grid().text(2, 2) != before);
     }
 
     void theColumnLineNamesTheCurrentColumn() {

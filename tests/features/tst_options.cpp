@@ -6,6 +6,8 @@
 #include "features/OptionsForm.h"
 
 #include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -159,14 +161,44 @@ private slots:
         QCOMPARE(w->grid().text(10, 8), QString());
         // Nine in three bits: the excess stays in the leftmost cell.
         QCOMPARE(w->grid().text(11, 5) + w->grid().text(11, 6) + w->grid().text(11, 7), QString("201"));
-        // A cell of no field can be set, marks the form changed, and is not stored.
-        w->typeKey(11, 0, '1');
+        // A bit no option owns shows shaded and cannot be set: typed as a
+        // user types, it beeps and says so, and the form stays unchanged.
+        QVERIFY(w->grid().isShaded(11, 0) && !w->grid().isShaded(10, 1));
+        QTableView* view = w->view();
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(11, 0));
+        QTest::keyClick(view, Qt::Key_1);
+        QCOMPARE(w->grid().text(11, 0), QString());
+        QCOMPARE(site->told(), (QList<QList<int>>{{2379, 3918}}));
+        QVERIFY(site->env.prompts.beeps == 1 && !w->userChangeMade());
+        view->setCurrentIndex(view->model()->index(10, 1));
+        QTest::keyClick(view, Qt::Key_1);  // 165 + 64
         QVERIFY(w->userChangeMade());
-        w->typeKey(10, 1, '1');  // 165 + 64
         w->click(features::FeatureWindow::Apply);
         const Rows r = site->s->siteDB->query("SELECT OPT11B098, OPT12B093, OPT12B011 FROM OwnBits");
         QCOMPARE(r.rows.front(), (QVariantList{229, 9, 1}));
         QVERIFY(!w->userChangeMade());
+    }
+
+    // A size made by hand snaps back to the one that fits the grid; a
+    // maximised form keeps its size.
+    void theFormSnapsBackToItsGrid() {
+        QMdiArea area;
+        area.resize(1400, 900);
+        area.show();
+        site = std::make_unique<test::FeatureSite>(templates, core::Identity{0, 2, 4});
+        auto* w = new OptionsWindow(*site->s, test::formContext(*site->s, "SYSAddBit"));
+        QMdiSubWindow* frame = area.addSubWindow(w);
+        frame->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        QCoreApplication::processEvents();  // the snap to the fitting size, queued at the first show
+        const QSize fitting = frame->size();
+        test::windowShot(*frame, "options");
+        frame->resize(fitting + QSize(200, 150));
+        QTRY_COMPARE(frame->size(), fitting);
+        frame->showMaximized();
+        QTest::qWait(20);
+        QVERIFY(frame->isMaximized() && frame->size() != fitting);
     }
 
     void aFieldOutsideTheGridStopsTheLoad_data() {

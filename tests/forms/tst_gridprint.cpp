@@ -130,7 +130,7 @@ private slots:
         auto w = open("COLines");
         w->setWindowTitle("CO Lines ; 24 records");
         PrintSetupDialog d(*s, w.get());
-        d.grab().save(QDir::temp().filePath("wxa-printsetup.png"));
+        test::windowShot(d, "printsetup");
         QCOMPARE(d.windowTitle(), s->text(2510) + "CO Lines");
         QVERIFY(d.path()->text().endsWith("/CO Lines.txt"));
         const int offered = d.fields()->count();
@@ -279,7 +279,7 @@ private slots:
         QFETCH(QString, name);
         auto w = open("SpeedDials");
         w->resize(700, 400);
-        w->grab().save(QDir::temp().filePath("wxa-speeddials.png"));
+        test::windowShot(*w, "speeddials");
         QVERIFY(w->specialButton(0)->isVisibleTo(w.get()) && w->specialButton(1)->isVisibleTo(w.get()));
         QVERIFY(w->edit(0, 1, "Smith, J"));
         QVERIFY(w->edit(0, 2, "0123"));
@@ -331,8 +331,30 @@ private slots:
         w->specialButton(0)->click();
         QCOMPARE(w->grid().text(5, 1), QString("Eve"));
         QCOMPARE(w->grid().text(3, 1), QString());  // the import replaces the whole list
-        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2635, 3930}}));
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2635, 3930, 3911}}));
         QVERIFY(env->prompts.shown.front().message.text.startsWith("1 "));
+        QVERIFY(env->prompts.shown.front().message.text.endsWith(": 3"));  // the line left out
+    }
+
+    // A value the list cannot take as the file holds it (too long, or with
+    // characters its field does not take) is imported shortened or altered,
+    // and each is reported with its line.
+    void speedDialValuesChangedOnImportAreReported() {
+        auto w = open("SpeedDials");
+        writeFile(file("changed.txt"), "1,Import Test,12AB\r\n2,Bob,55\r\n3,Al,5x5\r\n");
+        env->prompts.choose(file("changed.txt"));
+        w->specialButton(0)->click();
+        QCOMPARE(w->grid().text(1, 1), QString("Import Tes"));
+        QCOMPARE(w->grid().text(1, 2), QString("12"));
+        QCOMPARE(w->grid().text(3, 2), QString("55"));
+        QCOMPARE(env->prompts.shown.size(), 1);
+        const Message& m = env->prompts.shown.front().message;
+        QCOMPARE(m.textIds, (QList<int>{3910, 3912, 3913, 3912, 3913, 3912, 3913}));
+        const QStringList lines = m.text.split('\r');
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines[1].contains("1, ") && lines[1].contains("\"Import Test\"") && lines[1].endsWith("\"Import Tes\""));
+        QVERIFY(lines[2].contains("\"12AB\"") && lines[2].endsWith("\"12\""));
+        QVERIFY(lines[3].contains("3, ") && lines[3].endsWith("\"55\""));
     }
 
     // An export over an existing file only after the user agreed.

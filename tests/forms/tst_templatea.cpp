@@ -39,6 +39,14 @@ class TestTemplateA : public QObject {
         return std::make_unique<TemplateAWindow>(*s, test::formContext(*s, form));
     }
 
+    // A form shown as the user sees it, to type into.
+    std::unique_ptr<TemplateAWindow> openShown(const QString& form) {
+        auto w = open(form);
+        w->resize(900, 500);
+        w->show();
+        return w;
+    }
+
     // Types into row 0 of an own-number column the first number of the same
     // length that the numbering plan accepts; empty when none is.
     static QString acceptAnotherNumber(TemplateAWindow& w, int column) {
@@ -259,6 +267,8 @@ private slots:
         QCOMPARE(g.text(0, g1), QString("1"));
         QCOMPARE(env->prompts.shown.last().message.textIds, (QList<int>{406, 2585, 2587}));
         QVERIFY(env->prompts.shown.last().message.text.contains(g.text(0, 0)));
+        QVERIFY(env->prompts.shown.last().message.text.contains("\r\r"));  // a blank line before the advice
+        QCOMPARE(env->prompts.beeps, 1);
         // Clearing a tick while another stays says nothing.
         const qsizetype shown = env->prompts.shown.size();
         QVERIFY(w->edit(0, g3, "1"));
@@ -301,9 +311,7 @@ private slots:
     // the text and moves on.
     void keysAreFilteredAsTheyAreTyped() {
         openSite(Large);
-        auto w = open("Extn1Primary");
-        w->resize(900, 500);
-        w->show();
+        auto w = openShown("Extn1Primary");
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         forms::TemplateGrid& g = w->grid();
         const int name = g.columnOf("EXTNAM");
@@ -318,9 +326,12 @@ private slots:
         QTest::keyClicks(editor, "2ab");
         QCOMPARE(editor->text(), QString("2"));
         QCOMPARE(env->prompts.beeps, 2);
-        QVERIFY(w->userChangeMade() && w->button(TemplateAWindow::Apply)->isEnabled());
+        // A typed key lights Apply while the editor is open; the form is not
+        // changed until a changed value is accepted.
+        QVERIFY(!w->userChangeMade() && w->button(TemplateAWindow::Apply)->isEnabled());
         QTest::keyClick(editor, Qt::Key_Escape);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!w->userChangeMade() && !w->button(TemplateAWindow::Apply)->isEnabled());
         // A number refuses a fourth digit where only three are typed.
         auto isdn = open("RZ4621Primary");
         const int isdnNum = isdn->grid().columnOf("ISDNUM");
@@ -338,6 +349,60 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Return);
         QCOMPARE(g.text(0, name), QString("OMEGA"));
         QVERIFY(view->currentIndex().column() > name);
+    }
+
+    // A value the field does not take (as a PBX may hold it) is typed over
+    // as a user types: a double-click selects it, the keys replace it, Enter
+    // stores the new text without a word; Enter alone leaves it as it was.
+    // A refused entry leaves the form unchanged, and the grid selects one
+    // cell only.
+    void aValueTheFieldRefusesIsTypedOver() {
+        openSite(Large);
+        auto w = openShown("Extn1Primary");
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        forms::TemplateGrid& g = w->grid();
+        const int name = g.columnOf("EXTNAM");
+        const QString odd = QString("~").repeated(g.looks.at(name).dataLen);  // full length, refused throughout
+        g.cells.rows[0][name] = g.loaded[0][name] = odd;
+        QTableView* view = w->view();
+        const QModelIndex at = view->model()->index(0, name);
+        auto typeInto = [&](const QString& keys) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+            auto* editor = view->findChild<QLineEdit*>();
+            QVERIFY(editor && editor->selectedText() == editor->text());
+            if (!keys.isEmpty()) QTest::keyClicks(editor, keys);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        typeInto({});
+        QCOMPARE(g.text(0, name), odd);
+        QVERIFY(env->prompts.shown.isEmpty() && !w->userChangeMade());
+        typeInto("KAY");
+        test::windowShot(*w, "templatea-typed");
+        QCOMPARE(g.text(0, name), QString("KAY"));
+        QVERIFY(env->prompts.shown.isEmpty() && env->prompts.beeps == 0 && w->userChangeMade());
+        // A number the plan refuses: said, and Apply stays as the form was.
+        w->click(TemplateAWindow::Apply);
+        env->prompts.shown.clear();
+        const int num = g.columnOf("EXTNUM");
+        const QString taken = g.text(1, num);
+        const QModelIndex numAt = view->model()->index(0, num);
+        view->setCurrentIndex(numAt);
+        view->edit(numAt);
+        auto* editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, taken);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!env->prompts.shown.isEmpty());
+        QVERIFY(!w->userChangeMade() && !w->button(TemplateAWindow::Apply)->isEnabled());
+        // Dragging over cells selects the first one only.
+        QTest::mousePress(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 1)).center());
+        QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(4, 3)).center());
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(4, 3)).center());
+        QVERIFY(view->selectionModel()->selectedIndexes().size() <= 1);
     }
 
     void aDiscardedNumberLeavesTheOtherOpenForms() {

@@ -9,6 +9,7 @@
 #include "forms/TemplateGrid.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -91,7 +92,7 @@ private slots:
             QVERIFY(!list.isEmpty() && !list.contains(listText(*w, "SYSPRMCS", 255)));
         }
         w->resize(w->size());
-        w->grab().save(QDir::temp().filePath("wxa-templateb-" + form + ".png"));
+        test::windowShot(*w, "templateb-" + form);
     }
 
     // Every one-record form of the site opens without a message, and a save
@@ -306,6 +307,51 @@ private slots:
 
     // The day/night mode is stored (1 automatic, 0 manual) only in a country
     // that has it, and only after the day/night times were saved.
+    // Keys are judged as they are typed into a value: a character the field
+    // does not take beeps and is dropped, no more than the field holds is
+    // taken unless a selection is typed over, a longer text is refused with
+    // a message (never cut), and Enter moves to the next row. Only a
+    // changed value makes the form changed.
+    void valuesAreTypedAsTheFieldAllows() {
+        openSite();
+        auto w = open<TemplateBWindow>("SystemMisc");
+        w->resize(700, 500);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        forms::RecordFormGrid& g = w->grid();
+        int row = -1;
+        for (int r = 0; r < g.rowCount() && row < 0; ++r)
+            if (g.looks.at(r).style == 0 && g.looks.at(r).keyType == 1 && g.looks.at(r).fieldLen > 1 && g.isEditable(r))
+                row = r;
+        QVERIFY(row >= 0 && row + 1 < g.rowCount());
+        const int len = g.looks.at(row).fieldLen;
+        const QString odd = QString("~").repeated(len);  // as a PBX may hold it: refused throughout
+        g.cells.rows[row].value = g.loaded[row] = odd;
+        QTableView* view = w->view();
+        const QModelIndex at = view->model()->index(row, 1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+        auto* editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor && editor->selectedText() == odd);
+        QTest::keyClicks(editor, "x");
+        QCOMPARE(env->prompts.beeps, 1);
+        QCOMPARE(editor->text(), odd);
+        test::windowShot(*w, "templateb-editing");
+        QTest::keyClicks(editor, "1");  // typed over the selection
+        QCOMPARE(editor->text(), QString("1"));
+        QVERIFY(!w->userChangeMade() && w->button(TemplateBWindow::Apply)->isEnabled());
+        QTest::keyClicks(editor, QString("2").repeated(len));
+        QCOMPARE(editor->text().size(), len);
+        QCOMPARE(env->prompts.beeps, 2);
+        editor->setText(QString("3").repeated(len + 1));  // pasted
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(env->prompts.wasShown(3970));
+        QCOMPARE(g.text(row), odd);
+        QVERIFY(!w->userChangeMade() && !w->button(TemplateBWindow::Apply)->isEnabled());
+        QCOMPARE(view->currentIndex().row(), row + 1);
+    }
+
     void dayNightModeAfterAGoodSave() {
         openSite();
         Recordset mode(*s->siteDB, "SELECT DNMDNM FROM DNMODE");

@@ -62,9 +62,6 @@ inline QStringList tabCodes(const keys::KeyEditorWindow& w) {
 }
 
 // Saves a picture of a key editor window into the folder WXA_KEY_SHOTS names, if any.
-inline void keyShot(QWidget& w, const QString& name) {
-    const QString dir = qEnvironmentVariable("WXA_KEY_SHOTS");
-    if (!dir.isEmpty()) w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
-}
+inline void keyShot(QWidget& w, const QString& name) { windowShot(w, name, "WXA_KEY_SHOTS"); }
 
 }  // namespace wxa::test

@@ -295,6 +295,20 @@ private slots:
         QCOMPARE(s().siteDB->scalar("SELECT EXDHSET FROM ExtnsDigital WHERE EXDJCK = '03-1'").toString(), QString("120600"));
     }
 
+    // Paste marks the form changed whatever the answer to its question, as
+    // on the console and PF key forms; No leaves the keys as they were.
+    void pasteAnsweredNoStillMarksTheForm() {
+        auto w = open("Extn4COButton");
+        w->selectStation(0);
+        w->click(ButtonsWindow::Copy);
+        w->selectStation(2);
+        const QStringList keys = w->editor().rows[2].keys;
+        prompts().answer(Answer::No);
+        w->click(ButtonsWindow::Paste);
+        QCOMPARE(w->editor().rows[2].keys, keys);
+        QVERIFY(w->button(ButtonsWindow::Apply)->isEnabled());
+    }
+
     // A refresh by another form keeps the held keys in their own row.
     void refreshKeepsKeysInTheirRow() {
         auto w = open("Extn4COButton");

@@ -194,6 +194,17 @@ private slots:
         QVERIFY(!w->userChangeMade());
     }
 
+    // A list function chosen on the toolbar shows its list from the first row.
+    void aListFunctionStartsAtTheFirstRow() {
+        auto w = open();
+        SelectionListView* list = w->selectionList();
+        QVERIFY(list->rowCount() > 5);
+        list->setCurrentCell(5, 0);
+        QTest::mouseClick(w->functionTab("10"), Qt::LeftButton);
+        QCOMPARE(w->editor().selectedFunction, QString("10"));
+        QCOMPARE(list->currentRow(), 0);
+    }
+
     void copyAndPaste() {
         auto w = open();
         w->selectFunction("05");

@@ -186,6 +186,7 @@ private slots:
         QTest::newRow("brackets") << "A[b]" << "Ab" << 2;
         QTest::newRow("double quote") << "x\"y" << "xy" << 1;
         QTest::newRow("tilde and braces") << "a~{b}" << "ab" << 3;
+        QTest::newRow("past its length") << "ABCDEFGHIJKL" << "ABCDEFGHIJ" << 2;  // never cut silently
     }
     void namesAcceptOnlyTheirClass() {
         QFETCH(QString, typed);

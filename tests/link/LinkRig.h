@@ -6,6 +6,7 @@
 #include "SimTransport.h"
 #include "Simulator.h"
 #include "TestEnv.h"
+#include "blocks/SiteTransfer.h"
 #include "core/BlockDefs.h"
 #include "link/Link.h"
 
@@ -28,6 +29,22 @@ inline pbxsim::PbxConfig pbxConfig(pbxsim::Model model, bool extended, const QSt
     return c;
 }
 
+// The communication error log of the data folder, "" while there is none.
+inline QString commLogOf(const TestEnv& env) {
+    QFile f(QDir(env.dataDir.path()).filePath(link::CommErrFile));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// The blocks stored whole in AABlockData as a PBX holds them by default,
+// their built-in texts: the last dial field of 58 holds the digit 0, the
+// handset records a PIN.
+inline void defaultBlockTexts(core::BlockDefs& b) {
+    for (int n : {48, 57, 58, 86, 102, 103, 104, 105, 111, 125}) {
+        core::BlockDefEntry& e = b.at(n);
+        if (e.blockNo > 0) e.values = blocks::splitBlockText(n, QStringLiteral("0"), int(e.values.size()), blocks::DefaultPin);
+    }
+}
+
 struct LinkRig {
     // The PBX's memory comes from the block plan of the image identity on
     // the configured model; the line runs at the given speed (0: no line
@@ -42,9 +59,9 @@ struct LinkRig {
         session->lang.loadResources(*session->metaDB, session->log);
     }
 
-    static pbxsim::PbxImage imageOf(core::Identity id, pbxsim::Model model) {
+    static pbxsim::PbxImage imageOf(core::Identity id, pbxsim::Model model, std::optional<quint32> seed = std::nullopt) {
         id.system = pbxsim::systemOf(model);
-        return pbxsim::PbxImage::fromMetadata(QDir(TestEnv::builtProgramDir()).filePath(files::Metadata), id);
+        return pbxsim::PbxImage::fromMetadata(QDir(TestEnv::builtProgramDir()).filePath(files::Metadata), id, seed);
     }
 
     // Logs in with the PBX's password, loads the PBX's block table as the
@@ -60,10 +77,7 @@ struct LinkRig {
 
     qint64 elapsedMs() const { return env.clock.monotonicMs(); }
 
-    QString commLog() const {
-        QFile f(QDir(env.dataDir.path()).filePath(link::CommErrFile));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    QString commLog() const { return commLogOf(env); }
     QString errorLog() const {
         QFile f(QDir(env.dataDir.path()).filePath(files::ErrorLog));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();

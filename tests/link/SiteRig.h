@@ -1,8 +1,9 @@
 #pragma once
 
-// A site of the large model on its template and a simulated PBX of the same
-// identity on the in-process line, with the block transfers of the forms
-// over the link between them.
+// A site on its template and a simulated PBX of the same identity (the
+// large model's unless told) on the in-process line, with the block
+// transfers of the forms over the link between them. The PBX's memory is the
+// fill pattern, or drawn from a seed.
 
 #include "LinkRig.h"
 #include "SiteFixture.h"
@@ -12,7 +13,7 @@
 namespace wxa::test {
 
 struct SiteRig {
-    const core::Identity id{0, 2, 4};
+    const core::Identity id;
     Site site;
     core::Session& s;
     pbxsim::Simulator pbx;
@@ -21,10 +22,12 @@ struct SiteRig {
     blocks::BlockReadWrite io;
     blocks::FormTransfer form;
 
-    SiteRig(Templates& templates, const pbxsim::PbxConfig& config)
-        : site(templates, id),
+    SiteRig(Templates& templates, const pbxsim::PbxConfig& config, const core::Identity& identity = {0, 2, 4},
+            std::optional<quint32> seed = std::nullopt)
+        : id(identity),
+          site(templates, id),
           s(*site.s),
-          pbx(config, LinkRig::imageOf(id, config.model), site.env.clock),
+          pbx(config, LinkRig::imageOf(id, config.model, seed), site.env.clock),
           line(pbx, site.env.clock, 0),
           link(s, line),
           io(s, link),
@@ -39,6 +42,8 @@ struct SiteRig {
         s.onLine = true;
         return r;
     }
+
+    QString commLog() const { return commLogOf(site.env); }
 
     // The bytes of a block table entry in the PBX's memory, and its values.
     QByteArray pbxBytes(int entry) {

@@ -64,6 +64,12 @@ private slots:
         QTest::newRow("shorter than any reply") << false << 4 << withSum(bytes({1, 1})) << -1 << "BadReply";
         QTest::newRow("write acknowledged") << false << 0 << withSum(bytes({3, 1, 0})) << 4 << "ok ";
         QTest::newRow("write refused") << false << 0 << withSum(bytes({4, 1, 1, 5})) << 5 << "refused 5";
+        // Status 0 in a reply as long as an error reply, its checksum right
+        // for a success: neither is what we sent for.
+        QTest::newRow("success at an error reply's length")
+            << false << 0 << withSum(bytes({4, 1, 0})).append('\x01') << 5 << "BadReply";
+        QTest::newRow("extended success at an error reply's length")
+            << true << 0 << withSum(bytes({0, 5, 0, 1, 0})).append('\x01') << 7 << "BadReply";
     }
     void replyChecks() {
         QFETCH(bool, extended);

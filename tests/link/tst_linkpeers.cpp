@@ -57,10 +57,7 @@ struct PeerRig : test::SiteRig {
         for (const auto& m : site.env.prompts.shown) ids << m.message.textIds.value(0);
         return ids;
     }
-    QString commLog() const {
-        QFile f(QDir(site.env.dataDir.path()).filePath(link::CommErrFile));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    QString commLog() const { return test::commLogOf(site.env); }
 };
 
 }  // namespace
@@ -175,6 +172,40 @@ private slots:
 
         QVERIFY(rig.link.getBlockDATA(NamesEntry, image));
         QCOMPARE(image, rig.pbxBytes(NamesEntry));
+    }
+
+    // A unit that is not there refuses its probe, and the refusal is taken
+    // as soon as its code is in, whatever header bytes the PBX sends: the
+    // log-in takes no longer with another PBX's replies than with ours.
+    void absentUnitRefusalEndsItsWait_data() {
+        QTest::addColumn<Peer>("peer");
+        QTest::addColumn<Model>("model");
+        QTest::addColumn<bool>("extended");
+        QTest::addColumn<QString>("token");
+        for (Peer peer : {Peer::ForeignHeader, Peer::ForeignHeaderAndCheck, Peer::OtherCheck})
+            for (bool extended : {true, false}) {
+                const char* framing = extended ? "extended" : "normal";
+                QTest::addRow("peer %d, master alone, %s", int(peer), framing) << peer << Model::Master << extended << "7741M";
+                QTest::addRow("peer %d, slave alone, %s", int(peer), framing) << peer << Model::SlaveAlone << extended << "7741S";
+            }
+    }
+    void absentUnitRefusalEndsItsWait() {
+        QFETCH(Peer, peer);
+        QFETCH(Model, model);
+        QFETCH(bool, extended);
+        QFETCH(QString, token);
+        auto logInMs = [&](Peer p) {
+            pbxsim::PbxConfig config = configOf(p, extended);
+            config.model = model;
+            test::LinkRig rig(config);
+            const qint64 start = rig.elapsedMs();
+            if (rig.link.loginMorvalex(QString::fromLatin1(test::Password), {}) != LoginResult::LoginOK) return qint64(-1);
+            if (rig.link.systemToken != token) return qint64(-2);
+            return rig.elapsedMs() - start;
+        };
+        const qint64 ours = logInMs(Peer::Usual);
+        QVERIFY(ours > 0);
+        QCOMPARE(logInMs(peer), ours);
     }
 
     // A unit that does not answer its probe is not there; only a PBX that

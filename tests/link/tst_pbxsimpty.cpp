@@ -1,7 +1,9 @@
 // The link on the program's serial port against the pbxsim program on a
 // pseudo-terminal: real bytes through the terminal, real (short) waits.
 #include "LinkRig.h"
+#include "SeededMemory.h"
 #include "link/Connection.h"
+#include "link/PbxClock.h"
 #include "link/SerialTransport.h"
 
 #include <QProcess>
@@ -135,7 +137,8 @@ private slots:
         rig.session.blockDefs.loadBlockDef(*rig.session.metaDB, rig.session.pbx);
         rig.session.onLine = true;
 
-        const pbxsim::PbxImage expected = pbxsim::PbxImage::fromMetadata(rig.session.paths.metadataPath(), rig.session.pbx);
+        const pbxsim::PbxImage expected =
+            pbxsim::PbxImage::fromMetadata(rig.session.paths.metadataPath(), rig.session.pbx, pbxsim::DefaultSeed);
         QByteArray image;
         QVERIFY(rig.link.getBlockDATA(5, image));
         QCOMPARE(image, expected.bytes(5, 0, 0, 256 * 5));
@@ -149,6 +152,33 @@ private slots:
         // The PBX takes the next program after the log-off; a wrong password
         // is refused.
         QCOMPARE(rig.link.loginMorvalex(QStringLiteral("wrong"), {}), LoginResult::LoginBadPassword);
+    }
+
+    // The PBX's clock at an hour given, not the hour the test runs at: both
+    // codings of an afternoon hour and of the hour after midnight.
+    void clockAtAnHourGiven_data() {
+        QTest::addColumn<int>("country");
+        QTest::addColumn<QString>("time");
+        QTest::newRow("12-hour, evening") << 0 << "2026-12-14T21:30:00";
+        QTest::newRow("24-hour, evening") << 2 << "2026-12-14T21:30:00";
+        QTest::newRow("12-hour, after midnight") << 1 << "2026-12-15T00:10:00";
+        QTest::newRow("24-hour, noon") << 2 << "2026-12-15T12:05:00";
+    }
+    void clockAtAnHourGiven() {
+        QFETCH(int, country);
+        QFETCH(QString, time);
+        const QString rom = country == 0 ? "741AC" : country == 1 ? "741BD" : "741DC";
+        PtyRig rig({QStringLiteral("--country"), QString::number(country), QStringLiteral("--version"), QStringLiteral("3"),
+                    QStringLiteral("--rom"), rom, QStringLiteral("--time"), time});
+        QCOMPARE(rig.link.loginMorvalex(QString::fromLatin1(test::Password), {}), LoginResult::LoginOK);
+        rig.session.onLine = true;
+        link::PbxClock clock(rig.link, country <= 1);
+        const std::optional<QDateTime> read = clock.getSystemTime();
+        QVERIFY(read);
+        const QDateTime given = QDateTime::fromString(time, Qt::ISODate);
+        QCOMPARE(read->date(), given.date());
+        QCOMPARE(read->time().hour(), given.time().hour());
+        QCOMPARE(read->time().minute(), given.time().minute());
     }
 
     // Mark parity, the default of country 0, is not held by a

@@ -8,12 +8,20 @@
 #include "link/Connection.h"
 #include "link/PSDataClearDialog.h"
 #include "link/PSRegWindow.h"
+#include "core/FieldWords.h"
+#include "forms/PrintSetup.h"
 #include "link/ProgressWindow.h"
 #include "sysmodel/NumberPlan.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 using namespace wxa;
 using link::PSRegWindow;
@@ -189,34 +197,59 @@ private slots:
         QVERIFY(!w.userChangeMade());
     }
 
-    // A failed registration offers a retry: Yes sends the command again for
+    // A registration refused or not answered is told once, by the window's
+    // retry question, and the link stays up: Yes sends the command again for
     // the same station; No leaves the station ticked and the pass failed.
     void registrationRetry_data() {
+        QTest::addColumn<Fault>("fault");
         QTest::addColumn<Answer>("retry");
-        QTest::newRow("tried again") << Answer::Yes;
-        QTest::newRow("left") << Answer::No;
+        QTest::newRow("refused, tried again") << Fault::ErrorStatus << Answer::Yes;
+        QTest::newRow("refused, left") << Fault::ErrorStatus << Answer::No;
+        QTest::newRow("no answer, tried again") << Fault::NoReply << Answer::Yes;
+        QTest::newRow("no answer, left") << Fault::NoReply << Answer::No;
     }
     void registrationRetry() {
+        QFETCH(Fault, fault);
         QFETCH(Answer, retry);
         Stations st(templates);
         PSRegWindow w(st.s, st.link);
         w.setTick(0, PSRegWindow::ColRegister, true);
-        st.pbx.failFrame(0, {Fault::ErrorStatus, 5});
-        st.env().prompts.answer(Answer::Ok);  // the link's report of the refusal
+        st.pbx.failFrame(0, {fault, 5});
         st.env().prompts.answer(retry);
 
         QCOMPARE(w.saveData(true), retry == Answer::Yes);
 
-        const QList<QList<int>> shown = st.env().prompts.shownIds();
-        QCOMPARE(shown.at(1), (QList<int>{1843, 2534, 2535, 2536}));
         const bool again = retry == Answer::Yes;
-        const QList<pbxsim::Request> sentTwice{station(16, 1), station(16, 1)};
-        QCOMPARE(st.stationRequests(0), again ? sentTwice : sentTwice.mid(1));
+        QList<QList<int>> shown{{1843, 2534, 2535, 2536}};
+        if (again) shown << QList<int>{1843};  // registered
+        QCOMPARE(st.env().prompts.shownIds(), shown);
+        QVERIFY(st.s.onLine);
+        QCOMPARE(st.stationRequests(0), QList<pbxsim::Request>(again ? 2 : 1, station(16, 1)));
         QCOMPARE(w.ticked(0, PSRegWindow::ColRegister), !again);
         QCOMPARE(w.cell(0, PSRegWindow::ColResult), st.s.text(again ? 2530 : 2533));
         QCOMPARE(st.stored("PSTINFO", 1).toInt(), again ? 1 : 0);
         QCOMPARE(st.s.transfer.ok, again);
         QCOMPARE(w.userChangeMade(), !again);
+        QCOMPARE(test::commLogOf(st.env()).count("Block# 0 -- "), 1);
+    }
+
+    // The retry gets no answer either: the line is gone, the link drops and
+    // the window closes.
+    void secondSilenceDropsTheLink() {
+        Stations st(templates);
+        PSRegWindow w(st.s, st.link);
+        w.show();
+        w.setTick(0, PSRegWindow::ColRegister, true);
+        st.pbx.failFrame(0, {Fault::NoReply});
+        st.pbx.failFrame(1, {Fault::NoReply});
+        st.env().prompts.answer(Answer::Yes);
+
+        QVERIFY(!w.saveData(true));
+
+        QVERIFY(!st.s.onLine);
+        QVERIFY(w.isHidden());
+        QCOMPARE(st.env().prompts.shownIds(), (QList<QList<int>>{{1843, 2534, 2535, 2536}, {2633, 2633}}));
+        QCOMPARE(st.stationRequests(0), QList<pbxsim::Request>(2, station(16, 1)));
     }
 
     // Two stations ticked: the second only after the question that shows
@@ -264,17 +297,28 @@ private slots:
         for (int entry : NumberPlanEntries) QVERIFY(!st.s.blockDefs.at(entry).transferred);
     }
 
-    // Three stations to terminate, the second refused and not forced: the
-    // first is terminated, the second failed, the third not attempted.
-    void terminationStopsAtARefusal() {
+    // Three stations to terminate, the second refused or not answered and
+    // not forced: the first is terminated, the second failed, the third not
+    // attempted; the link stays up.
+    void terminationStopsAtAFailure_data() {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("refused") << false;
+        QTest::newRow("not answered") << true;
+    }
+    void terminationStopsAtAFailure() {
+        QFETCH(bool, silent);
         Stations st(templates, {1, 2, 3});
-        st.pbx.handsets.stuck = {2};
+        if (silent)
+            st.pbx.failFrame(1, {Fault::NoReply});
+        else
+            st.pbx.handsets.stuck = {2};
         PSRegWindow w(st.s, st.link);
         for (int row : {0, 1, 2}) QVERIFY(w.setTick(row, PSRegWindow::ColTerminate, true));
         st.env().prompts.answer(Answer::No);  // not forced
 
         QVERIFY(!w.saveData(true));
 
+        QVERIFY(st.s.onLine);
         QCOMPARE(st.stationRequests(0), (QList<pbxsim::Request>{station(17, 1), station(17, 2)}));
         QCOMPARE(st.env().prompts.shownIds(), (QList<QList<int>>{{1844, 2685}, {2537, 2539, 2535}}));
         QCOMPARE(w.cell(0, PSRegWindow::ColNumber), QString());
@@ -312,6 +356,102 @@ private slots:
         w.okClicked();
         QVERIFY(w.isHidden());
         QCOMPARE(st.pbx.requests().size(), before);
+    }
+
+    // F5, F6 and F7 typed in the grid run OK, Apply and Cancel; F6 runs
+    // Apply while its button is disabled.
+    void functionKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("tick");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("commands");
+        QTest::addColumn<QList<int>>("asked");
+        QTest::newRow("F5, nothing ticked: closes") << int(Qt::Key_F5) << false << true << 0 << QList<int>{};
+        QTest::newRow("F5, a station ticked: registers, closes") << int(Qt::Key_F5) << true << true << 1 << QList<int>{1843};
+        QTest::newRow("F6, nothing ticked: stores, stays") << int(Qt::Key_F6) << false << false << 0 << QList<int>{};
+        QTest::newRow("F6, a station ticked: registers, stays") << int(Qt::Key_F6) << true << false << 1 << QList<int>{1843};
+        QTest::newRow("F7, a station ticked: asks, stays") << int(Qt::Key_F7) << true << false << 0 << QList<int>{2859};
+    }
+    void functionKeys() {
+        QFETCH(int, key);
+        QFETCH(bool, tick);
+        QFETCH(bool, closed);
+        QFETCH(int, commands);
+        QFETCH(QList<int>, asked);
+        Stations st(templates, {});
+        PSRegWindow w(st.s, st.link);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (tick) QVERIFY(w.setTick(0, PSRegWindow::ColRegister, true));
+        st.env().prompts.answer(Answer::No);  // keep the ticks
+
+        w.grid()->setFocus();
+        QTest::keyClick(w.grid(), Qt::Key(key));
+
+        QCOMPARE(w.isHidden(), closed);
+        QCOMPARE(st.stationRequests(0).size(), commands);
+        QList<int> titles;
+        for (const auto& m : st.env().prompts.shown) titles << m.message.titleId;
+        QCOMPARE(titles, asked);
+    }
+
+    // Print (its button, or Ctrl+P: the window is modal, so the main
+    // window's Print Form cannot reach it) offers the grid to the print
+    // dialog, which writes what the grid shows.
+    void printTheGrid() {
+        Stations st(templates);
+        PSRegWindow w(st.s, st.link);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QString path = QDir(st.env().dataDir.path()).filePath("stations.txt");
+        QStringList offered;
+        auto exportGrid = [&] {
+            auto* d = qobject_cast<forms::PrintSetupDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            for (int i = 0; i < d->fields()->count(); ++i) offered << d->fields()->item(i)->text();
+            d->printToFile()->setChecked(true);
+            d->path()->setText(path);
+            if (d->run()) d->accept();
+            else d->reject();
+        };
+        QTimer::singleShot(0, exportGrid);
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdPrint"), Qt::LeftButton);
+        QCOMPARE(offered.size(), int(PSRegWindow::ColumnCount));
+        QCOMPARE(offered.at(PSRegWindow::ColNumber), st.s.text(3042));
+        QFile exported(path);
+        QVERIFY(exported.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(exported.readAll());
+        QVERIFY(text.contains("751"));
+        QVERIFY(text.contains(st.s.text(3042)));
+        exported.close();
+        QFile::remove(path);
+
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTimer::singleShot(0, exportGrid);
+        QTest::keyClick(w.grid(), Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(QFile::exists(path));
+    }
+
+    // The field-help window gets the notes of the window's fields, and the
+    // line under the grid names the current column.
+    void fieldHelpAndColumnName() {
+        struct Notes final : core::FieldHelpView {
+            QString text;
+            void setNotes(const QString& n) override { text = n; }
+        } notes;
+        Stations st(templates);
+        st.s.fieldHelp.view = &notes;
+        PSRegWindow w(st.s, st.link);
+        st.s.fieldHelp.view = nullptr;
+        const QStringList fields{"PSTREG_PKF", "PSTNUM", "PSTINFO"};
+        QCOMPARE(notes.text, st.s.fieldHelp.notesOf(st.s, fields));
+        QVERIFY(!notes.text.isEmpty());
+        QCOMPARE(w.fieldDesc()->text(), core::getColName(st.s, "PSTNUM"));  // the current cell starts in column 1
+        w.grid()->setCurrentCell(2, PSRegWindow::ColRegistered);
+        QCOMPARE(w.fieldDesc()->text(), core::getColName(st.s, "PSTINFO"));
+        w.grid()->setCurrentCell(2, PSRegWindow::ColTerminate);
+        QCOMPARE(w.fieldDesc()->text(), QString());
     }
 
     // No station with a number: the window says so and closes itself.
@@ -402,15 +542,25 @@ private slots:
         }
     }
 
-    void dataClearRefused() {
+    // A clear the PBX refuses or does not answer is told once, by the
+    // dialog, and the link stays up.
+    void dataClearFailed_data() {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("refused") << Fault::ErrorStatus;
+        QTest::newRow("not answered") << Fault::NoReply;
+    }
+    void dataClearFailed() {
+        QFETCH(Fault, fault);
         Stations st(templates);
         st.s.interactiveMode = true;
         link::PSDataClearDialog d(st.s, st.link);
         d.show();
-        st.pbx.failFrame(0, {Fault::ErrorStatus, 0});
+        st.pbx.failFrame(0, {fault, 0});
+        st.env().prompts.answer(Answer::Yes);
         d.clearClicked();
-        QCOMPARE(st.env().prompts.shownIds().last(), (QList<int>{2524, 2525}));
+        QCOMPARE(st.env().prompts.shownIds(), (QList<QList<int>>{{2524, 2523}, {2524, 2525}}));
         QVERIFY(d.isVisible());
+        QVERIFY(st.s.onLine);
     }
 };
 

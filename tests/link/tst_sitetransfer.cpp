@@ -6,9 +6,13 @@
 #include "link/ProgressWindow.h"
 
 #include <QTest>
+#include <map>
 
 using namespace wxa;
 using core::TransferOpCode;
+
+Q_DECLARE_METATYPE(pbxsim::Model)
+Q_DECLARE_METATYPE(wxa::core::Identity)
 
 namespace {
 
@@ -16,6 +20,7 @@ namespace {
 struct Connected : test::SiteRig {
     explicit Connected(test::Templates& templates) : SiteRig(templates, test::pbxConfig(pbxsim::Model::Master, true)) {
         site.pass(blocks::RowMode::RowsToBlocks);
+        test::defaultBlockTexts(s.blockDefs);
         for (int id = 1; id < core::BlockDefCount; ++id) {
             const core::BlockDefEntry& e = s.blockDefs.at(id);
             if (e.blockNo > 0 && e.blockNo < 254 && e.blockNo != 192 && !e.values.isEmpty()) putIntoPbx(id);
@@ -33,6 +38,47 @@ struct Connected : test::SiteRig {
     }
 };
 
+// The country and version a ROM code and country selector make a PBX, for
+// every pair the ROM table knows: the identities of the block plan.
+struct Release {
+    const char* small;  // the ROM code of the small model's line
+    const char* large;
+    int selector;
+    int country;
+    int version;
+};
+constexpr Release Releases[] = {
+    {"593AA", "741AB", 0, 0, 0}, {"593AC", "741AC", 0, 0, 3}, {"593AD", "741AD", 0, 0, 4}, {"593BA", "741BB", 0, 1, 1},
+    {"593BC", "741BC", 0, 1, 2}, {"593BD", "741BD", 0, 1, 3}, {"593CA", "741CA", 0, 2, 1}, {"593DB", "741DB", 0, 2, 2},
+    {"593DC", "741DC", 0, 2, 3}, {"593CC", "741CC", 3, 3, 1}, {"593DB", "741DB", 3, 3, 2}, {"593DC", "741DC", 3, 3, 3},
+    {"593CC", "741CC", 1, 4, 1}, {"593DB", "741DB", 1, 4, 2}, {"593DC", "741DC", 1, 4, 3}, {"593CB", "741CB", 0, 5, 1},
+    {"593DB", "741DB", 2, 5, 2}, {"593DC", "741DC", 2, 5, 3},
+};
+
+// How many seeds each identity of the seeded round trip runs: a few in CI,
+// more by hand (WXA_SEEDS=n).
+int seedsPerIdentity() { return std::max(1, qEnvironmentVariableIntValue("WXA_SEEDS")); }
+
+std::map<int, QByteArray> memoryOf(pbxsim::Simulator& pbx) {
+    std::map<int, QByteArray> m;
+    for (const auto& [no, block] : pbx.image().blocks()) m[no] = block.bytes;
+    return m;
+}
+
+// The blocks that differ, with the first byte that does.
+QString differences(const std::map<int, QByteArray>& before, const std::map<int, QByteArray>& after) {
+    QStringList found;
+    for (const auto& [no, bytes] : before) {
+        const QByteArray& now = after.at(no);
+        if (now == bytes) continue;
+        qsizetype k = 0;
+        while (k < bytes.size() && k < now.size() && bytes[k] == now[k]) ++k;
+        found << QStringLiteral("block %1 byte %2: %3 -> %4")
+                     .arg(no).arg(k).arg(QString::fromLatin1(bytes.mid(k, 4).toHex())).arg(QString::fromLatin1(now.mid(k, 4).toHex()));
+    }
+    return found.join(QStringLiteral("; "));
+}
+
 }  // namespace
 
 class TestSiteTransfer : public QObject {
@@ -47,12 +93,18 @@ private slots:
         QTest::addColumn<int>("count");
         QTest::addColumn<QStringList>("values");
         QTest::newRow("one number, no built-in") << 40 << "7" << 3 << QStringList{"7", "0", "0"};
-        QTest::newRow("empty parts stay, text reads as 0") << 40 << "1--x-02-" << 6 << QStringList{"1", "", "0", "2", "", "0"};
-        QTest::newRow("58 keeps them") << 58 << "1--x-02-" << 6 << QStringList{"1", "", "x", "02", "", "0"};
-        QTest::newRow("58 built-in") << 58 << "0" << 7 << QStringList{"1", "1", "16", "0", "1", "", "1"};
+        QTest::newRow("empty and text parts read as 0") << 40 << "1--x-02-" << 6 << QStringList{"1", "0", "0", "2", "0", "0"};
+        QTest::newRow("58 keeps its parts, not its last") << 58 << "1--x-02-" << 6 << QStringList{"1", "", "x", "02", "0", "0"};
+        QTest::newRow("58 last part is a number") << 58 << "-x" << 3 << QStringList{"", "0", "0"};
+        QTest::newRow("58 one number") << 58 << "7" << 2 << QStringList{"7", "0"};
+        QTest::newRow("58 built-in, its dial fields and the rest") << 58 << "0" << 26
+            << QStringList{"1", "1", "16", "0", "1", "", "1", "1", "16", "0", "3", "", "1", "1", "16", "0", "3", "",
+                           "1", "1", "16", "0", "3", "0", "0", "0"};
         QTest::newRow("103 repeats") << 103 << "" << 5 << QStringList{"0", "0", "0", "0", "0"};
         QTest::newRow("105 repeats") << 105 << "0" << 3 << QStringList{"255", "255", "255"};
+        QTest::newRow("105 stored text, then the record") << 105 << "1-2-3" << 5 << QStringList{"1", "2", "3", "255", "255"};
         QTest::newRow("48 built-in") << 48 << "0" << 8 << QStringList{"0", "0", "0", "0", "0", "0", "255", "192"};
+        QTest::newRow("a number is no built-in") << 48 << "00" << 2 << QStringList{"0", "0"};
     }
     void blockTexts() {
         QFETCH(int, block);
@@ -74,8 +126,9 @@ private slots:
     // Values the stored text cannot carry are named, the others round-trip.
     void lossyValues() {
         const QVector<QString> v{"12", "", "-3", "Lobby", "7"};
-        QCOMPARE(blocks::blockTextLosses(40, v), (std::vector<int>{2, 3}));
+        QCOMPARE(blocks::blockTextLosses(40, v), (std::vector<int>{1, 2, 3}));
         QCOMPARE(blocks::blockTextLosses(58, v), (std::vector<int>{2}));
+        QCOMPARE(blocks::blockTextLosses(58, {"", "x", ""}), (std::vector<int>{2}));
         const QVector<QString> plain{"12", "0", "255"};
         QCOMPARE(blocks::splitBlockText(40, blocks::joinBlockText(plain), 3, "5806"), plain);
     }
@@ -104,6 +157,47 @@ private slots:
         QCOMPARE(shown[1].message.textIds.first(), 2520);
     }
 
+    // Any memory a PBX could hold comes back unchanged from a read of the
+    // whole site and its write: every model, country and version, each
+    // from seeds of its own, in either framing.
+    void seededRoundTrip_data() {
+        QTest::addColumn<pbxsim::Model>("model");
+        QTest::addColumn<QString>("rom");
+        QTest::addColumn<int>("selector");
+        QTest::addColumn<core::Identity>("id");
+        QTest::addColumn<quint32>("seed");
+        quint32 seed = 1;
+        for (const auto model : {pbxsim::Model::Small593, pbxsim::Model::Master, pbxsim::Model::MasterSlave})
+            for (const Release& r : Releases)
+                for (int n = 0; n < seedsPerIdentity(); ++n, ++seed) {
+                    const QString rom = QLatin1String(model == pbxsim::Model::Small593 ? r.small : r.large);
+                    const core::Identity id{r.country, pbxsim::systemOf(model), r.version};
+                    QTest::addRow("%s sel %d, seed %u", qPrintable(rom + QStringLiteral(" system %1").arg(id.system)), r.selector, seed)
+                        << model << rom << r.selector << id << seed;
+                }
+    }
+    void seededRoundTrip() {
+        QFETCH(pbxsim::Model, model);
+        QFETCH(QString, rom);
+        QFETCH(int, selector);
+        QFETCH(core::Identity, id);
+        QFETCH(quint32, seed);
+        test::SiteRig c(templates, test::pbxConfig(model, seed % 2 == 1, rom, selector), id, seed);
+        QCOMPARE(c.logIn(), link::LoginResult::LoginOK);
+        QCOMPARE(c.s.pbx.country, id.country);
+        QCOMPARE(c.s.pbx.version, id.version);
+        const auto before = memoryOf(c.pbx);
+        link::TransferJobs jobs(c.s, c.link);
+
+        QVERIFY2(jobs.run(TransferOpCode::OpReadAll, nullptr), qPrintable(c.site.env.prompts.shown.value(0).message.text));
+        QVERIFY2(jobs.run(TransferOpCode::OpWriteAll, nullptr), qPrintable(c.site.env.prompts.shown.last().message.text));
+
+        QCOMPARE(c.pbx.badRequests(), 0);
+        const auto after = memoryOf(c.pbx);
+        QCOMPARE(after.size(), before.size());
+        QVERIFY2(after == before, qPrintable(differences(before, after)));
+    }
+
     void writeOrder() {
         Connected c(templates);
         c.s.settings.save(QStringLiteral("General"), QLatin1String(blocks::DefaultPinKey), QStringLiteral("1234"));
@@ -128,28 +222,49 @@ private slots:
     // as they were.
     void stopNamesTheBlock_data() {
         QTest::addColumn<TransferOpCode>("op");
-        QTest::addColumn<int>("framesBefore");
-        QTest::newRow("read, first block") << TransferOpCode::OpReadAll << 0;
-        QTest::newRow("read, later block") << TransferOpCode::OpReadAll << 25;
-        QTest::newRow("write, later block") << TransferOpCode::OpWriteAll << 60;
+        QTest::addColumn<int>("framesBefore");  // the frame refused; -1: none
+        QTest::addColumn<int>("refusedRead");   // the block whose first read is refused; 0: none
+        QTest::addColumn<bool>("badKeyWord");   // a station key pointing outside its one-touch store
+        QTest::addColumn<int>("named");         // the block the report names; 0: not checked
+        QTest::addColumn<int>("received");      // blocks the PBX got before it; -1: not checked
+        const auto read = TransferOpCode::OpReadAll, write = TransferOpCode::OpWriteAll;
+        QTest::newRow("read, first block") << read << 0 << 0 << false << 0 << -1;
+        QTest::newRow("read, later block") << read << 25 << 0 << false << 0 << -1;
+        QTest::newRow("write, later block") << write << 60 << 0 << false << 0 << -1;
+        QTest::newRow("read, the keys' one-touch store") << read << -1 << 195 << false << 195 << -1;
+        QTest::newRow("write, the store read before the keys") << write << -1 << 195 << false << 195 << 0;
+        QTest::newRow("read, a key word outside its store") << read << -1 << 0 << true << 76 << -1;
+        QTest::newRow("write, a key word outside its store") << write << -1 << 0 << true << 76 << 0;
     }
     void stopNamesTheBlock() {
         QFETCH(TransferOpCode, op);
         QFETCH(int, framesBefore);
+        QFETCH(int, refusedRead);
+        QFETCH(bool, badKeyWord);
+        QFETCH(int, named);
+        QFETCH(int, received);
         Connected c(templates);
         c.s.siteDB->exec(QStringLiteral("UPDATE COLines SET COLNAM = 'Kept' WHERE COLNUM_PKF = 1"));
         link::TransferJobs jobs(c.s, c.link);
-        c.pbx.failFrame(framesBefore, {pbxsim::Fault::ErrorStatus, 2});
+        if (framesBefore >= 0) c.pbx.failFrame(framesBefore, {pbxsim::Fault::ErrorStatus, 2});
+        if (refusedRead) c.pbx.blockFaults[{1, refusedRead}] = {pbxsim::Fault::ErrorStatus, 2};
+        if (badKeyWord) c.pbx.image().write(76, 0, 0, QByteArray("\x0B\x56", 2));  // one-touch location 854
 
         QVERIFY(!jobs.run(op, nullptr));
 
         QVERIFY(!c.s.transfer.ok);
         QCOMPARE(c.lineName(1), QString("Kept"));
         const auto& shown = c.site.env.prompts.shown;
-        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.size(), 2);  // what went wrong, then where the job stopped
         const auto& report = shown.last().message;
         QCOMPARE(report.textIds.first(), 3900);
         QCOMPARE(report.textIds.contains(3901), op == TransferOpCode::OpWriteAll);
+        if (named) {
+            QVERIFY2(report.text.contains(QStringLiteral(" %1 (%2)").arg(named).arg(c.s.text(c.s.blockDefs.at(named).blockName))),
+                     qPrintable(report.text));
+            QVERIFY2(c.commLog().isEmpty() || c.commLog().contains(QStringLiteral("Block# %1 ").arg(named)), qPrintable(c.commLog()));
+        }
+        if (received >= 0) QVERIFY2(report.text.endsWith(QStringLiteral(" %1").arg(received)), qPrintable(report.text));
     }
 };
 

@@ -14,6 +14,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
 using namespace wxa;
 using link::SmdrTerminal;
 using pbxsim::SmdrRecords;
@@ -22,10 +27,13 @@ Q_DECLARE_METATYPE(wxa::Answer)
 
 namespace {
 
-// A port whose bytes the test puts on the line.
+// A port whose bytes the test puts on the line; its pauses move the test
+// clock on.
 class TestPort final : public link::SmdrPort {
 public:
+    explicit TestPort(TestClock& clock) : clock_(clock) {}
     bool open(int portNumber, const link::PortSettings& settings, QString& error) override {
+        steps << QStringLiteral("open %1 at %2").arg(portNumber).arg(clock_.monotonicMs());
         if (refuse) {
             error = QStringLiteral("no such port");
             return false;
@@ -34,7 +42,11 @@ public:
         open_ = true;
         return true;
     }
-    void close() override { open_ = false; }
+    void close() override {
+        if (open_) steps << QStringLiteral("close at %1").arg(clock_.monotonicMs());
+        open_ = false;
+    }
+    void pause(int ms) override { clock_.advanceMs(ms); }
     bool isOpen() const override { return open_; }
     qint64 bytesAvailable() const override { return buffer_.size(); }
     QByteArray readAll() override { return std::exchange(buffer_, {}); }
@@ -54,16 +66,28 @@ public:
 
     bool refuse = false;
     std::pair<int, link::PortSettings> openedAs;
+    QStringList steps;
 
 private:
+    TestClock& clock_;
     bool open_ = false;
     QByteArray buffer_;
+};
+
+// The machine's serial port, whose line reset waits on the test clock.
+class SerialPortOnTestClock final : public link::SerialSmdrPort {
+public:
+    SerialPortOnTestClock(const Settings& settings, TestClock& clock) : SerialSmdrPort(settings), clock_(clock) {}
+    void pause(int ms) override { clock_.advanceMs(ms); }
+
+private:
+    TestClock& clock_;
 };
 
 struct Terminal {
     test::TestEnv env;
     std::unique_ptr<core::Session> s = env.session();
-    TestPort* port = new TestPort;
+    TestPort* port = new TestPort(env.clock);
     std::unique_ptr<SmdrTerminal> w;
 
     Terminal(bool refuse = false) {
@@ -96,9 +120,11 @@ private slots:
         for (int n : {0, 1, 47, 1000}) QCOMPARE(SmdrRecords::record(n, QDateTime::currentDateTime()).size(), 82);
     }
 
-    // The window opens its port with the stored settings at once.
+    // The window opens its port with the stored settings at once, after the
+    // line reset: the port opened and closed, two seconds, opened again.
     void opensWithTheStoredSettings() {
         Terminal t;
+        QCOMPARE(t.port->steps, (QStringList{"open 1 at 0", "close at 0", "open 1 at 2000"}));
         QVERIFY(t.w->connected());
         QCOMPARE(t.port->openedAs.first, 1);
         QCOMPARE(t.port->openedAs.second, link::PortSettings{});
@@ -245,6 +271,40 @@ private slots:
         QVERIFY(!t.w->logging());
     }
 
+    // The stored line settings reach the machine's port, its parity too.
+    // (A pseudo-terminal keeps the parity's kind and the stop bits, but
+    // always carries 8 data bits without a parity bit: 7 bits with even
+    // parity cannot be seen on it.)
+    void settingsReachTheSerialPort_data() {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<unsigned>("flags");  // of PARODD, CSTOPB
+        QTest::newRow("odd, 8 bits, 2 stop bits") << "4800,O,8,2" << unsigned(PARODD | CSTOPB);
+        QTest::newRow("none") << "9600,N,8,1" << 0u;
+    }
+    void settingsReachTheSerialPort() {
+        QFETCH(QString, settings);
+        QFETCH(unsigned, flags);
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+        test::TestEnv env;
+        auto s = env.session();
+        s->metaDB = Database::open(s->paths.metadataPath(), Database::Mode::ReadOnly);
+        s->lang.loadResources(*s->metaDB, s->log);
+        s->settings.save("Communication", "PortDevice1", QString::fromLocal8Bit(::ptsname(master)));
+        s->settings.save("Communication", "RS232CommSettings", settings);
+        {
+            auto* port = new SerialPortOnTestClock(s->settings, env.clock);
+            SmdrTerminal w(*s, std::unique_ptr<link::SmdrPort>(port));
+            QVERIFY(w.connected());
+            QCOMPARE(env.clock.monotonicMs(), qint64(SmdrTerminal::LineResetMs));
+            QCOMPARE(port->lineSettings(), *link::parsePortSettings(settings));
+            termios t{};
+            QCOMPARE(::tcgetattr(master, &t), 0);
+            QCOMPARE(unsigned(t.c_cflag & (PARODD | CSTOPB)), flags);
+        }
+        ::close(master);
+    }
+
     // The pbxsim program prints its call records on a second terminal,
     // which the terminal's own serial port reads.
     void recordsOfThePbxsimProgram() {
@@ -265,7 +325,7 @@ private slots:
         s->metaDB = Database::open(s->paths.metadataPath(), Database::Mode::ReadOnly);
         s->lang.loadResources(*s->metaDB, s->log);
         s->settings.save("Communication", "PortDevice1", smdrPath);
-        SmdrTerminal w(*s, std::make_unique<link::SerialSmdrPort>(s->settings));
+        SmdrTerminal w(*s, std::make_unique<SerialPortOnTestClock>(s->settings, env.clock));
         QVERIFY(w.connected());
         QTRY_VERIFY_WITH_TIMEOUT(w.text().count(QLatin1Char('\n')) >= 4, 10000);
         QVERIFY(w.text().startsWith("*** "));

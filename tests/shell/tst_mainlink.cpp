@@ -7,6 +7,7 @@
 #include "platform/Recordset.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -18,6 +19,8 @@
 
 using namespace wxa;
 using shell::App;
+
+Q_DECLARE_METATYPE(pbxsim::Fault)
 using shell::MainWindow;
 
 namespace {
@@ -243,6 +246,40 @@ private slots:
         QVERIFY(programming());
         w->disconnectClicked();
         QVERIFY(programming());
+    }
+
+    // A whole-site write that fails on the line: the link's message first,
+    // then where the job stopped and what the PBX received; no box shows
+    // with the progress window's remaining time still counting.
+    void siteWriteStopsAfterTheLinksMessage_data() {
+        QTest::addColumn<pbxsim::Fault>("fault");
+        QTest::addColumn<int>("linksText");
+        QTest::newRow("no reply") << pbxsim::Fault::NoReply << 2633;
+        QTest::newRow("refused") << pbxsim::Fault::ErrorStatus << 2680;
+    }
+    void siteWriteStopsAfterTheLinksMessage() {
+        QFETCH(pbxsim::Fault, fault);
+        QFETCH(int, linksText);
+        w->fileNew();
+        connected();
+        int countingBehindABox = 0;
+        prompts->seen = [&](const Message&) {
+            const auto* window = w->findChild<QDialog*>(QStringLiteral("frmProgression"));
+            if (window && window->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive()) ++countingBehindABox;
+        };
+        env->prompts.answers = {Answer::Yes};
+        pbx->failFrame(0, {fault, 2});
+
+        w->loadAllPCtoKELB();
+        QTRY_COMPARE(shown().size(), 3);
+        prompts->seen = nullptr;
+
+        QCOMPARE(shown()[0], (QList<int>{2606, 2607}));  // title, then text
+        QCOMPARE(shown()[1], (QList<int>{2633, linksText}));
+        QCOMPARE(shown()[2], (QList<int>{2517, 3900, 3901}));
+        QVERIFY(lastShown().text.endsWith(QStringLiteral(" 0")));  // the PBX received nothing
+        QCOMPARE(countingBehindABox, 0);
+        QCOMPARE(s().onLine, fault != pbxsim::Fault::NoReply);
     }
 
     // A link dropped for want of a reply inside a job, while the link's

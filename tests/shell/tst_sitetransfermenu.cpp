@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
@@ -140,7 +141,7 @@ class TestSiteTransferMenu : public QObject {
         return all;
     }
     // A new site, which the PBX then holds too, block by block as it
-    // stands (pbxsim's own pattern is no configuration a PBX could hold).
+    // stands, the blocks stored whole with their defaults.
     void siteInPbx() {
         w->fileNew();
         QVERIFY(s().siteDBOpen);
@@ -150,6 +151,7 @@ class TestSiteTransferMenu : public QObject {
                 if (s().lookups.parIdCol.find(c.name)) columns << c.name;
             QVERIFY(blocks::readWriteBlock(s(), blocks::RowMode::RowsToBlocks, table, columns));
         }
+        test::defaultBlockTexts(s().blockDefs);
         blocks::BlockReadWrite io(s(), app->link);
         for (int id = 1; id < core::BlockDefCount; ++id) {
             const core::BlockDefEntry& e = s().blockDefs.at(id);
@@ -175,6 +177,15 @@ class TestSiteTransferMenu : public QObject {
         session->blockDefs.loadBlockDef(*meta, {0, 2, 4});
         return session->blockDefs.at(entry).blockNo;
     }
+
+    // The blocks whose memory differs, for a failure's message.
+    static QString differing(const std::map<int, QByteArray>& before, const std::map<int, QByteArray>& after) {
+        QStringList ids;
+        for (const auto& [id, bytes] : before)
+            if (!after.count(id) || after.at(id) != bytes) ids << QString::number(id);
+        return QStringLiteral("entries ") + ids.join(QLatin1Char(' '));
+    }
+    QString lastText() { return env->prompts.shown.isEmpty() ? QString() : env->prompts.shown.last().message.text; }
 
 private slots:
     void cleanup() {
@@ -224,6 +235,73 @@ private slots:
         QCOMPARE(after.size(), before.size());
         for (const auto& [id, bytes] : before) QVERIFY2(after.at(id) == bytes, qPrintable(QStringLiteral("entry %1").arg(id)));
         QVERIFY(w->isEnabled());
+    }
+
+    // pbxsim as it starts, its memory drawn from a seed (its own default
+    // too): System Data Save reads it into a new site, at any hour, and
+    // System Data Load gives it back unit for unit.
+    void seededSaveAndLoad_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("7741M, default options") << QStringList{};
+        QTest::newRow("593, default options") << QStringList{"--model", "593"};
+        QTest::newRow("7741MS, country 3, version 2") << QStringList{"--model", "7741MS", "--country", "3", "--version", "2", "--rom",
+                                                                     "741DB", "--selector", "3", "--seed", "23"};
+        QTest::newRow("593, country 1, version 3, normal framing")
+            << QStringList{"--model", "593", "--country", "1", "--version", "3", "--rom", "593BD", "--framing", "normal", "--seed", "24"};
+    }
+    void seededSaveAndLoad() {
+        QFETCH(QStringList, options);
+        start(options);
+        const auto before = memory();
+
+        w->loadAllFormsKELBtoPC();
+        QVERIFY2(s().transfer.ok, qPrintable(lastText()));
+        QVERIFY(wasShown(2518));
+        env->prompts.shown.clear();
+        env->prompts.answers = {Answer::Yes};
+        w->loadAllPCtoKELB();
+        QVERIFY2(s().transfer.ok, qPrintable(lastText()));
+        QCOMPARE(shown(), (QList<QList<int>>{{2606, 2607}, {2521, 2520}}));
+
+        const auto after = memory();
+        QVERIFY2(after == before, qPrintable(differing(before, after)));
+    }
+
+    // A newcomer's way: a site saved for the large model, its keys and
+    // one-touch numbers edited, written into a 593 after converting it by
+    // the job's own question; the site read back shows the keys, and the
+    // converted site counts as edited.
+    void savedSiteConvertedAndWritten() {
+        start({QStringLiteral("--model"), QStringLiteral("593"), QStringLiteral("--seed"), QStringLiteral("5")});
+        QTemporaryDir sites;
+        const QString file = sites.filePath(QStringLiteral("shop.Vdb"));
+        w->fileNew();
+        const QStringList keys{"025551234", "00031", "0217", "19301", "99"};
+        for (int k = 0; k < keys.size(); ++k)
+            s().siteDB->exec(QStringLiteral("UPDATE ExtnsDigital SET EXDBUTC%1_ = ? WHERE EXDJCK = '01-1'").arg(k + 1, 2, 10, QLatin1Char('0')),
+                             {keys[k]});
+        s().markSiteEdited();
+        env->prompts.choose(file);
+        w->fileSaveAs();
+        QVERIFY(!s().siteDBEdited);
+        QCOMPARE(s().site.system, 2);
+        env->prompts.shown.clear();
+
+        env->prompts.answers = {Answer::Yes, Answer::Yes};  // write it; convert it
+        w->loadAllPCtoKELB();
+        QVERIFY2(s().transfer.ok, qPrintable(lastText()));
+        QVERIFY(wasShown(2886));
+        QCOMPARE(s().site.system, 1);
+        QVERIFY(s().siteDBEdited);  // Exit offers to save the converted site
+
+        env->prompts.answers = {Answer::Yes, Answer::No};  // read the PBX; do not save the edited site
+        w->loadAllFormsKELBtoPC();
+        QVERIFY2(s().transfer.ok, qPrintable(lastText()));
+        QStringList read;
+        for (int k = 0; k < keys.size(); ++k)
+            read << s().siteDB->scalar(QStringLiteral("SELECT EXDBUTC%1_ FROM ExtnsDigital WHERE EXDJCK = '01-1'").arg(k + 1, 2, 10, QLatin1Char('0')))
+                        .toString();
+        QCOMPARE(read, keys);
     }
 
     // The write reads the blocks it needs the PBX's contents of before it

@@ -333,7 +333,7 @@ private slots:
         const bool done = win->dbVerUpdateForBatch(4, 3);
         QCOMPARE(env->prompts.shownIds().value(0), (QList<int>{2886, 2887, 2888}));
         QCOMPARE(done, yes);
-        QCOMPARE(stored(), yes ? Identity(0, 4, 3) : Identity(0, 2, 4));
+        QCOMPARE(stored(), (yes ? Identity{0, 4, 3} : Identity{0, 2, 4}));
         QCOMPARE(s().site, stored());
     }
 

@@ -65,7 +65,7 @@ private slots:
         const IdList none, noPointer{2895, 2893, 2894}, notHere{2889, 2848, 2898};  // title first
         QTest::newRow("one-digit group") << "212" << true << "E5" << 2 << "0012" << none;
         QTest::newRow("one digit after it") << "21" << true << "E5" << 2 << "001" << none;
-        QTest::newRow("three digits after one") << "2123" << true << "E5" << 2 << NoRawNumber << noPointer;
+        QTest::newRow("three digits after one") << "2123" << true << "E5" << 2 << NoRawNumber << notHere;
         QTest::newRow("two-digit group") << "4012" << true << "E5" << 2 << "0512" << none;
         QTest::newRow("three digits after two") << "40123" << true << "E5" << 2 << NoRawNumber << notHere;
         QTest::newRow("pointer 20") << "812" << true << "E5" << 2 << NoRawNumber << noPointer;
@@ -220,7 +220,7 @@ private slots:
         QTest::newRow("begins another") << "E5" << "21" << 2 << false << "[2206]21[2896]212";
         QTest::newRow("begun by another") << "E5" << "4012" << 2 << false << "[2206]4012[2896]401";
         QTest::newRow("four characters") << "E5" << "4023" << 2 << true << "";
-        QTest::newRow("too long") << "E5" << "2123" << 2 << false << "[2893]2123[2894]";
+        QTest::newRow("too long for its group") << "E5" << "2123" << 2 << false << "[2848]2123\r[2898]";
         QTest::newRow("free") << "E5" << "25" << 2 << true << "";
     }
     void ownNumbers() {

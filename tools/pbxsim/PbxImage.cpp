@@ -1,5 +1,6 @@
 #include "PbxImage.h"
 
+#include "SeededMemory.h"
 #include "core/BlockDefs.h"
 #include "platform/Database.h"
 
@@ -36,11 +37,13 @@ PbxImage PbxImage::fromBlockDefs(const wxa::core::BlockDefs& defs, int system) {
     return image;
 }
 
-PbxImage PbxImage::fromMetadata(const QString& metadataPath, const wxa::core::Identity& identity) {
+PbxImage PbxImage::fromMetadata(const QString& metadataPath, const wxa::core::Identity& identity, std::optional<quint32> seed) {
     auto meta = wxa::Database::open(metadataPath, wxa::Database::Mode::ReadOnly);
     wxa::core::BlockDefs defs;
     defs.loadBlockDef(*meta, identity);
-    return fromBlockDefs(defs, identity.system);
+    PbxImage image = fromBlockDefs(defs, identity.system);
+    if (seed) fillFromSeed(image, defs, identity.system, identity.version, *seed);
+    return image;
 }
 
 std::optional<qsizetype> PbxImage::address(int blockNo, int row, int offset, int words) const {

@@ -24,15 +24,18 @@ public:
     };
 
     // Defines (or enlarges) a block and fills the bytes it gains with the
-    // image's fill pattern.
+    // image's fill pattern (no contents a PBX could hold: a test of the
+    // addressing alone).
     void define(int blockNo, int rows, int rowWords);
 
     // The blocks of a PBX of this identity, sized from the block plan: every
     // entry's items from its first item number, the slave's items after the
     // master's for a block held by each cabinet.
     static PbxImage fromBlockDefs(const wxa::core::BlockDefs& defs, int system);
-    // The same from a metadata database.
-    static PbxImage fromMetadata(const QString& metadataPath, const wxa::core::Identity& identity);
+    // The same from a metadata database: filled with the pattern, or with
+    // contents a PBX of this identity could hold, drawn from the seed.
+    static PbxImage fromMetadata(const QString& metadataPath, const wxa::core::Identity& identity,
+                                 std::optional<quint32> seed = std::nullopt);
 
     enum class Access { Done, NoBlock, OutsideBlock };
     Access read(int blockNo, int row, int offset, int words, QByteArray& out) const;

@@ -301,6 +301,11 @@ QDateTime Simulator::pbxTime() const {
     return clockSetTo_.addMSecs(clockSetAt_.msecsTo(clock_.now()));
 }
 
+void Simulator::setTime(const QDateTime& time) {
+    clockSetTo_ = time;
+    clockSetAt_ = clock_.now();
+}
+
 QByteArray Simulator::setClock(const QByteArray& body) {
     if (body.size() != 8) return refused(0);
     const int yy = u8(body, 2);
@@ -312,8 +317,7 @@ QByteArray Simulator::setClock(const QByteArray& body) {
     const QDate date(yy >= 94 ? 1900 + yy : 2000 + yy, u8(body, 1), u8(body, 0));
     const QTime time(hour, u8(body, 5), u8(body, 6));
     if (!date.isValid() || !time.isValid() || hour >= 24) return refused(4);
-    clockSetTo_ = QDateTime(date, time);
-    clockSetAt_ = clock_.now();
+    setTime(QDateTime(date, time));
     return ok();
 }
 

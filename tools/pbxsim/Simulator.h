@@ -120,8 +120,10 @@ public:
     int badRequests() const { return badRequests_; }
     bool inBinaryPhase() const { return phase_ == Phase::Binary; }
     int logIns() const { return logIns_; }
-    // The PBX's running clock.
+    // The PBX's running clock; until the program sets it, it runs from the
+    // machine's time, or from the time given here.
     QDateTime pbxTime() const;
+    void setTime(const QDateTime& time);
     QSet<int> registeredStations;
     Handsets handsets;
 

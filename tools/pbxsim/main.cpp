@@ -2,6 +2,7 @@
 // to a PBX without one. Prints the terminal's path and serves until stopped.
 #include "HayesModem.h"
 #include "PtyServer.h"
+#include "SeededMemory.h"
 #include "Simulator.h"
 #include "SmdrEmitter.h"
 #include "core/Identity.h"
@@ -30,7 +31,9 @@ const char* const Description =
     "the first line of the file that --password-file names; it is never shown.\n"
     "\n"
     "The memory of the PBX is built from the block plan of the metadata database\n"
-    "for the model, country and version given; its contents are a fixed pattern.\n"
+    "for the model, country and version given; its contents are what such a PBX\n"
+    "could hold, drawn from --seed (the same seed, the same memory), or with\n"
+    "--pattern a fixed pattern of bytes that no PBX holds.\n"
     "\n"
     "With --modem a Hayes modem answers on the terminal in front of the PBX: it\n"
     "takes AT commands, and a dial (ATDT or ATDP) ends with the answer given, on\n"
@@ -83,6 +86,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption smdr("smdr", "Also print call records (SMDR) on a second terminal, one every interval; its path is the second line of the output.", "ms");
     const QCommandLineOption failRead("fail-read", "The first read of block n is refused (status 1, code 2), or its reply garbled (checksum off) with n:garble.", "n");
     const QCommandLineOption failWrite("fail-write", "The first write of block n is refused, or its reply garbled with n:garble.", "n");
+    const QCommandLineOption seed("seed", "The seed its memory is drawn from (default 1).", "number", QString::number(DefaultSeed));
+    const QCommandLineOption pattern("pattern", "Fill its memory with a fixed pattern of bytes instead (not what a PBX holds).");
+    const QCommandLineOption startTime("time", "The date and time its clock starts from, as 2026-12-14T21:30:00 (default: the machine's).",
+                                       "time");
     const QCommandLineOption psDelay("ps-delay", "Seconds a portable-station command waits for the handset (default 0).", "seconds", "0");
     const QCommandLineOption modem("modem",
                                    "A modem in front of the PBX, whose dial ends with: connect, busy, no-carrier, no-dialtone, no-answer, "
@@ -91,7 +98,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption modemDelay("modem-delay", "Milliseconds from a dial (after its comma pauses) to its answer (default 4000).", "ms",
                                         "4000");
     cli.addOptions({model, framing, country, version, rom, selector, metadata, passwordFile, verbose, replyHeader, replyCheck, silentUnits,
-                    shortGreetings, smdr, psDelay, failRead, failWrite, modem, modemDelay});
+                    shortGreetings, smdr, psDelay, seed, pattern, startTime, failRead, failWrite, modem, modemDelay});
     cli.process(app);
 
     const std::optional<Model> m = modelOf(cli.value(model));
@@ -124,14 +131,23 @@ int main(int argc, char** argv) {
     config.silentForAbsentUnits = cli.isSet(silentUnits);
     if (config.password.isEmpty()) return fail(QStringLiteral("no password: set PBXSIM_PASSWORD or --password-file"));
 
+    bool seedOk = false;
+    const quint32 seedValue = cli.value(seed).toUInt(&seedOk);
+    if (!seedOk) return fail(QStringLiteral("the seed is a number from 0"));
     wxa::SystemClock clock;
     std::unique_ptr<Simulator> pbx;
     try {
-        pbx = std::make_unique<Simulator>(config, PbxImage::fromMetadata(cli.value(metadata), identity), clock);
+        const std::optional<quint32> drawn = cli.isSet(pattern) ? std::nullopt : std::optional<quint32>(seedValue);
+        pbx = std::make_unique<Simulator>(config, PbxImage::fromMetadata(cli.value(metadata), identity, drawn), clock);
     } catch (const wxa::Error& e) {
         return fail(e.description());
     }
     pbx->textFaults.shortGreetings = shortCount;
+    if (cli.isSet(startTime)) {
+        const QDateTime from = QDateTime::fromString(cli.value(startTime), Qt::ISODate);
+        if (!from.isValid()) return fail(QStringLiteral("the time is a date and time such as 2026-12-14T21:30:00"));
+        pbx->setTime(from);
+    }
     for (const auto& [option, command] : {std::pair{&failRead, 1}, std::pair{&failWrite, 0}}) {
         for (const QString& spec : cli.values(*option)) {
             const QStringList parts = spec.split(QLatin1Char(':'));

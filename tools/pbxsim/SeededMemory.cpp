@@ -1,0 +1,360 @@
+#include "SeededMemory.h"
+
+#include "PbxImage.h"
+#include "blocks/BitFields.h"
+#include "blocks/PortCodes.h"
+#include "blocks/RecordFormat.h"
+#include "core/BlockDefs.h"
+
+#include <QRandomGenerator>
+#include <functional>
+#include <map>
+#include <optional>
+
+namespace pbxsim {
+
+namespace {
+
+using wxa::blocks::FormatElement;
+using wxa::blocks::RecordFormat;
+using wxa::core::BlockDefEntry;
+using Kind = FormatElement::Kind;
+
+constexpr int HalfSize = 800;  // entries of a one-touch store half
+constexpr int NoFunction = 0x0BFF;
+// The flash times a line group can have (its first value), in 10 ms.
+constexpr int FlashTimes[] = {0, 5, 6, 7, 12, 19, 25, 31, 38, 44, 50, 56, 62, 69, 75};
+
+class Draw {
+public:
+    explicit Draw(quint32 seed) : rng_(seed) {}
+    // 0 to n.
+    int upTo(int n) { return n <= 0 ? 0 : int(rng_.bounded(quint32(n) + 1)); }
+    int between(int lo, int hi) { return lo + upTo(hi - lo); }
+    bool chance(int percent) { return int(rng_.bounded(100u)) < percent; }
+    quint32 bits(int width) { return width >= 32 ? rng_.generate() : rng_.generate() & ((1u << width) - 1); }
+
+private:
+    QRandomGenerator rng_;
+};
+
+quint8 bcd(int n) { return quint8((n / 10) * 16 + n % 10); }
+
+// Dial digit codes: 1-9, 0, * and # (1 to 12), or the digits alone (1 to
+// 10); a number with a leading digit starts with 1 to 9.
+QList<int> dialCodes(Draw& d, int count, bool digitsOnly, bool leadingDigit = false) {
+    QList<int> codes;
+    for (int i = 0; i < count; ++i) codes << (i == 0 && leadingDigit ? d.between(1, 9) : d.between(1, digitsOnly ? 10 : 12));
+    return codes;
+}
+
+struct Block {
+    int id = 0;
+    const BlockDefEntry* e = nullptr;
+    int items = 0;
+    QByteArray bytes;
+    std::optional<RecordFormat> format;
+    qsizetype itemBytes() const { return qsizetype(e->itemDataSize) * 2; }
+};
+
+class Filler {
+public:
+    Filler(Draw& draw, int version) : d_(draw), version_(version) {}
+
+    // One item by its record format; the field a length element counts
+    // takes forced codes when given (a one-touch store entry).
+    void item(Block& b, int item, const QList<int>* forced = nullptr) {
+        const qsizetype at = item * b.itemBytes();
+        const BlockDefEntry& e = *b.e;
+        const auto& elements = b.format->elements();
+        const bool lastItem = item == b.items - 1;
+        auto put = [&](qint64 v, int width, int position) { wxa::blocks::setMasked(e.rightToLeft, b.bytes, v, at, width, position); };
+        auto nibbles = [&](const FormatElement& el, const QList<int>& codes) {
+            for (int i = 0; i < el.size; ++i) put(i < codes.size() ? codes[i] : 15, 4, el.position + 4 * i);
+        };
+        int pending = -1;  // the length a "V" gave the next field
+        std::optional<QList<int>> pendingCodes;
+        for (size_t k = 0; k < elements.size(); ++k) {
+            const FormatElement& el = elements[k];
+            char* p = b.bytes.data() + at + (el.position - 1) / 8;
+            switch (el.kind) {
+            case Kind::Skip: put((qint64(1) << el.size) - 1, el.size, el.position); break;
+            case Kind::Bits:
+                if (e.blockNo == 53)
+                    put(0, el.size, el.position);  // no voice-mail port
+                else if (e.blockNo == 19 && el.value == 0)
+                    put(FlashTimes[d_.upTo(int(std::size(FlashTimes)) - 1)], el.size, el.position);
+                else
+                    put(d_.bits(el.size), el.size, el.position);
+                break;
+            case Kind::Length: {
+                const FormatElement* next = k + 1 < elements.size() ? &elements[k + 1] : nullptr;
+                const int most = std::min(next ? int(next->size) : 0, (1 << el.size) - 1);
+                if (forced) pendingCodes = *forced;
+                else if (next && next->type == 14) pendingCodes = QList<int>(d_.upTo(most), 0);
+                else pendingCodes = dialCodes(d_, d_.upTo(most), false);
+                if (pendingCodes->size() > most) pendingCodes->resize(most);
+                pending = int(pendingCodes->size());
+                put(pending, el.size, el.position);
+                break;
+            }
+            case Kind::Field: {
+                const int n = el.size;
+                switch (el.type) {
+                case 1: case 5: case 10: nibbles(el, pending >= 0 ? *pendingCodes : QList<int>{}); break;
+                case 9: {
+                    // The last dial field of block 58 reads back as a number: a digit string.
+                    const bool number = e.blockNo == 58 && lastItem;
+                    const int count = number ? d_.between(1, n) : d_.upTo(n);
+                    nibbles(el, dialCodes(d_, count, number || e.blockNo == 8, number));
+                    break;
+                }
+                case 13: {
+                    QList<int> codes;
+                    for (int i = d_.upTo(n); i > 0; --i) codes << d_.upTo(8);
+                    nibbles(el, codes);
+                    break;
+                }
+                case 2: case 4: {
+                    int from = 0;
+                    if (e.blockNo == 7) p[from++] = char(0x0F), p[from++] = char(0xFF);  // no "%" in the text
+                    const int letters = el.type == 4 && e.blockNo != 7 ? n : d_.upTo(n);
+                    for (int i = 0; i < n; ++i) p[from + i] = i < letters ? char('A' + d_.upTo(25)) : el.type == 2 ? '\0' : ' ';
+                    break;
+                }
+                case 3: case 7: case 20: p[0] = p[1] = char(0xFF); break;  // no number, no port
+                case 17: p[0] = p[1] = p[3] = char(0xFF), p[2] = 0; break;
+                case 6: p[0] = char(d_.upTo(255 / el.divisor) * el.divisor); break;
+                case 11: for (int i = 0; i < 4; ++i) p[i] = char(i == 0 ? d_.bits(7) : d_.bits(8)); break;
+                case 14:
+                    for (int i = 0; i < n; ++i) p[i] = char(i < pending ? d_.between(16, 21) : 0xFF);
+                    break;
+                case 16: {
+                    const int count = d_.between(1, n);
+                    for (int i = 0; i < n; ++i) p[i] = char(i >= count ? 0xFF : i == 0 ? d_.between(1, 9) : d_.upTo(9));
+                    break;
+                }
+                case 18: for (int i = 0; i < n; ++i) p[i] = char(d_.bits(i == 0 ? 7 : 8)); break;
+                case 21: {
+                    const int v = d_.upTo(65535 / el.divisor) * el.divisor;
+                    p[0] = char(v >> 8), p[1] = char(v & 0xFF);
+                    break;
+                }
+                case 22: p[0] = char(e.blockNo == 52 ? 0xFF : d_.bits(8)); break;  // no voice-mail port
+                default: break;
+                }
+                pending = -1;
+                pendingCodes.reset();
+                break;
+            }
+            }
+        }
+        if (e.blockNo == 65) serialPort(b, at);
+    }
+
+    // A serial port switched off has setting 3; one switched on, a setting.
+    void serialPort(Block& b, qsizetype at) {
+        const FormatElement* sw = nullptr;
+        const FormatElement* setting = nullptr;
+        for (const FormatElement& el : b.format->elements()) {
+            if (el.value == 5) sw = &el;
+            if (el.value == 9) setting = &el;
+        }
+        if (!sw || !setting || sw->kind != Kind::Bits || setting->kind != Kind::Bits) return;
+        const bool on = d_.chance(50);
+        wxa::blocks::setMasked(b.e->rightToLeft, b.bytes, on ? 1 : 0, at, sw->size, sw->position);
+        const qint64 most = (qint64(1) << setting->size) - 1;
+        wxa::blocks::setMasked(b.e->rightToLeft, b.bytes, on ? d_.between(1, int(most)) : std::min<qint64>(3, most), at, setting->size,
+                               setting->position);
+    }
+
+    QByteArray time(bool hourOnly) {
+        const int hour = d_.between(1, 12), minute = d_.upTo(59);
+        const quint8 pm = d_.chance(50) ? 0x40 : 0;
+        QByteArray t(2, '\0');
+        t[0] = char(0x80 + bcd(hour) + pm);
+        t[1] = char(hourOnly ? 0xFF : bcd(minute));
+        return t;
+    }
+
+    // The time table: 12-hour times with the PM bit; entry 0 always set,
+    // entries from 15 on whole hours, off as 00 FF.
+    void timeTable(Block& b) {
+        for (int item = 0; item < b.items; ++item)
+            for (int j = 0; j < b.e->subItemNo / 2; ++j) {
+                char* p = b.bytes.data() + item * b.itemBytes() + 2 * j;
+                if (j >= 15) {
+                    const QByteArray t = d_.chance(60) ? time(true) : QByteArray("\x00\xFF", 2);
+                    p[0] = t[0], p[1] = t[1];
+                } else {
+                    const QByteArray t = time(false);
+                    p[0] = char(quint8(t[0]) - (j > 0 && d_.chance(50) ? 0x80 : 0));  // the flag
+                    p[1] = char(quint8(t[1]) | 0x80);
+                }
+            }
+    }
+
+    void arsPriorities(Block& b) {
+        auto pair = [&] { return char(d_.chance(70) ? 0x88 + d_.upTo(7) * 16 + d_.upTo(7) : 0x08); };
+        for (qsizetype g = 0; g + 4 <= b.bytes.size(); g += 4) {
+            b.bytes[g] = pair();
+            b.bytes[g + 1] = pair();
+            b.bytes[g + 2] = char(0xFF);
+            b.bytes[g + 3] = pair();
+        }
+    }
+
+    void classesOfService(Block& b) {
+        for (int i = 0; i < b.items; ++i) {
+            const int a = d_.upTo(7), c = d_.upTo(7);
+            const bool selector = d_.chance(50);
+            b.bytes[2 * i] = char(0x88 + a * 16 + c);
+            b.bytes[2 * i + 1] = char(selector ? 0xF8 + c : 0xE8 + a);
+        }
+    }
+
+    void lcrTimes(Block& b) {
+        for (qsizetype at = 0; at + 4 <= b.bytes.size(); at += 4) {
+            const QByteArray t = d_.chance(60) ? time(false) : QByteArray(2, '\0');
+            b.bytes[at] = t[0], b.bytes[at + 1] = t[1];
+            int digits[4] = {0, 0, 0, 0};
+            if (d_.chance(60)) {
+                for (int& x : digits) x = d_.upTo(9);
+                if (digits[0] + digits[1] + digits[2] + digits[3] == 0) digits[3] = 1;
+            }
+            b.bytes[at + 2] = char(digits[0] * 16 + digits[1]);
+            b.bytes[at + 3] = char(digits[2] * 16 + digits[3]);
+        }
+    }
+
+    // A key word of the key blocks; one-touch keys take the next free entry
+    // of their store half, as the whole-site write places them.
+    int keyWord(bool oneTouchOnly, const std::function<std::optional<int>(const QList<int>&)>& place) {
+        const int roll = d_.upTo(99);
+        if (roll < 15) return NoFunction;
+        if (oneTouchOnly || roll < 45) {
+            const int kind = oneTouchOnly ? 2 : QList<int>{2, 19, 22}[d_.upTo(2)];
+            const std::optional<int> location = place(dialCodes(d_, d_.between(1, 24), false));
+            return location ? kind * 1024 + *location : NoFunction;
+        }
+        auto m = [&] { return d_.between(1, 8); };
+        switch (QList<int>{0, 1, 3, 7, 8, 10, 12, 20, 23, 11}[d_.upTo(9)]) {
+        case 0: {
+            const int mm = m();
+            return ((mm - 1) / 4 + 2) << 8 | (((mm - 1) % 4) * 64 + d_.upTo(63));
+        }
+        case 1: return (1 * 4 + 3) << 8 | d_.bits(8);
+        case 10: return (10 * 4 + 3) << 8 | d_.bits(8);
+        case 3: return (3 * 4 + 3) << 8 | 0xFF;
+        case 11: return (11 * 4 + 3) << 8 | 0xFF;
+        case 7: {
+            const int mm = m();
+            return (7 * 4 + (mm - 1) / 4 + 2) << 8 | (((mm - 1) % 4) * 64 + 56 + d_.upTo(7));
+        }
+        case 8: {
+            const int mm = m();
+            return (8 * 4 + (mm - 1) / 4 + 2) << 8 | (((mm - 1) % 4) * 64 + 63);
+        }
+        case 12: return (12 * 4 + 3) << 8 | (223 + d_.between(1, 32));
+        case 20: return (20 * 4 + d_.upTo(1)) << 8 | d_.bits(8);
+        case 23: {
+            if (version_ == 0) return NoFunction;
+            const int v = d_.upTo(11);
+            if (v <= 9) return (23 * 4 + 3) << 8 | (224 + v);
+            const int t = d_.between(1, 32);
+            return (23 * 4 + (t - 1) / 8) << 8 | (((t - 1) % 8) * 32 + v);
+        }
+        }
+        return NoFunction;
+    }
+
+private:
+    Draw& d_;
+    int version_;
+};
+
+}  // namespace
+
+void fillFromSeed(PbxImage& image, const wxa::core::BlockDefs& defs, int system, int version, quint32 seed) {
+    Draw draw(seed);
+    Filler fill(draw, version);
+    std::map<int, Block> blocks;
+    for (int id = 0; id < wxa::core::BlockDefCount; ++id) {
+        const BlockDefEntry& e = defs.at(id);
+        if (e.blockNo < 1 || e.blockNo > 253 || e.blockNo == 192 || e.totalItems < 1 || e.itemDataSize < 1) continue;
+        Block b;
+        b.id = id;
+        b.e = &e;
+        b.items = e.storedLocal && system == 3 ? 2 * e.totalItems : e.totalItems;
+        b.bytes = QByteArray(b.items * b.itemBytes(), char(0xFF));
+        b.format = RecordFormat::parse(e.recordFormatDfn, e.blockNo == 7);
+        blocks.emplace(id, std::move(b));
+    }
+    auto isKeyBlock = [](int no) { return no >= 76 && no <= 80; };
+    for (auto& [id, b] : blocks) {
+        switch (b.e->blockNo) {
+        case 9: fill.timeTable(b); break;
+        case 17: fill.arsPriorities(b); break;
+        case 69: fill.classesOfService(b); break;
+        default:
+            if (b.e->blockNo >= 222 && b.e->blockNo <= 229) fill.lcrTimes(b);
+            else if (!isKeyBlock(b.e->blockNo) && id != 195 && id != 207)
+                for (int item = 0; item < b.items; ++item) fill.item(b, item);
+        }
+    }
+    // The two items of an ISDN port's pair carry one name.
+    if (const auto names = blocks.find(5); names != blocks.end()) {
+        Block& b = names->second;
+        for (int item = 0; item + 1 < b.items; item += 2)
+            if ((item >= 64 && item < 96) || (item >= 160 && item < 192))
+                b.bytes.replace((item + 1) * b.itemBytes(), b.itemBytes(), b.bytes.mid(item * b.itemBytes(), b.itemBytes()));
+    }
+    // The one-touch stores hold what the keys point at, every other entry
+    // empty; the keys take their entries in the order of the block table.
+    std::map<std::pair<int, int>, int> nextFree;  // by store and half offset
+    std::map<int, std::map<int, QList<int>>> numbers;  // by store and entry
+    for (auto& [id, b] : blocks) {
+        if (!isKeyBlock(b.e->blockNo)) continue;
+        for (int item = 0; item < b.items; ++item) {
+            const wxa::blocks::OneTouchPlace where = wxa::blocks::getOTBlockAndLOC(b.e->blockNo, b.e->dataItemNo, item, system);
+            const auto store = blocks.find(where.store);
+            auto place = [&](const QList<int>& digits) -> std::optional<int> {
+                int& free = nextFree[{where.store, where.offset}];
+                if (store == blocks.end() || free >= HalfSize || where.offset + free >= store->second.items) return std::nullopt;
+                numbers[where.store][where.offset + free] = digits;
+                return free++;
+            };
+            for (int key = 0; key < b.e->subItemNo && (qsizetype(item) * b.e->subItemNo + key) * 2 + 1 < b.bytes.size(); ++key) {
+                const int word = fill.keyWord(b.e->blockNo == 80, place);
+                const qsizetype at = (qsizetype(item) * b.e->subItemNo + key) * 2;
+                b.bytes[at] = char(word >> 8);
+                b.bytes[at + 1] = char(word & 0xFF);
+            }
+        }
+    }
+    for (int storeId : {195, 207}) {
+        const auto store = blocks.find(storeId);
+        if (store == blocks.end()) continue;
+        const QList<int> none;
+        for (int item = 0; item < store->second.items; ++item) {
+            const auto& held = numbers[storeId];
+            const auto number = held.find(item);
+            fill.item(store->second, item, number == held.end() ? &none : &number->second);
+        }
+    }
+    // A CLIP/COLP flag is set exactly where its CLIP number is.
+    const auto clip = blocks.find(126);
+    const auto flags = blocks.find(125);
+    if (version > 0 && clip != blocks.end() && flags != blocks.end()) {
+        const Block& numbersBlock = clip->second;
+        Block& f = flags->second;
+        for (const FormatElement& el : f.format->elements()) {
+            if (el.kind != Kind::Bits || el.value < 0 || el.value >= numbersBlock.items) continue;
+            const bool set = (quint8(numbersBlock.bytes[el.value * numbersBlock.itemBytes()]) >> 4) != 15;
+            wxa::blocks::setMasked(f.e->rightToLeft, f.bytes, set ? 1 : 0, 0, el.size, el.position);
+        }
+    }
+    for (const auto& [id, b] : blocks) image.write(b.e->blockNo, b.e->dataItemNo, b.e->dataOffset, b.bytes);
+}
+
+}  // namespace pbxsim

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QtGlobal>
+
+namespace wxa::core {
+class BlockDefs;
+}
+
+namespace pbxsim {
+
+class PbxImage;
+
+// Fills the blocks of the plan with contents a PBX could hold, drawn from
+// the seed: every field a value of its kind (numbers of their width, dial
+// digits with their length, texts of letters), the blocks with layouts of
+// their own by their rules (the time table's 12-hour times, ARS pairs,
+// classes of service, LCR times, key words), a line group's flash time one
+// it can have, and what blocks say of each other kept true: the one-touch
+// stores hold exactly the numbers the keys point at, placed in the order a
+// whole-site write places them; the CLIP/COLP flags follow the CLIP
+// numbers; the two items of an ISDN port's pair carry one name; a serial
+// port switched off has setting 3; no port is a voice-mail port. Port fields and extension-number
+// slots stay empty, so that no number plan decides what a port reads as.
+// The same seed gives the same memory.
+inline constexpr quint32 DefaultSeed = 1;  // the pbxsim program's
+void fillFromSeed(PbxImage& image, const wxa::core::BlockDefs& defs, int system, int version, quint32 seed);
+
+}  // namespace pbxsim
