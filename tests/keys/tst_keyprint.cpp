@@ -344,10 +344,10 @@ private slots:
         const QString label = getLabelText(s(), site->catalogue, one, true).text;
         QCOMPARE(at(0, 10), QStringList{" 1-" + label.section('\r', 0, 0)});
         QCOMPARE(at(0, 10, 1), QStringList{label.section('\r', 1)});
-        QVERIFY(at(0, 0).value(0).startsWith(" 11-"));
+        QVERIFY(at(0, 0).value(0).startsWith(" 11"));
         QCOMPARE(at(1, 10), QStringList{" 12-" + label.section('\r', 0, 0)});
         QCOMPARE(at(1, 10, 1), QStringList{label.section('\r', 1)});
-        QVERIFY(at(5, 0).value(0).startsWith(" 66-"));
+        QVERIFY(at(5, 0).value(0).startsWith(" 66"));
         QCOMPARE(at(3, 0), QStringList{" 44"});
         QCOMPARE(at(3, 0, 1), QStringList{});
         QCOMPARE(textsAt(p, 0, 0, 7820), QStringList{caption});

@@ -199,9 +199,9 @@ private slots:
         for (const char* tag : {"Extn1Primary", "COLines", "Timers"}) win->loadForms(tag);
         QList<QMdiSubWindow*> children = shownChildren();
         QCOMPARE(children.size(), 4);  // with the overview
-        children.last()->showMaximized();
         QList<QSize> sizes;
-        for (QMdiSubWindow* child : children) sizes << (child->isMaximized() ? child->normalGeometry().size() : child->size());
+        for (QMdiSubWindow* child : children) sizes << child->size();
+        children.last()->showMaximized();
         const char* item = arrangement == Arrangement::Horizontal ? "mnuTileHorizontal"
                            : arrangement == Arrangement::Vertical ? "mnuTileVertical"
                                                                   : "mnuTileCascade";
