@@ -12,6 +12,15 @@ public:
     virtual ~NumberShowingForm() = default;
     // Shows the number cells of its grid anew from the numbering maps.
     virtual void showNumbersAnew() = 0;
+    // After a save of new leading digits of the flexible numbering: every
+    // number shows under the new digits, also one typed but not yet saved.
+    virtual void showNumbersUnderNewDigits() { showNumbersAnew(); }
+    // Another form has written a column of a table of the working copy
+    // directly: a grid that shows it shows what is stored now.
+    virtual void showColumnAsStored(const QString& table, const QString& field) {
+        Q_UNUSED(table);
+        Q_UNUSED(field);
+    }
 };
 
 // The programming forms open in the session, in the order they opened. A

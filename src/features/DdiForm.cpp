@@ -338,7 +338,10 @@ void DdiWindow::extnCLIP() {
             Recordset rs(db, source);
             s_.transferRunner->run(core::TransferOpCode::OpWriteForm, &rs);
         }
-        s_.siteDBEdited = true;
+        s_.markSiteEdited();  // the working copy holds an edit the site file does not
+        // An open extension grid shows the CLIP numbers as they are stored now.
+        for (core::NumberShowingForm* f : s_.openForms.all())
+            if (f != this) f->showColumnAsStored(QStringLiteral("Extensions"), QStringLiteral("EXTCLIP"));
         s_.prompts.message(core::Msg(s_.lang).warning().text(2395).title(2396).build());
     });
 }

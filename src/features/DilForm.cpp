@@ -101,17 +101,21 @@ DilWindow::DilWindow(core::Session& s, const core::FormLoadContext& context, QWi
         }
         connect(tabs_, &QTabBar::tabBarClicked, this, &DilWindow::chooseTab);
         if (!s_.siteDB) return;
-        // On the large system with the master only, the extensions of jacks 01-32.
+        // On the large system with the master only, the extensions of jacks
+        // 01-32; portable stations have no jack.
         QString sql = context.sql;
-        if (s_.site.system == 2) sql += QStringLiteral(" WHERE substr(EXTJCK_PKF,1,2) < '33'");
+        if (s_.site.system == 2 && tag_ == QLatin1String("Extn6DIL1N"))
+            sql += QStringLiteral(" WHERE substr(EXTJCK_PKF,1,2) < '33'");
         if (!openGridRS(sql)) return;
         loadForm();
     });
     connect(view_, &QTableView::pressed, this, [this](const QModelIndex& i) { paint(i.row(), i.column()); });
-    // Wide enough for every tab of the palette.
+    // Wide enough for every tab of the palette; in a narrower main window
+    // the palette scrolls.
     tabs_->setUsesScrollButtons(false);
     const QMargins m = layout_->contentsMargins();
     resize(qMax(twips(9500), tabs_->sizeHint().width() + m.left() + m.right()), twips(7020));
+    tabs_->setUsesScrollButtons(true);
     finishLoad();
 }
 
@@ -119,12 +123,18 @@ void DilWindow::loadForm() {
     core::logged(s_.log, tag_ + QStringLiteral(" - LoadForm"), [&] {
         const Recordset& rs = *gridRS_;
         grid_ = forms::TemplateGrid{};
-        const QStringList fixed{QStringLiteral("EXTJCK_PKF"), QStringLiteral("EXTNUM"), QStringLiteral("EXTNAM")};
+        // The row's key and number as the record source names them (an
+        // extension's jack, or a portable station's number), and its name.
+        const QStringList fixed{rs.fieldName(0), rs.fieldName(1), rs.fieldName(0).left(3) + QStringLiteral("NAM")};
+        const bool portable = !fixed[0].startsWith(QLatin1String("EXT"), Qt::CaseInsensitive);
         const auto* captioned = static_cast<const i18n::CaptionedTableView*>(view_);
         for (int c = 0; c < 3; ++c) {
             grid_.cells.columns.append({fixed[c], QString(), 0});
             forms::ColumnLook look;
             look.heading = captioned->heading(c);
+            // The station's own heading in place of the jack's.
+            if (const int* par = portable && c == 0 ? s_.lookups.parIdCol.find(fixed[c]) : nullptr)
+                look.heading = s_.text(s_.fieldDefs.at(*par).caption);
             look.width = c == 2 ? 0 : 700;
             look.hidden = c == 2;  // the name column stays empty here
             look.dataEdit = 2;
@@ -148,7 +158,7 @@ void DilWindow::loadForm() {
         for (r.moveFirst(); !r.eof(); r.moveNext()) {
             const QString jack = r.value(0).toString();
             QString number;
-            if (const QString* n = s_.sysModel.maps.pnToExtnCol.find(plan.getENPRowValue(QStringLiteral("EXTNUM"), jack)))
+            if (const QString* n = s_.sysModel.maps.pnToExtnCol.find(plan.getENPRowValue(fixed[1], jack)))
                 number = *n;
             QStringList row{jack, number, QString()};
             QVariantList values{r.value(0), QVariant(), QVariant()};
@@ -167,6 +177,17 @@ void DilWindow::loadForm() {
         }
     });
     redrawGrid();
+}
+
+void DilWindow::showNumbersAnew() {
+    if (!gridRS_) return;
+    const sysmodel::NumberPlan plan(s_);
+    for (int r = 0; r < grid_.rowCount(); ++r) {
+        const QString* n = s_.sysModel.maps.pnToExtnCol.find(plan.getENPRowValue(QStringLiteral("EXTNUM"), grid_.text(r, 0)));
+        grid_.cells.rows[r][1] = n ? *n : QString();
+        grid_.loaded[r][1] = grid_.text(r, 1);
+    }
+    model_->redraw();
 }
 
 void DilWindow::chooseTab(int index) {

@@ -37,6 +37,10 @@ public:
     // The column of a line entry ("3D", "12N", "ALL"): -1 cancelled, -2 all lines.
     int getLineEntry(const QString& prompt, bool noAll);
 
+    // The number column shows every station's number as the maps give it now.
+    void showNumbersAnew() override;
+    void showNumbersUnderNewDigits() override { showNumbersAnew(); }
+
 protected:
     bool save(bool quiet) override;
     void ownButton(int index) override;

@@ -139,8 +139,8 @@ bool FeatureWindow::openGridRS(const QString& sql) {
 
 void FeatureWindow::loadGrid() {
     model_->reload();
-    const forms::LoadOutcome out = forms::loadFormTempA(s_, *gridRS_, grid_, tag_);
-    userChangeMade_ = out.userChangeMade;
+    forms::loadFormTempA(s_, *gridRS_, grid_, tag_);
+    userChangeMade_ = false;  // what the site holds is where the form starts
     redrawGrid();
 }
 
@@ -213,6 +213,10 @@ void FeatureWindow::setCurrentCell(int row, int column) { view_->setCurrentIndex
 
 void FeatureWindow::showNumbersAnew() {
     if (gridRS_ && forms::showNumbersAnew(s_, grid_)) model_->redraw();
+}
+
+void FeatureWindow::showNumbersUnderNewDigits() {
+    if (gridRS_ && forms::showNumbersUnderNewDigits(s_, grid_)) model_->redraw();
 }
 
 bool FeatureWindow::edit(int row, int column, const QString& text) {

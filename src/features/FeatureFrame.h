@@ -93,6 +93,7 @@ public:
     void setCurrentCell(int row, int column);
 
     void showNumbersAnew() override;
+    void showNumbersUnderNewDigits() override;
 
 protected:
     // The steps of the load a form runs from its own constructor, in order.

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QTableView>
 
@@ -15,12 +16,16 @@ namespace wxa::features {
 
 LcrWindow::LcrWindow(core::Session& s, const core::FormLoadContext& context, QWidget* parent)
     : FeatureWindow(s, context, QStringLiteral("frmLCR"), 0, parent) {
+    // The label above its eight boxes: side by side they would not fit a
+    // form of the main window's size.
     auto* band = new QWidget(this);
-    auto* row = new QHBoxLayout(band);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* lines = new QVBoxLayout(band);
+    lines->setContentsMargins(0, 0, 0, 0);
     label_ = new QLabel(band);
     label_->setObjectName(QStringLiteral("Label1"));
-    row->addWidget(label_);
+    lines->addWidget(label_);
+    auto* row = new QHBoxLayout;
+    lines->addLayout(row);
     for (int i = 0; i < LcrCarriers; ++i) {
         auto* box = new QCheckBox(band);
         box->setObjectName(QStringLiteral("Check1(%1)").arg(i));

@@ -84,6 +84,13 @@ bool GridModel::setData(const QModelIndex& index, const QVariant& value, int rol
     return true;
 }
 
+void showInList(QComboBox* box, const QString& text) {
+    // A value outside the list (as the site holds it) is offered too, so
+    // that the list opens on what the cell shows.
+    if (!text.isEmpty() && box->findText(text) < 0) box->insertItem(0, text);
+    box->setCurrentIndex(box->findText(text));
+}
+
 QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const ColumnLook& look = grid_.looks.at(index.column());
     if (look.style == 2) {
@@ -104,15 +111,16 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
     if (auto* box = qobject_cast<QComboBox*>(editor))
-        box->setCurrentText(index.data(Qt::EditRole).toString());
+        showInList(box, index.data(Qt::EditRole).toString());
     else
         QStyledItemDelegate::setEditorData(editor, index);
 }
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
-    if (auto* box = qobject_cast<QComboBox*>(editor))
-        model->setData(index, box->currentText(), Qt::EditRole);
-    else
+    if (auto* box = qobject_cast<QComboBox*>(editor)) {
+        // A list closed on the text the cell shows changes nothing.
+        if (box->currentText() != index.data(Qt::EditRole).toString()) model->setData(index, box->currentText(), Qt::EditRole);
+    } else
         QStyledItemDelegate::setModelData(editor, model, index);
 }
 

@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+class QComboBox;
+
 namespace wxa::forms {
 
 // The model a grid view shows a TemplateGrid through. Every edit goes to
@@ -61,6 +63,10 @@ private:
 // Each key typed into a line editor is judged as it is typed (KeyJudge:
 // the text it puts in, or nothing to swallow it); a toggle cell takes its
 // new letter at once. Enter stores the text and moves to the next cell.
+// Opens a list editor on a cell's text; a text outside the list is offered
+// as the list's first entry.
+void showInList(QComboBox* box, const QString& text);
+
 class GridDelegate final : public QStyledItemDelegate {
 public:
     using KeyJudge = std::function<std::optional<QString>(int row, int column, const QString& before, QChar key)>;

@@ -60,38 +60,21 @@ bool showNumbersUnderNewDigits(core::Session& s, TemplateGrid& grid) {
     return changed;
 }
 
-QStringList voiceMailJacks(const TemplateGrid& vm) {
-    QStringList jacks;
-    const int jack = vm.columnOf(QStringLiteral("VMPJCK"));
-    for (int r = 0; r < vm.rowCount(); ++r)
-        jacks << (jack >= 0 && vm.rowKeys.at(r).toInt() % 2 == 1 ? vm.stored.at(r).at(jack).toString() : QString());
-    return jacks;
-}
-
-bool showVoiceMailJacks(core::Session& s, TemplateGrid& ext, const TemplateGrid& vm, const QStringList& before) {
+bool showVoiceMailJacks(core::Session& s, TemplateGrid& ext, const QList<std::pair<QString, int>>& jackUses) {
     const int use = ext.columnOf(QStringLiteral("EXTXDP"));
-    const int jack = vm.columnOf(QStringLiteral("VMPJCK"));
-    if (use < 0 || jack < 0) return false;
+    if (use < 0) return false;
     const core::ValueList& list = s.valueLists.list(ext.looks.at(use).listItem);
     bool changed = false;
-    // The jack use of the first port of a jack: 1 wired to voice mail, 0 not.
-    const auto mark = [&](const QString& j, qint64 value) {
-        if (j.isEmpty()) return;
-        const QString key = QStringLiteral("%1-1").arg(leadingNumber(j), 2, 10, QLatin1Char('0'));
+    for (const auto& [jack, value] : jackUses) {
         const auto text = list.textOfValue(value);
-        for (int r = 0; r < ext.rowCount() && text; ++r)
-            if (ext.text(r, 0) == key) {
-                changed = changed || ext.text(r, use) != *text;
-                ext.cells.rows[r][use] = *text;
-                return;
-            }
-    };
-    for (int r = 0; r < vm.rowCount() && r < before.size(); ++r) {
-        if (vm.rowKeys.at(r).toInt() % 2 != 1) continue;
-        const QString& old = before.at(r);
-        const QString now = vm.text(r, jack);
-        if (now != old) mark(old, 0);
-        mark(now, 1);
+        for (int r = 0; r < ext.rowCount() && text; ++r) {
+            if (ext.text(r, 0) != jack) continue;
+            changed = changed || ext.text(r, use) != *text;
+            ext.cells.rows[r][use] = *text;
+            ext.loaded[r][use] = *text;
+            ext.stored[r][use] = value;
+            break;
+        }
     }
     return changed;
 }

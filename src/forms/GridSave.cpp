@@ -56,7 +56,8 @@ std::optional<QVariant> storedForm(core::Session& s, sysmodel::NumberPlan& plan,
         return v == QString(s.offLetter) ? 0 : 1;
     case 2: {
         if (auto value = s.valueLists.list(look.listItem).valueOfText(v)) return QVariant(*value);
-        if (exemptList(n)) return std::nullopt;
+        // A value outside the list shows as it is stored; while it is shown so it stays so.
+        if (exemptList(n) || v == g.loaded.at(row).value(c)) return std::nullopt;
         s.prompts.message(
             core::Msg(s.lang).warning().text(2598).plain(core::getColName(s, n) + QStringLiteral(" - ") + v).title(2599).build());
         throw SaveStop{row, c};
@@ -218,6 +219,31 @@ void mirrorIsdnPorts(core::Session& s, sysmodel::NumberPlan& plan, Database& db,
     }
 }
 
+// The jack use a save of the voice-mail ports gives the extensions: 0 on
+// the first port of every jack a pair left, 1 on every jack a pair uses now
+// (a pair's jack is set on its first port, the odd port number).
+QList<std::pair<QString, int>> voiceMailJackUses(const TemplateGrid& g) {
+    const int jack = g.columnOf(QStringLiteral("VMPJCK"));
+    if (jack < 0) return {};
+    const auto jackText = [](const QString& j) { return QStringLiteral("%1-1").arg(leadingNumber(j), 2, 10, QLatin1Char('0')); };
+    QSet<QString> left, taken;
+    for (int r = 0; r < g.rowCount(); ++r) {
+        if (g.rowKeys.at(r).toInt() % 2 != 1) continue;
+        const QString before = g.stored.at(r).at(jack).toString().trimmed(), now = g.text(r, jack).trimmed();
+        if (before == now) continue;
+        if (!before.isEmpty()) left.insert(jackText(before));
+        if (!now.isEmpty()) taken.insert(jackText(now));
+    }
+    for (int r = 0; r < g.rowCount(); ++r)  // a jack another pair keeps stays wired
+        if (g.rowKeys.at(r).toInt() % 2 == 1 && !g.text(r, jack).trimmed().isEmpty())
+            left.remove(jackText(g.text(r, jack).trimmed()));
+    QList<std::pair<QString, int>> uses;
+    for (const QString& j : left) uses.append({j, 0});
+    for (const QString& j : taken) uses.append({j, 1});
+    std::sort(uses.begin(), uses.end());
+    return uses;
+}
+
 }  // namespace
 
 bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table, const QString& tag) {
@@ -226,6 +252,7 @@ bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table
     const QString keyField = grid.cells.columns.value(0).name;
     QSet<int> changedColumns;
     QList<std::tuple<int, int, QVariant>> written;  // row, column, stored value
+    QList<std::pair<QString, int>> jackUses;
     if (!checkValidRowEntry(s, grid, tag)) return false;
     db.transaction();
     try {
@@ -258,6 +285,9 @@ bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table
                     params);
         }
         if (!changedColumns.isEmpty() && mirrorsIsdnPorts(table, tag)) mirrorIsdnPorts(s, plan, db, table);
+        jackUses = voiceMailJackUses(grid);
+        for (const auto& [jack, use] : jackUses)
+            db.exec(QStringLiteral("UPDATE Extensions SET EXTXDP = ? WHERE EXTJCK_PKF = ?"), {use, jack});
         db.commit();
     } catch (const SaveStop& stop) {
         db.rollback();
@@ -271,6 +301,7 @@ bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table
         throw e;
     }
     grid.newLeadingDigits = false;
+    grid.jackUses = jackUses;
     for (int c : changedColumns) {
         plan.initialisePhysical(grid.cells.columns.at(c).name, false);
         plan.initialiseJacks(grid.cells.columns.at(c).name, false);

@@ -209,12 +209,32 @@ void TemplateAWindow::showNumbersUnderNewDigits() {
     if (forms::showNumbersUnderNewDigits(s_, grid_)) model_->redraw();
 }
 
+void TemplateAWindow::showColumnAsStored(const QString& table, const QString& field) {
+    const int c = grid_.columnOf(field);
+    if (!rs_ || c < 0 || rs_->table().compare(table, Qt::CaseInsensitive) != 0) return;
+    core::handled(s_.log, tag_ + QStringLiteral(" - LoadFormTempA"), [&] {
+        rs_->requery();
+        TemplateGrid fresh;
+        loadFormTempA(s_, *rs_, fresh, tag_);
+        QHash<QString, int> rowOfKey;
+        for (int r = 0; r < fresh.rowCount(); ++r) rowOfKey.insert(fresh.rowKeys.at(r).toString(), r);
+        for (int r = 0; r < grid_.rowCount(); ++r) {
+            const int f = rowOfKey.value(grid_.rowKeys.at(r).toString(), -1);
+            if (f < 0) continue;
+            grid_.cells.rows[r][c] = fresh.text(f, c);
+            grid_.loaded[r][c] = fresh.text(f, c);
+            grid_.stored[r][c] = fresh.stored.at(f).at(c);
+        }
+    });
+    model_->redraw();
+}
+
 void TemplateAWindow::reload() {
     if (!rs_) return;  // no site, or a load that stopped
     model_->reload();  // the view lets go of the old grid before it is rebuilt
     const LoadOutcome out = loadFormTempA(s_, *rs_, grid_, tag_);
     extnDataExist_ = out.extnDataExist;
-    userChangeMade_ = out.userChangeMade;
+    userChangeMade_ = false;  // what the site holds is where the form starts
     model_->reload();
     fitColumns();
     buttons_[Apply]->setEnabled(userChangeMade_);
@@ -261,6 +281,14 @@ void TemplateAWindow::showNumbersInOthers() {
         if (f != this) f->showNumbersAnew();
 }
 
+bool TemplateAWindow::writeJackUses() {
+    if (!jackUsesToSend_ || !s_.onLine || !s_.interactiveMode) return true;
+    Recordset uses(*s_.siteDB, QStringLiteral("SELECT EXTJCK_PKF, EXTXDP FROM Extensions ORDER BY EXTJCK_PKF"));
+    if (!writeFormOrWarn(s_, uses, true)) return false;
+    jackUsesToSend_ = false;
+    return true;
+}
+
 // True when the rows are in the working copy and, on line in Interactive
 // mode, in the PBX. A write to the PBX that did not complete leaves the form
 // with its changes unsaved: OK keeps it open, the next OK or Apply sends the
@@ -269,8 +297,6 @@ bool TemplateAWindow::save(bool silent) {
     bool saved = false;
     if (!rs_) return false;
     core::handled(s_.log, tag_ + QStringLiteral(" - cmdButtons_Click"), [&] {
-        const bool voiceMail = tag_.contains(QLatin1String("VMPorts"));
-        const QStringList jacksBefore = voiceMail ? voiceMailJacks(grid_) : QStringList();
         if (!saveTemplateRows(s_, grid_, rs_->table(), tag_)) {
             model_->reload();
             view_->setCurrentIndex(model_->index(grid_.cells.currentRow, grid_.cells.currentColumn));
@@ -281,23 +307,19 @@ bool TemplateAWindow::save(bool silent) {
         if (grid_.newLeadingDigits) {
             for (core::NumberShowingForm* f : s_.openForms.all()) {
                 if (f == this) continue;
-                if (auto* other = dynamic_cast<TemplateAWindow*>(f))
-                    other->showNumbersUnderNewDigits();
-                else
-                    f->showNumbersAnew();
+                f->showNumbersUnderNewDigits();
             }
             adoptLeadingDigits(s_, grid_);
         } else {
             showNumbersInOthers();
         }
         // The extension grid shows which jacks the voice-mail ports use now.
-        if (voiceMail)
-            for (core::NumberShowingForm* f : s_.openForms.all())
-                if (auto* other = dynamic_cast<TemplateAWindow*>(f);
-                    other && other != this && other->tag_ == QLatin1String("Extn1Primary") &&
-                    showVoiceMailJacks(s_, other->grid_, grid_, jacksBefore))
-                    other->model_->redraw();
-        if (!writeFormOrWarn(s_, *rs_, silent)) {
+        for (core::NumberShowingForm* f : s_.openForms.all())
+            if (auto* other = dynamic_cast<TemplateAWindow*>(f);
+                other && other != this && showVoiceMailJacks(s_, other->grid_, grid_.jackUses))
+                other->model_->redraw();
+        jackUsesToSend_ = jackUsesToSend_ || !grid_.jackUses.isEmpty();
+        if (!writeFormOrWarn(s_, *rs_, silent) || !writeJackUses()) {
             userChangeMade_ = true;  // also after an Apply without edits: the PBX differs from the form
             buttons_[Apply]->setEnabled(true);
             return;

@@ -74,7 +74,8 @@ public:
     bool readAgain();
     // After another form saved new leading digits: every number cell shows
     // its number with them, the ones typed since the load included.
-    void showNumbersUnderNewDigits();
+    void showNumbersUnderNewDigits() override;
+    void showColumnAsStored(const QString& table, const QString& field) override;
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -97,6 +98,11 @@ private:
     // Enter: the next visible cell of the row, or the first of the next row.
     void moveToNextCell();
     bool save(bool silent);
+    // After a save of the voice-mail ports that changed the jack uses of
+    // extensions: on line in Interactive mode they go to the PBX too. False
+    // when that write did not complete (the next save sends them again).
+    bool writeJackUses();
+    bool jackUsesToSend_ = false;
     // The other open forms show their number cells anew from the maps.
     void showNumbersInOthers();
 

@@ -138,11 +138,13 @@ public:
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         const QString t = index.data(Qt::EditRole).toString();
-        if (auto* box = qobject_cast<QComboBox*>(editor)) box->setCurrentIndex(box->findText(t));
+        if (auto* box = qobject_cast<QComboBox*>(editor)) showInList(box, t);
         else if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(t);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        if (auto* box = qobject_cast<QComboBox*>(editor)) model->setData(index, box->currentText());
+        if (auto* box = qobject_cast<QComboBox*>(editor)) {
+            if (box->currentText() != index.data(Qt::EditRole).toString()) model->setData(index, box->currentText());
+        }
         else if (auto* line = qobject_cast<QLineEdit*>(editor)) model->setData(index, line->text());
     }
 
@@ -340,7 +342,6 @@ void TemplateBWindow::reload() {
     core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
         const RecordLoadOutcome out = loadFormTempB(s_, *rs_, grid_, tag_);
         extnDataExist_ = out.extnDataExist;
-        if (out.userChangeMade) userChangeMade_ = true;
     });
     model_->reload();
     buttons_[Apply]->setEnabled(userChangeMade_);
@@ -355,7 +356,37 @@ void TemplateBWindow::moveToNextRow() {
 
 void TemplateBWindow::showNumbersAnew() {
     if (!rs_ || !extnDataExist_) return;
+    // A number row the user has not edited shows its stored number as the
+    // numbering maps give it now; an edited one keeps what was typed.
+    core::handled(s_.log, tag_ + QStringLiteral(" - LoadForm"), [&] {
+        if (rs_->recordCount() == 0) return;
+        rs_->moveFirst();
+        sysmodel::NumberPlan plan(s_);
+        for (int r = 0; r < grid_.rowCount(); ++r) {
+            const int keyType = grid_.looks.at(r).keyType;
+            if ((keyType != 11 && keyType != 12) || grid_.looks.at(r).style == 2 || grid_.text(r) != grid_.loaded.value(r))
+                continue;
+            const QString v = rs_->value(grid_.ordinals.at(r)).toString();
+            const QString shown = v.isEmpty() ? QString()
+                                  : keyType == 11 ? s_.sysModel.maps.flexRawToExtn(v)
+                                                  : plan.getExistingExtnNum(v);
+            grid_.cells.rows[r].value = shown;
+            grid_.loaded[r] = shown;
+        }
+    });
+    model_->redraw();
+}
+
+void TemplateBWindow::showNumbersUnderNewDigits() {
+    if (!rs_ || !extnDataExist_) return;
+    const QStringList before = [&] {
+        QStringList t;
+        for (int r = 0; r < grid_.rowCount(); ++r) t << grid_.text(r);
+        return t;
+    }();
     cells::updateGridDisplayRows(s_, grid_.cells);
+    for (int r = 0; r < grid_.rowCount(); ++r)  // a row the user has not edited is as loaded
+        if (grid_.loaded.value(r) == before.at(r)) grid_.loaded[r] = grid_.text(r);
     model_->redraw();
 }
 

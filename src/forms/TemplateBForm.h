@@ -58,6 +58,7 @@ public:
     void reload();
     // After another form's save: the number rows shown anew.
     void showNumbersAnew() override;
+    void showNumbersUnderNewDigits() override;
     // The view shows the grid's texts anew (after another form changed them).
     void redraw();
     // Enter in a value: the value of the next row becomes current.

@@ -50,22 +50,14 @@ QString decimalText(double v, int decimals, const QString& sep) {
     return t.replace(QLatin1Char('.'), sep);
 }
 
-// The text of a list field's stored value, or its default entry when the
-// value is not in the list (which then counts as a change to save).
-QString shownListValue(core::Session& s, const RecordRowLook& look, const QString& field, const QString& v,
-                       RecordLoadOutcome& out) {
-    const core::ValueList& list = s.valueLists.list(look.listItem);
+// The text of a list field's stored value; a value outside the list (as a
+// PBX or an older site may hold) is shown as it is and stays as it is.
+QString shownListValue(core::Session& s, const RecordRowLook& look, const QString& v) {
     bool ok = false;
     const qint64 value = v.toLongLong(&ok);
     if (ok)
-        if (auto text = list.textOfValue(value)) return *text;
-    const QVariant def = s.metaDB->scalar(
-        QStringLiteral("SELECT DefaultValue FROM FieldDef WHERE %1 AND FieldAbbreviation = ?").arg(core::identityFilter(s.site)),
-        {field});
-    if (!def.isValid()) return v;
-    out.userChangeMade = true;
-    const QString pos = def.toString();
-    return list.textByPos.contains(pos) ? list.textByPos.item(pos) : v;
+        if (auto text = s.valueLists.list(look.listItem).textOfValue(value)) return *text;
+    return v;
 }
 
 // Whether the TEI mode a grid shows is automatic (stored 1): the fixed TEI is
@@ -123,7 +115,7 @@ RecordLoadOutcome loadFormTempB(core::Session& s, Recordset& rs, RecordFormGrid&
                         continue;
                     look.listTexts << list.textByPos.item(p);
                 }
-                v = shownListValue(s, look, name, v, out);
+                v = shownListValue(s, look, v);
             } else {
                 switch (d.keyType) {
                 case 11:
@@ -240,6 +232,7 @@ std::optional<PendingRecord> pendingRecord(core::Session& s, Recordset& rs, cons
         QVariant value;
         if (look.style == 2) {
             const auto v = s.valueLists.list(look.listItem).valueOfText(t);
+            if (!v && t == g.loaded.value(r)) continue;  // a value outside the list, as loaded: kept as stored
             if (!v || (name == PriConfigField && !validPriConfig(*v))) {
                 s.prompts.message(core::Msg(s.lang).warning().text(2598)
                                       .plain(core::getColName(s, name) + QStringLiteral(" - ") + t)

@@ -54,7 +54,6 @@ public:
 
 struct RecordLoadOutcome {
     bool extnDataExist = false;   // a row shows a number of the numbering plan
-    bool userChangeMade = false;  // a stored list value had to be replaced by its default
 };
 
 // LoadForm of the one-record form: builds the grid from the current record

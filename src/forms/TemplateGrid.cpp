@@ -105,24 +105,16 @@ private:
         return record.at(c).toString();
     }
 
-    QString listText(const ColumnLook& look, const QString& n, const QString& v) {
+    // A value outside its list (as a PBX or an older site may hold) is shown
+    // as it is and stays as it is: the grid never shows a value the site
+    // does not hold.
+    QString listText(const ColumnLook& look, const QString& v) {
         const core::ValueList& list = s_.valueLists.list(look.listItem);
         bool ok = false;
         const qint64 value = v.toLongLong(&ok);
         if (ok)
             if (auto text = list.textOfValue(value)) return *text;
-        // What the PBX holds is where a form read from it starts: a value
-        // outside the list is shown as it is and stays as it is.
-        if (s_.onLine && s_.interactiveMode) return v;
-        const QVariant def = s_.metaDB->scalar(
-            QStringLiteral("SELECT DefaultValue FROM FieldDef WHERE %1 AND FieldAbbreviation = ?")
-                .arg(core::identityFilter(s_.site)),
-            {n});
-        if (!def.isValid()) return v;
-        const QString pos = def.toString();
-        const QString shown = list.textByPos.contains(pos) ? list.textByPos.item(pos) : v;
-        if (s_.fieldDefs.at(look.parId).locked != 2) outcome.userChangeMade = true;
-        return shown;
+        return v;
     }
 
     QString stageA(const ColumnLook& look, const QString& n, const QVariant& stored, const QVariantList& record,
@@ -131,12 +123,12 @@ private:
         switch (look.style) {
         case 2:
             if (n.contains(QLatin1String("FWDT")) || n.contains(QLatin1String("FWDC")))
-                return companion(record, n.left(3) + QLatin1String("FWDS")) == QLatin1String("2") ? listText(look, n, v)
+                return companion(record, n.left(3) + QLatin1String("FWDS")) == QLatin1String("2") ? listText(look, v)
                                                                                                : QString();
             if (n.contains(QLatin1String("FWDB")))
-                return companion(record, n.left(3) + QLatin1String("FWDS")) == QLatin1String("1") ? listText(look, n, v)
+                return companion(record, n.left(3) + QLatin1String("FWDS")) == QLatin1String("1") ? listText(look, v)
                                                                                                : QString();
-            return listText(look, n, v);
+            return listText(look, v);
         case 3:
             return v.toDouble() == 0 ? QString(s_.offLetter) : QString(s_.onLetter);
         case 1:
@@ -193,9 +185,6 @@ private:
             if (p % 2 == 1) {  // the second port of a jack shares these with the first
                 v.clear();
                 g_.blankedCells.insert(TemplateGrid::cellKey(g_.rowCount(), c));
-            } else if (n == QLatin1String("EXTXDP") && !vmPortOnJack(s_, record.at(0).toString()).isEmpty()) {
-                // A jack wired to voice mail is used by it, whatever its record says.
-                if (auto used = s_.valueLists.list(look.listItem).textOfValue(1)) v = *used;
             }
         } else if (n.left(3) == QLatin1String("ISD")) {
             if (s_.site.system < 2) return true;

@@ -53,6 +53,7 @@ public:
     QList<QStringList> loaded;   // each row's texts as loaded
     int highlightedRow = -1;     // the copied row, shown green
     bool newLeadingDigits = false;  // the last save changed leading digits of the flexible numbering
+    QList<std::pair<QString, int>> jackUses;  // the jack uses (first port, value) the last save stored
 
     int rowCount() const { return static_cast<int>(cells.rows.size()); }
     int columnCount() const { return static_cast<int>(cells.columns.size()); }
@@ -70,7 +71,6 @@ public:
 // What building a grid found out besides the cells.
 struct LoadOutcome {
     bool extnDataExist = false;   // the grid shows numbers of the numbering plan
-    bool userChangeMade = false;  // a stored list value had to be replaced by its default
 };
 
 // LoadFormTempA: builds the grid of a many-row form from its recordset and
@@ -94,15 +94,10 @@ bool showNumbersAnew(core::Session& s, TemplateGrid& grid);
 // Answers whether a cell changed.
 bool showNumbersUnderNewDigits(core::Session& s, TemplateGrid& grid);
 
-// The jack of each voice-mail port pair before a save of the voice-mail
-// ports: one text per row, "" on the second port of a pair.
-QStringList voiceMailJacks(const TemplateGrid& vm);
-
-// After a save of the voice-mail ports: the extension grid's jack use shows
-// which jacks are wired to voice mail now (the text of 1) and which are no
-// longer (the text of 0). The records are not touched; a later save of the
-// extension grid writes the new jack uses. Answers whether a cell changed.
-bool showVoiceMailJacks(core::Session& s, TemplateGrid& ext, const TemplateGrid& vm, const QStringList& before);
+// After a save of the voice-mail ports, which stored the jack use of every
+// jack a pair left (0) or took (1): the extension grid shows them as stored
+// (they count as loaded). Answers whether a cell changed.
+bool showVoiceMailJacks(core::Session& s, TemplateGrid& ext, const QList<std::pair<QString, int>>& jackUses);
 
 // Whether two open forms show the same kind of data of the two ISDN
 // extension cards (their tags differ only in the card's name), whose shared
@@ -190,6 +185,9 @@ std::optional<QString> typedKey(core::Session& s, const TemplateGrid& grid, int 
 // (the ports the numbering plan puts on the same slot) into the other card's
 // table; the settings of a card's own port (MSN, port type, line settings)
 // stay.
+// A save of the voice-mail ports stores, in the same transaction, the jack
+// use of the extensions on the jacks a pair left (0) and took (1), whatever
+// forms are open (jackUses names them).
 bool saveTemplateRows(core::Session& s, TemplateGrid& grid, const QString& table, const QString& tag);
 
 // WriteFormDataToKELB: the commit of a form whose rows are saved in the

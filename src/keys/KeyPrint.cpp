@@ -13,9 +13,12 @@
 #include "platform/Error.h"
 
 #include <QFontMetricsF>
+#include <QGroupBox>
 #include <QPainter>
 #include <QPen>
 #include <QRegularExpression>
+#include <QTableView>
+#include <QTableWidget>
 #include <algorithm>
 
 namespace wxa::keys {
@@ -144,8 +147,10 @@ KeyPrintout layoutStationKeys(core::Session& s, const FlexButtons& catalogue, co
         out.text(page, 0, top + StationTitleY, s.text(2359) + stationName(s, row, portable), 8, true);
         for (int n = 1; n <= keyCount; ++n) {
             const QString label = shortenKeyLabel(s.lang, getLabelText(s, catalogue, row.keys.value(n - 1), false).text);
+            // An empty key shows its number alone.
+            const QString number = QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
             out.text(page, KeyColumnWidth * ((n - 1) % 6), top + KeyLineY.at(size_t((n - 1) / 6)),
-                     QStringLiteral("%1 - %2").arg(n, 2, 10, QLatin1Char('0')).arg(label), 8, false, KeyColumnWidth - Gap);
+                     label.isEmpty() ? number : number + QStringLiteral(" - ") + label, 8, false, KeyColumnWidth - Gap);
         }
     }
     return p;
@@ -164,8 +169,11 @@ KeyPrintout layoutConsoleKeys(core::Session& s, const FlexButtons& catalogue, co
         const qsizetype cr = label.indexOf(QLatin1Char('\r'));
         const double x = ConsoleColumnWidth * layout.buttonCol(k) + ConsoleTextX;
         const double y = ConsoleTop + ConsoleRowHeight * layout.buttonRow(k) + ConsoleTextY;
-        // The function's name in the upper band of the key's row, its parameter in the lower one.
-        out.text(0, x, y, QStringLiteral(" %1-").arg(k) + label.left(cr), 7, false, room);
+        // The key's number and the function's name on the first line, its
+        // parameter under them, both inside the key's row; an empty key
+        // shows its number alone.
+        const QString number = QStringLiteral(" %1").arg(k);
+        out.text(0, x, y, label.isEmpty() ? number : number + QLatin1Char('-') + label.left(cr), 7, false, room);
         if (cr >= 0) out.text(0, x, y + ConsoleBand, label.mid(cr + 1), 7, false, room);
     }
     if (frame) {
@@ -173,9 +181,10 @@ KeyPrintout layoutConsoleKeys(core::Session& s, const FlexButtons& catalogue, co
         const double bottom = ConsoleTop + layout.rows * ConsoleRowHeight;
         p.lines.append({0, QLineF(0, ConsoleTop, 0, bottom)});
         p.lines.append({0, QLineF(right, ConsoleTop, right, bottom)});
-        // Every key row is two bands, its name and its parameter: the frame holds the whole of the bottom row too.
-        for (int i = 0; i <= 2 * layout.rows; ++i)
-            p.lines.append({0, QLineF(0, ConsoleTop + ConsoleBand * i, right, ConsoleTop + ConsoleBand * i)});
+        // A rule above each key row and below the last: never between a
+        // key's name and its parameter.
+        for (int i = 0; i <= layout.rows; ++i)
+            p.lines.append({0, QLineF(0, ConsoleTop + ConsoleRowHeight * i, right, ConsoleTop + ConsoleRowHeight * i)});
     }
     out.text(0, 0, captionY, caption, 10, true);
     return p;
@@ -294,8 +303,34 @@ void printConsoleKeys(core::Session& s, const FlexButtons& catalogue, DSSConsBut
         BusyPointer busy(s.prompts);
         WindowHold hold(window, nullptr);
         const ConsoleKeyEditor& editor = window.editor();
-        printKeyPrintout(s, layoutConsoleKeys(s, catalogue, window.windowTitle(), editor.keyValues, editor.layout, frame));
+        printKeyPrintout(s, layoutConsoleKeys(s, catalogue, consoleCaption(s, window.windowTitle(), editor), editor.keyValues,
+                                              editor.layout, frame));
     });
+}
+
+QString consoleCaption(const core::Session& s, const QString& caption, const ConsoleKeyEditor& editor) {
+    if (editor.heldRow < 0 || editor.heldRow >= editor.rows.size()) return caption;
+    const ConsoleRow& row = editor.rows.at(editor.heldRow);
+    QString name = caption + QStringLiteral(" - ") + s.text(2440) + QStringLiteral("%1").arg(row.number, 2, 10, QLatin1Char('0'));
+    if (!row.jack.isEmpty()) name += QStringLiteral(", ") + s.text(408) + row.jack;
+    return name;
+}
+
+QString pfCaption(const QString& caption, const QString& row) {
+    return row.trimmed().isEmpty() ? caption : caption + QStringLiteral(" - ") + row.trimmed();
+}
+
+forms::GridSnapshot pfKeysToPrint(const QTableView& keys, const QTableWidget* names) {
+    forms::GridSnapshot grid = forms::snapshotOf(*keys.model(), {0, 1});
+    // The speed-dial names stand beside the keys they are level with.
+    if (!names || names->isHidden() || names->rowCount() == 0) return grid;
+    const QTableWidgetItem* heading = names->horizontalHeaderItem(0);
+    grid.headings << (heading ? heading->text() : QString());
+    for (int r = 0; r < grid.rows.size(); ++r) {
+        const QTableWidgetItem* name = r < names->rowCount() ? names->item(r, 0) : nullptr;
+        grid.rows[r] << (name ? name->text() : QString());
+    }
+    return grid;
 }
 
 void printPFKeys(core::Session& s, PFButtonsWindow& window) {
@@ -303,8 +338,8 @@ void printPFKeys(core::Session& s, PFButtonsWindow& window) {
         if (s.prompts.message(core::Msg(s.lang).question().text(2489).title(2490).build()) != Answer::Yes) return;
         BusyPointer busy(s.prompts);
         WindowHold hold(window, nullptr);
-        const QString title = window.windowTitle();
-        const forms::GridSnapshot keys = forms::snapshotOf(*window.keyTable()->model(), {0, 1});
+        const QString title = pfCaption(window.windowTitle(), window.keyFrame()->title());
+        const forms::GridSnapshot keys = pfKeysToPrint(*window.keyTable(), window.nameGrid());
         forms::PrintOutput output(s);
         if (!output.choose(title, s.text(2510) + title, fileNameOf(title))) return;
         forms::printGrid(output.printer(), keys, title, PFPrintPointSize, false);

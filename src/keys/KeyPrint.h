@@ -1,6 +1,8 @@
 #pragma once
 
+#include "ConsoleKeys.h"
 #include "StationKeys.h"
+#include "forms/GridPrint.h"
 
 #include <QLineF>
 #include <QList>
@@ -12,6 +14,8 @@
 #include <functional>
 
 class QPainter;
+class QTableView;
+class QTableWidget;
 class QRectF;
 class QWidget;
 
@@ -126,6 +130,16 @@ void printStationKeys(core::Session& s, const FlexButtons& catalogue, ButtonsWin
 // ActiveFormPrint of the DSS console key form: asks about the frame
 // (question 2443) and prints the console shown, its pending changes included.
 void printConsoleKeys(core::Session& s, const FlexButtons& catalogue, DSSConsButtonsWindow& window);
+
+// The caption under the console printout: the form's caption and the
+// console shown (text 2440 and its number, text 408 and its jack).
+QString consoleCaption(const core::Session& s, const QString& caption, const ConsoleKeyEditor& editor);
+// The title of the PF key printout: the form's caption and the row's own
+// caption (the station, console or portable station whose keys they are).
+QString pfCaption(const QString& caption, const QString& row);
+// The PF keys to print: label and value of each key and, where the row
+// shows them, the speed-dial name level with each key.
+forms::GridSnapshot pfKeysToPrint(const QTableView& keys, const QTableWidget* names);
 
 // ActiveFormPrint of the PF key form: asks whether to print (question
 // 2489) and prints the keys of the row shown, label and value, as a grid

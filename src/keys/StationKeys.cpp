@@ -83,7 +83,9 @@ void StationKeyEditor::layoutKeys() {
 void StationKeyEditor::storeKeyData() {
     if (heldRow < 0 || heldRow >= rows.size()) return;
     StationRow& r = rows[heldRow];
-    if (!psButton) r.type = getTelTypeCode(s, typeName);
+    // The type shown for the stored code (a code the table does not know
+    // shows as unknown) keeps the stored code; a type chosen stores its own.
+    if (!psButton && typeName != getTelTypeName(s, r.type)) r.type = getTelTypeCode(s, typeName);
     for (int n = 1; n <= keyCount(); ++n) {
         if (r.keys.size() < n) r.keys.append(QString());
         r.keys[n - 1] = key(n);

@@ -48,9 +48,16 @@ bool Connection::connectToKELB(const QString& password, const QString& dialNumbe
 }
 
 void Connection::showFailure(int result) {
+    const auto r = static_cast<LoginResult>(result);
     core::Msg m(s_.lang);
     m.warning().title(text::ConnectionTitle);
-    switch (static_cast<LoginResult>(result)) {
+    // A port whose device is gone or refused: the device and the system's
+    // own words for it.
+    if (!link_.portFailure.isEmpty() && (r == LoginResult::LoginPortInUse || r == LoginResult::LoginBadPort)) {
+        s_.prompts.message(m.text(text::PortDeviceFailed).cr().cr().plain(link_.portFailure).build());
+        return;
+    }
+    switch (r) {
     case LoginResult::LoginPortInUse: m.text(text::PortInUse); break;
     case LoginResult::LoginBadSettings: m.text(text::BadSettings); break;
     case LoginResult::LoginAnotherSession: m.text(text::AnotherSession); break;

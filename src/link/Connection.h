@@ -24,6 +24,7 @@ inline constexpr int BadSettings = 2639;
 inline constexpr int AnotherSession = 2640;
 inline constexpr int BadPassword = 2641;
 inline constexpr int BadPort = 2642;
+inline constexpr int PortDeviceFailed = 3998;  // the device of the port cannot be opened
 inline constexpr int NoAnswer = 2643;          // 2644, 2645, 2646 follow
 inline constexpr int ModemFailed = 2647;       // the modem's reason, then 2648
 inline constexpr int ModemFailedHint = 2648;

@@ -70,6 +70,9 @@ public:
     bool psCommandActive = false;  // a register or terminate command is running
     QString lineEnd = QStringLiteral("\r\n");
     QString connectStatus;
+    // Why the port of the last log-in could not be opened: its device and
+    // the system's words; empty when it opened or was never tried.
+    QString portFailure;
     QString systemToken;  // "", "417", "593", "7741M", "7741S", "7741MS"
     bool pbxIdentified = false;  // system detection knew the PBX's version and country
     // What this PBX's replies carry beyond the common layout, learnt from

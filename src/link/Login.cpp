@@ -43,6 +43,9 @@ void Link::resetLine() {
 
 LoginResult Link::openAndLogIn(const QString& password, const QString& dialNumber) {
     core::Session& s = session_;
+    // The port and its device as the settings file has them now.
+    s.settings.reload();
+    portFailure.clear();
     connectStatus = s.text(text::PleaseWait) + QStringLiteral("....");
     lineEnd = s.settings.get(Communication, QStringLiteral("CRAndLF"), QStringLiteral("1")) == QLatin1String("0")
                   ? QStringLiteral("\r")
@@ -63,7 +66,9 @@ LoginResult Link::openAndLogIn(const QString& password, const QString& dialNumbe
         if (transport_.isOpen()) return LoginResult::LoginPortInUse;
         portNumber_ = port;
         portSettings_ = *settings;
-        switch (reopen()) {
+        const PortStatus opened = reopen();
+        if (opened == PortStatus::InUse || opened == PortStatus::BadPort) portFailure = transport_.openFailure();
+        switch (opened) {
         case PortStatus::Opened:
             break;
         case PortStatus::InUse:

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <utility>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -44,12 +46,17 @@ QString SerialTransport::devicePath(const Settings& settings, int portNumber) {
 
 PortStatus SerialTransport::open(int portNumber, const PortSettings& s) {
     const QString path = devicePath(settings_, portNumber);
-    if (!QFileInfo::exists(path)) return PortStatus::BadPort;
+    openFailure_.clear();
+    if (!QFileInfo::exists(path)) {
+        openFailure_ = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT));
+        return PortStatus::BadPort;
+    }
     if (port_->isOpen()) return PortStatus::InUse;
     port_ = std::make_unique<QSerialPort>();
     port_->setPortName(path);
     if (!port_->open(QIODevice::ReadWrite)) {
         const QSerialPort::SerialPortError e = port_->error();
+        openFailure_ = path + QStringLiteral(": ") + port_->errorString();
         port_->clearError();
         if (e == QSerialPort::DeviceNotFoundError) return PortStatus::BadPort;
         if (e == QSerialPort::PermissionError || e == QSerialPort::OpenError) return PortStatus::InUse;

@@ -31,6 +31,7 @@ public:
     PortStatus open(int portNumber, const PortSettings& settings) override;
     void close() override;
     bool isOpen() const override;
+    QString openFailure() const override { return openFailure_; }
     void setSoftwareFlowControl(bool on) override;
     bool setModemLines(bool rts, bool dtr) override;
     std::optional<bool> dsr() const override;
@@ -47,6 +48,7 @@ private:
     // sets up the port the same way, whatever the one before left behind.
     std::unique_ptr<QSerialPort> port_ = std::make_unique<QSerialPort>();
     QEventLoop* waiting_ = nullptr;  // the loop of the wait that runs now
+    QString openFailure_;
 };
 
 }  // namespace wxa::link

@@ -41,6 +41,10 @@ public:
     virtual PortStatus open(int portNumber, const PortSettings& settings) = 0;
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // What the last open that failed met: the device the port number names
+    // and the system's own words for the failure; empty where the transport
+    // has none to tell.
+    virtual QString openFailure() const { return {}; }
 
     // XON/XOFF handshaking: on in the text phase, off in the binary phase,
     // where 0x11 and 0x13 are frame bytes.

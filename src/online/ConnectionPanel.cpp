@@ -2,6 +2,7 @@
 
 #include "core/LangTable.h"
 #include "link/ModemInterfaces.h"
+#include "link/SerialTransport.h"
 #include "platform/Settings.h"
 #include "platform/Text.h"
 
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QSerialPortInfo>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -108,6 +111,14 @@ ConnectionPanel::ConnectionPanel(Settings& settings, QWidget* parent)
     auto* linkLayout = new QFormLayout;
     linkLayout->addRow(label1(0, this), password_);
     linkLayout->addRow(label1(1, this), comPort_);
+    // The device behind the port number: one of the machine's serial ports,
+    // or any path typed in (a USB adapter, a pseudo-terminal).
+    portDevice_ = list(QStringLiteral("ComboPortDevice"), {}, this);
+    portDevice_->setEditable(true);
+    portDevice_->setInsertPolicy(QComboBox::NoInsert);
+    portDevice_->setMinimumContentsLength(14);
+    portDevice_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    linkLayout->addRow(label1(12, this), portDevice_);
     linkLayout->addRow(label1(9, this), lineEnd_);
 
     QGroupBox* connection = frame("Frameconnection", this);
@@ -155,7 +166,10 @@ ConnectionPanel::ConnectionPanel(Settings& settings, QWidget* parent)
 
     connect(comPort_, &QComboBox::activated, this, [this](int index) {
         settings_.save(Communication, QStringLiteral("ComPort"), QString::number(index + 1));
+        showPortDevice();
     });
+    connect(portDevice_, &QComboBox::activated, this, &ConnectionPanel::savePortDevice);
+    connect(portDevice_->lineEdit(), &QLineEdit::editingFinished, this, &ConnectionPanel::savePortDevice);
     connect(lineEnd_, &QComboBox::activated, this, [this] { saveIndex("CRAndLF", lineEnd_); });
     connect(modemMode_, &QComboBox::activated, this, [this] { saveIndex("ModemManualConnect", modemMode_); });
     connect(dialMode_, &QComboBox::activated, this, [this] { saveIndex("ModemDialMode", dialMode_); });
@@ -204,6 +218,7 @@ void ConnectionPanel::open(bool onLine, bool modemLink) {
     show();
     const qint64 port = text::wholeVal(settings_.get(Communication, QStringLiteral("ComPort"), QStringLiteral("1")));
     comPort_->setCurrentIndex(port >= 1 && port <= comPort_->count() ? static_cast<int>(port - 1) : -1);
+    showPortDevice();
     lineEnd_->setCurrentIndex(storedIndex("CRAndLF", "1", lineEnd_));
 
     const PortSettingsText port232 =
@@ -223,6 +238,43 @@ void ConnectionPanel::open(bool onLine, bool modemLink) {
     options_[modemLink ? 1 : 0]->setChecked(true);
     chooseLink(modemLink ? 1 : 0);
     password_->setFocus();
+}
+
+QStringList machineSerialPorts() {
+    QStringList paths;
+    for (const QSerialPortInfo& port : QSerialPortInfo::availablePorts()) paths << port.systemLocation();
+    paths.sort();
+    return paths;
+}
+
+void ConnectionPanel::showPortDevice() {
+    // Each port number tells its device.
+    for (int i = 0; i < comPort_->count(); ++i)
+        comPort_->setItemData(i, SerialTransport::devicePath(settings_, i + 1), Qt::ToolTipRole);
+    const int port = comPort_->currentIndex() + 1;
+    const QString device = port > 0 ? SerialTransport::devicePath(settings_, port) : QString();
+    QStringList offered = machinePorts ? machinePorts() : QStringList();
+    if (!device.isEmpty() && !offered.contains(device)) offered.prepend(device);
+    const QSignalBlocker quiet(portDevice_);
+    portDevice_->clear();
+    portDevice_->addItems(offered);
+    portDevice_->setCurrentIndex(static_cast<int>(offered.indexOf(device)));
+    portDevice_->setEditText(device);
+    portDevice_->setToolTip(device);
+}
+
+void ConnectionPanel::savePortDevice() {
+    const int port = comPort_->currentIndex() + 1;
+    if (port < 1) return;
+    const QString key = QStringLiteral("PortDevice%1").arg(port);
+    const QString device = portDevice_->currentText().trimmed();
+    if (device == SerialTransport::devicePath(settings_, port)) return;
+    // Nothing typed: the port's own device again.
+    if (device.isEmpty())
+        settings_.remove(Communication, key);
+    else
+        settings_.save(Communication, key, device);
+    showPortDevice();
 }
 
 void ConnectionPanel::setOnLine(bool onLine) {

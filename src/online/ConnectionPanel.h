@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class QComboBox;
 class QGroupBox;
@@ -34,6 +35,9 @@ struct PortSettingsText {
 };
 PortSettingsText splitPortSettings(const QString& text);
 
+// The serial ports of the machine, by their device paths.
+QStringList machineSerialPorts();
+
 // The connection panel (PicConnect) docked at the top of the main window:
 // the password, the port and line end, a direct or a modem link with their
 // settings, Connect, Disconnect and Close. Hidden until the user asks to
@@ -60,6 +64,13 @@ public:
 
     QLineEdit* passwordBox() const { return password_; }
     QComboBox* comPort() const { return comPort_; }
+    // The device of the chosen port number: the machine's serial ports to
+    // pick from, or a path typed in; stored as "PortDevice<n>" when chosen.
+    QComboBox* portDevice() const { return portDevice_; }
+    // The serial ports the device list offers (the machine's by default).
+    std::function<QStringList()> machinePorts = machineSerialPorts;
+    // Shows the device of the chosen port number among those offered.
+    void showPortDevice();
     QComboBox* lineEnd() const { return lineEnd_; }
     QRadioButton* option(int index) const { return options_.at(static_cast<size_t>(index)); }
     QComboBox* rs232(int index) const { return rs232_.at(static_cast<size_t>(index)); }
@@ -87,12 +98,14 @@ private:
     void chooseLink(int index);
     void saveIndex(const char* key, const QComboBox* box);
     void savePortSettings();
+    void savePortDevice();
     void saveWaitTime();
     int storedIndex(const char* key, const char* defaultValue, const QComboBox* box) const;
 
     Settings& settings_;
     QLineEdit* password_;
     QComboBox* comPort_;
+    QComboBox* portDevice_ = nullptr;
     QComboBox* lineEnd_;
     std::array<QRadioButton*, 2> options_{};
     std::array<QComboBox*, 4> rs232_{};

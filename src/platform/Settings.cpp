@@ -36,6 +36,8 @@ void Settings::sync() {
         throw Error(err::PathAccess, QStringLiteral("The settings file %1 cannot be written").arg(store_->fileName()));
 }
 
+void Settings::reload() { store_->sync(); }
+
 QString Settings::fileName() const { return store_->fileName(); }
 
 }  // namespace wxa

@@ -27,6 +27,10 @@ public:
     void remove(const QString& section, const QString& key);
     // Writes pending changes to disk; raises an error when the file cannot be written.
     void sync();
+    // Takes in what was changed in the file since it was last read (an
+    // edit made while the program runs); a file that cannot be read leaves
+    // the values as they were.
+    void reload();
 
     QString fileName() const;
 

@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "WindowArrangement.h"
 
 #include "Banner.h"
 #include "GuideWindow.h"
@@ -258,6 +259,7 @@ void MainWindow::showChild(QWidget* window) {
     if (!sub || sub->mdiArea() != mdi_) sub = mdi_->addSubWindow(window);
     window->show();
     sub->show();
+    keepInside(*mdi_, *sub);
     mdi_->setActiveSubWindow(sub);
     sub->raise();
 }

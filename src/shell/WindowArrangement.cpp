@@ -2,6 +2,8 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStyle>
+#include <algorithm>
 
 namespace wxa::shell {
 
@@ -48,9 +50,33 @@ void tileHorizontally(QMdiArea& area) { tile(area, Direction::Rows); }
 
 void tileVertically(QMdiArea& area) { tile(area, Direction::Columns); }
 
+// Each window one title bar further down and right than the one before,
+// at its own size as far as the client area holds it: a form stays whole,
+// never shrunk to fit the stack. The stack starts again at the top left
+// when the next step would leave a window less than half the client area.
 void cascade(QMdiArea& area) {
-    arrangeable(area);  // restores a maximised child
-    area.cascadeSubWindows();
+    const QList<QMdiSubWindow*> windows = arrangeable(area);
+    if (windows.isEmpty()) return;
+    const QRect client = area.viewport()->rect();
+    const int step = qMax(8, windows.first()->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.first()));
+    QPoint at(0, 0);
+    for (QMdiSubWindow* sub : windows) {
+        if (at.x() > client.width() / 2 || at.y() > client.height() / 2) at = QPoint(0, 0);
+        const QSize room = client.size() - QSize(at.x(), at.y());
+        sub->setGeometry(QRect(at, sub->size().boundedTo(room)));
+        sub->raise();
+        at += QPoint(step, step);
+    }
+    area.setActiveSubWindow(windows.last());
+}
+
+void keepInside(const QMdiArea& area, QMdiSubWindow& sub) {
+    // Before the main window is shown its client area has no size yet.
+    if (!area.isVisible() || sub.isMaximized() || sub.isMinimized()) return;
+    const QRect client = area.viewport()->rect();
+    const QSize size = sub.size().boundedTo(client.size());
+    const QPoint at(std::clamp(sub.x(), 0, client.width() - size.width()), std::clamp(sub.y(), 0, client.height() - size.height()));
+    if (QRect(at, size) != sub.geometry()) sub.setGeometry(QRect(at, size));
 }
 
 QList<QMdiSubWindow*> listedWindows(const QMdiArea& area) {

@@ -42,13 +42,15 @@ bool NumberPlan::checkExtnDisplayVal(const QString& pn, const QString& number) {
             if (owner->compare(pn, Qt::CaseInsensitive) == 0) return true;
             const QString mine = getPNTypeText(pn);
             const QString theirs = getPNTypeText(*owner);
-            Msg msg(s_.lang);
-            msg.warning().plain(mine);
-            if (mine != theirs)
-                msg.text(2891);
-            else
-                msg.plain(number).text(2892);
-            s_.prompts.message(msg.plain(theirs).title(2889).build());
+            // The kind's text ends in a blank that waits for the number:
+            // "Portable Station 601 is already used by Hunting Group".
+            s_.prompts.message(Msg(s_.lang)
+                                   .warning()
+                                   .plain(mine + number)
+                                   .text(mine != theirs ? 2891 : 2892)
+                                   .plain(theirs.trimmed())
+                                   .title(2889)
+                                   .build());
             return false;
         } else if (extnOverlapCheck(raw, pn, number)) {
             return false;

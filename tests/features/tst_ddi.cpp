@@ -4,6 +4,7 @@
 // written by the export and read back by the import.
 #include "FeatureFixtures.h"
 #include "features/DdiForm.h"
+#include "forms/TemplateAForm.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -317,6 +318,7 @@ private slots:
 
     void clipNumbersGoToTheFirstDdiOfEachExtension() {
         DdiWindow* w = open();
+        auto* extensions = site->open<forms::TemplateAWindow>("Extn1Primary");
         const QStringList numbers = extensionNumbers();
         QVERIFY(numbers.size() >= 3);
         Database& db = *site->s->siteDB;
@@ -348,6 +350,55 @@ private slots:
         QCOMPARE(site->runner->jobs, (QList<test::RecordingRunner::Job>{{core::TransferOpCode::OpReadForm, "Extensions"},
                                                                         {core::TransferOpCode::OpWriteForm, "Extensions"}}));
         QVERIFY(!w->userChangeMade() && w->panel()->isVisible());
+        // The open extension form shows the CLIP numbers as they are stored now.
+        const forms::TemplateGrid& g = extensions->grid();
+        const int clip = g.columnOf("EXTCLIP");
+        for (int r = 0; r < g.rowCount(); ++r)
+            QCOMPARE(g.text(r, clip),
+                     db.scalar("SELECT EXTCLIP FROM Extensions WHERE EXTJCK_PKF = ?", {g.rowKeys.at(r)}).toString());
+        QVERIFY(!extensions->userChangeMade());
+    }
+
+    // A destination typed but not yet saved shows under new leading digits
+    // saved in the flexible numbering, and the save then stores it.
+    void aTypedDestinationFollowsNewLeadingDigits() {
+        DdiWindow* w = open();
+        w->resize(900, 500);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        const QString own = site->s->sysModel.maps.pnToExtnCol.item("E0");
+        QTableView* view = w->view();
+        const QModelIndex at = view->model()->index(0, Day);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+        auto* editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, own);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the editor commits after the key
+        QCOMPARE(cell(w, 0, Day), own);
+        auto* flex = site->open<forms::TemplateAWindow>("FlexNum");
+        forms::TemplateGrid& f = flex->grid();
+        const int feat = f.columnOf("FLXFEAT");
+        int row = -1;
+        for (int r = 0; r < f.rowCount() && row < 0; ++r)
+            if (!f.text(r, feat).isEmpty() && own.startsWith(f.text(r, feat))) row = r;
+        QVERIFY(row >= 0);
+        const QString old = f.text(row, feat);
+        QString digits;
+        for (int n = 1; n < 100 && digits.isEmpty(); ++n) {
+            const QString candidate = QString::number(n).rightJustified(old.size(), '0').right(old.size());
+            if (candidate != old && flex->edit(row, feat, candidate)) digits = candidate;
+        }
+        QVERIFY2(!digits.isEmpty(), qPrintable(old));
+        flex->click(forms::TemplateAWindow::Apply);
+        const QString now = digits + own.mid(old.size());
+        QCOMPARE(site->s->sysModel.maps.pnToExtnCol.item("E0"), now);
+        QCOMPARE(cell(w, 0, Day), now);
+        QCOMPARE(view->model()->index(0, Day).data().toString(), now);
+        site->env.prompts.shown.clear();
+        w->click(DdiWindow::Apply);
+        QVERIFY(!w->userChangeMade());
+        QCOMPARE(site->s->siteDB->scalar("SELECT IDDRID FROM DDITable ORDER BY IDDNUM_PKF").toString(), QString("E0"));
     }
 };
 

@@ -3,6 +3,7 @@
 // save, which keeps a stored value the editor has no ring mode for.
 #include "FeatureFixtures.h"
 #include "features/DilForm.h"
+#include "forms/TemplateAForm.h"
 
 #include <QPushButton>
 #include <QTabBar>
@@ -30,17 +31,17 @@ class TestDil : public QObject {
     test::FeatureTemplates templates;
     std::unique_ptr<test::FeatureSite> site;
 
-    DilWindow* open(const Identity& id = Small) {
+    DilWindow* open(const Identity& id = Small, const QString& form = Form) {
         site = std::make_unique<test::FeatureSite>(templates, id);
-        return openForm();
+        return openForm(form);
     }
     // The form of the site's system, as the form dispatch finds it.
-    DilWindow* openForm() {
+    DilWindow* openForm(const QString& form = Form) {
         core::Session& s = *site->s;
         const Rows r = s.metaDB->query(QString("SELECT FormCaption, FormSQL FROM FormDef WHERE FormName = ? AND %1")
                                            .arg(core::identityFilter(s.site)),
-                                       {Form});
-        auto* w = new DilWindow(s, {Form, s.text(r.rows.front().at(0).toInt()), r.rows.front().at(1).toString()});
+                                       {form});
+        auto* w = new DilWindow(s, {form, s.text(r.rows.front().at(0).toInt()), r.rows.front().at(1).toString()});
         site->windows.append(w);
         w->show();
         return w;
@@ -55,16 +56,23 @@ class TestDil : public QObject {
 private slots:
     void cleanup() { site.reset(); }
 
+    // The extensions' form and the portable stations' (rows by station
+    // number, each with its extension number).
     void showsADayAndANightColumnPerLine_data() {
         QTest::addColumn<Identity>("id");
+        QTest::addColumn<QString>("form");
         QTest::addColumn<int>("lines");
-        QTest::newRow("small") << Small << 8;
-        QTest::newRow("large") << Large << 24;
+        QTest::newRow("small") << Small << Form << 8;
+        QTest::newRow("large") << Large << Form << 24;
+        QTest::newRow("portable stations, small") << Small << "PS6DIL1N" << 8;
+        QTest::newRow("portable stations, large") << Large << "PS6DIL1N" << 24;
     }
     void showsADayAndANightColumnPerLine() {
         QFETCH(Identity, id);
+        QFETCH(QString, form);
         QFETCH(int, lines);
-        DilWindow* w = open(id);
+        DilWindow* w = open(id, form);
+        QVERIFY(site->told().isEmpty());
         QCOMPARE(w->systemLines(), lines);
         QCOMPARE(w->grid().columnCount(), 3 + 2 * lines);
         QCOMPARE(w->grid().looks[First].heading, QString("01"));
@@ -74,8 +82,17 @@ private slots:
         QCOMPARE(w->palette()->count(), 10);
         QCOMPARE(w->modeKeys().first(), QString("I"));
         QVERIFY(w->grid().rowCount() > 0);
-        // Only the master's jacks 01-32 on the large system with the master only.
-        for (int r = 0; r < w->grid().rowCount(); ++r) QVERIFY(cell(w, r, 0).left(2) < "33");
+        if (form == "PS6DIL1N") {
+            core::Session& s = *site->s;
+            QCOMPARE(w->grid().rowCount(), s.siteDB->scalar("SELECT COUNT(*) FROM PortableStation").toInt());
+            const QString number = s.siteDB->scalar("SELECT PSTNUM FROM PortableStation WHERE PSTREG_PKF = 1").toString();
+            QCOMPARE(cell(w, 0, 0), QString("1"));
+            if (!number.isEmpty()) QVERIFY(!cell(w, 0, 1).isEmpty());
+            QCOMPARE(w->grid().cells.columns.at(1).name.toUpper(), QString("PSTNUM"));
+        } else {
+            // Only the master's jacks 01-32 on the large system with the master only.
+            for (int r = 0; r < w->grid().rowCount(); ++r) QVERIFY(cell(w, r, 0).left(2) < "33");
+        }
         QVERIFY(!w->userChangeMade());
     }
 
@@ -217,6 +234,25 @@ private slots:
         w->click(DilWindow::PasteAll);
         QCOMPARE(cell(w, w->grid().rowCount() - 1, First + 3), w->labelOf("6R"));
         QVERIFY(!w->button(DilWindow::Paste)->isEnabled() && !w->button(DilWindow::PasteAll)->isEnabled());
+    }
+
+    // A station number accepted in another open form shows in the number
+    // column at once.
+    void theNumbersFollowTheExtensionForm() {
+        DilWindow* w = open();
+        auto* extensions = site->open<forms::TemplateAWindow>("Extn1Primary");
+        const int num = extensions->grid().columnOf("EXTNUM");
+        const QString before = extensions->grid().text(0, num);
+        QCOMPARE(cell(w, 0, 1), before);
+        QString fresh;
+        for (int n = 100; n < 1000 && fresh.isEmpty(); ++n) {
+            const QString candidate = QString::number(n).left(before.size());
+            if (candidate != before && extensions->edit(0, num, candidate)) fresh = candidate;
+        }
+        QVERIFY(!fresh.isEmpty());
+        QCOMPARE(cell(w, 0, 1), fresh);
+        QCOMPARE(w->view()->model()->index(0, 1).data().toString(), fresh);
+        QVERIFY(!w->userChangeMade());
     }
 
     void savesTheLabelsAndKeepsUnknownValues() {

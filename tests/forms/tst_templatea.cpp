@@ -6,6 +6,7 @@
 #include "forms/TemplateGrid.h"
 #include "core/FieldWords.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -145,6 +146,60 @@ private slots:
             QVERIFY2(test::tableDigest(*s->siteDB, table) == before, qPrintable(form + " rewritten"));
         }
         QCOMPARE(test::logText(*s), QByteArray());
+    }
+
+    // A value outside its field's list, as a PBX or an older site may hold
+    // it: the grid shows it as it is and the form opens unchanged; its list
+    // opens on it and closes without a change; OK after an edit of another
+    // cell of the row keeps it.
+    void aValueOutsideItsListIsShownAndKept_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");  // a text cell of the same row
+        QTest::newRow("line dial mode") << "COLines" << "COLDIA" << "COLNAM";
+        QTest::newRow("jack use") << "Extn1Primary" << "EXTXDP" << "EXTNAM";
+    }
+    void aValueOutsideItsListIsShownAndKept() {
+        QFETCH(QString, form);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        openSite(Large);
+        const QString table = tableOfSource(test::formContext(*s, form).sql);
+        const QString key = s->siteDB->columns(table).front().name;
+        const QVariant row0 = s->siteDB->scalar(QString("SELECT %1 FROM %2 ORDER BY 1").arg(key, table));
+        s->siteDB->exec(QString("UPDATE %1 SET %2 = 99 WHERE %3 = ?").arg(table, field, key), {row0});
+        auto w = open(form);
+        w->resize(900, 500);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        forms::TemplateGrid& g = w->grid();
+        const int c = g.columnOf(field), name = g.columnOf(typed);
+        QCOMPARE(g.text(0, c), QString("99"));
+        QVERIFY(!w->userChangeMade() && !w->button(TemplateAWindow::Apply)->isEnabled());
+        QTableView* view = w->view();
+        const QModelIndex at = view->model()->index(0, c);
+        view->scrollTo(at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+        auto* list = view->findChild<QComboBox*>();
+        QVERIFY(list);
+        QCOMPARE(list->currentText(), QString("99"));
+        const QModelIndex nameAt = view->model()->index(0, name);
+        view->scrollTo(nameAt);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(nameAt).center());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(g.text(0, c), QString("99"));
+        QVERIFY(!w->userChangeMade());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(nameAt).center());
+        auto* editor = view->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->clear();
+        QTest::keyClicks(editor, "OMEGA");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::mouseClick(w->button(TemplateAWindow::OK), Qt::LeftButton);
+        const QString sql = QString("SELECT %1 FROM %2 WHERE %3 = ?");
+        QCOMPARE(s->siteDB->scalar(sql.arg(typed, table, key), {row0}).toString(), QString("OMEGA"));
+        QCOMPARE(s->siteDB->scalar(sql.arg(field, table, key), {row0}).toInt(), 99);
     }
 
     void clashingNumberIsRefusedAndAcceptedOneIsSaved() {
@@ -480,14 +535,32 @@ private slots:
         QCOMPARE(again->grid().text(0, num), fresh);
     }
 
-    // A jack wired to voice mail shows the jack use of voice mail, cannot be
-    // edited or pasted over, and follows a save of the voice-mail ports.
+    // A save of the voice-mail ports stores the jack use of the jacks a pair
+    // takes and leaves, whatever forms are open; an open extension form shows
+    // it as stored. A jack wired to voice mail cannot be edited or pasted
+    // over, and a save of the extension form keeps its jack use.
+    void voiceMailJacksFollowTheVoiceMailPorts_data() {
+        QTest::addColumn<bool>("extensionsOpen");
+        QTest::newRow("extension form open") << true;
+        QTest::newRow("extension form closed") << false;
+    }
     void voiceMailJacksFollowTheVoiceMailPorts() {
+        QFETCH(bool, extensionsOpen);
         openSite(Large);
-        auto ext = open("Extn1Primary");
+        const auto stored = [&](const char* jack) {
+            return s->siteDB->scalar("SELECT EXTXDP FROM Extensions WHERE EXTJCK_PKF = ?", {QString(jack)}).toInt();
+        };
         auto vm = open("VMPorts");
+        const int jack = vm->grid().columnOf("VMPJCK");
+        std::unique_ptr<TemplateAWindow> ext;
+        if (extensionsOpen) ext = open("Extn1Primary");
+        QVERIFY(vm->edit(0, jack, "05"));
+        vm->click(TemplateAWindow::Apply);
+        QVERIFY(!vm->userChangeMade());
+        QCOMPARE(stored("05-1"), 1);
+        if (!ext) ext = open("Extn1Primary");
         forms::TemplateGrid& g = ext->grid();
-        const int use = g.columnOf("EXTXDP");
+        const int use = g.columnOf("EXTXDP"), name = g.columnOf("EXTNAM");
         const core::ValueList& uses = s->valueLists.list(g.looks.at(use).listItem);
         const QString normal = *uses.textOfValue(0), voiceMail = *uses.textOfValue(1);
         const auto rowOf = [&](const QString& key) {
@@ -496,11 +569,6 @@ private slots:
             return -1;
         };
         const int j5 = rowOf("05-1"), j7 = rowOf("07-1");
-        QCOMPARE(g.text(j5, use), normal);
-        const int jack = vm->grid().columnOf("VMPJCK");
-        QVERIFY(vm->edit(0, jack, "05"));
-        vm->click(TemplateAWindow::Apply);
-        QVERIFY(!vm->userChangeMade());
         QCOMPARE(g.text(j5, use), voiceMail);
         QVERIFY(!ext->userChangeMade());
         // Read-only, and the refusal says why.
@@ -508,22 +576,27 @@ private slots:
         QVERIFY(!ext->edit(j5, use, normal));
         QCOMPARE(env->prompts.shown.last().message.textIds, (QList<int>{2883, 2884}));
         QCOMPARE(env->prompts.shown.last().message.titleId, 2885);
-        // Paste All passes over it.
+        // Paste All passes over it; a save of the row keeps it.
         ext->view()->setCurrentIndex(ext->view()->model()->index(0, 1));
         ext->click(TemplateAWindow::Copy);
         ext->click(TemplateAWindow::PasteAll);
         QCOMPARE(g.text(j5, use), voiceMail);
-        QCOMPARE(g.text(j7, use), g.text(0, use));
-        ext->click(TemplateAWindow::Cancel);
-        ext = open("Extn1Primary");
-        forms::TemplateGrid& again = ext->grid();
-        QCOMPARE(again.text(j5, use), voiceMail);  // shown so from the load on
+        QVERIFY(ext->edit(j5, name, "VMAIL"));
+        ext->click(TemplateAWindow::Apply);
+        QCOMPARE(stored("05-1"), 1);
+        if (!extensionsOpen) ext.reset();
         // The pair moves to jack 07: the old jack is free again.
         QVERIFY(vm->edit(0, jack, "07"));
         vm->click(TemplateAWindow::Apply);
+        QCOMPARE(stored("05-1"), 0);
+        QCOMPARE(stored("07-1"), 1);
+        if (!ext) ext = open("Extn1Primary");
+        forms::TemplateGrid& again = ext->grid();
         QCOMPARE(again.text(j5, use), normal);
         QCOMPARE(again.text(j7, use), voiceMail);
+        QVERIFY(!ext->userChangeMade());
         QVERIFY(!forms::isLockedCell(*s, again, j5, use, "Extn1Primary"));
+        QVERIFY(forms::isLockedCell(*s, again, j7, use, "Extn1Primary"));
         QCOMPARE(test::logText(*s), QByteArray());
     }
 

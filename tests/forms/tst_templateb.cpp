@@ -8,6 +8,7 @@
 #include "forms/TemplateBForm.h"
 #include "forms/TemplateGrid.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,6 +53,36 @@ private slots:
     void cleanup() {
         s.reset();
         env.reset();
+    }
+
+    // A value outside its field's list, as a PBX or an older site may hold
+    // it: shown as it is, the form unchanged; its list opens on it and
+    // closes without a change; Apply writes the record and keeps it.
+    void aValueOutsideItsListIsShownAndKept() {
+        openSite();
+        s->siteDB->exec("UPDATE SystemMiscellaneous SET SYSPRMCS = 99");
+        auto w = open<TemplateBWindow>("SystemMisc");
+        w->resize(700, 500);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const int r = w->grid().rowOf("SYSPRMCS");
+        QCOMPARE(w->grid().text(r), QString("99"));
+        QVERIFY(!w->userChangeMade() && !w->button(TemplateBWindow::Apply)->isEnabled());
+        QTableView* view = w->view();
+        const QModelIndex at = view->model()->index(r, 1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+        auto* list = view->findChild<QComboBox*>();
+        QVERIFY(list);
+        QCOMPARE(list->currentText(), QString("99"));
+        const QModelIndex other = view->model()->index(r == 0 ? 1 : 0, 1);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(other).center());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(w->grid().text(r), QString("99"));
+        QVERIFY(!w->userChangeMade());
+        w->click(TemplateBWindow::Apply);
+        QVERIFY(!env->prompts.wasShown(2598));
+        QCOMPARE(stored("SELECT SYSPRMCS FROM SystemMiscellaneous").toInt(), 99);
     }
 
     // One row per visible field, in record order, the ordinal in column 2:

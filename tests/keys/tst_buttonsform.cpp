@@ -7,6 +7,7 @@
 #include "RecordingRunner.h"
 #include "keys/ButtonsForm.h"
 #include "keys/KeyLabels.h"
+#include "core/PhoneTables.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace wxa;
@@ -175,6 +177,37 @@ private slots:
         w->click(ButtonsWindow::Apply);
         QCOMPARE(s().siteDB->scalar("SELECT EXDHSET FROM ExtnsDigital WHERE EXDJCK = '01-1'").toString(), QString("021200"));
         QCOMPARE(stored("01-1", 13), w->editor().key(13));
+    }
+
+    // A telephone type the table does not know (as a PBX read can bring) is
+    // shown as unknown and stays stored through row changes and the save of
+    // a change elsewhere; a type the user chooses replaces it.
+    void anUnknownTelephoneTypeIsKept() {
+        const QString jack = s().siteDB->scalar("SELECT EXDJCK FROM ExtnsDigital WHERE EXDJCK <> '01-1' ORDER BY EXDJCK").toString();
+        s().siteDB->exec("UPDATE ExtnsDigital SET EXDHSET = '129912' WHERE EXDJCK = ?", {jack});
+        auto w = open("Extn4COButton");
+        QTableWidget* list = w->stationList();
+        const auto clickStation = [&](const QString& station) {
+            for (int r = 0; r < list->rowCount(); ++r)
+                if (list->item(r, 0)->text() == station)
+                    return QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(r, 0)).center());
+            QFAIL(qPrintable(station));
+        };
+        const auto type = [&] { return s().siteDB->scalar("SELECT EXDHSET FROM ExtnsDigital WHERE EXDJCK = ?", {jack}).toString(); };
+        clickStation(jack);
+        QCOMPARE(w->typeBox()->currentText(), core::PhoneTypes::UnknownType);
+        clickStation("01-1");
+        w->selectFunction("04");
+        clickKey(*w, 1);
+        QVERIFY(w->userChangeMade());
+        QTest::mouseClick(w->button(ButtonsWindow::Apply), Qt::LeftButton);
+        QCOMPARE(stored("01-1", 1), QString("04"));
+        QCOMPARE(type(), QString("129912"));
+        clickStation(jack);
+        chooseType(*w, "KT-12");
+        clickStation("01-1");
+        QTest::mouseClick(w->button(ButtonsWindow::Apply), Qt::LeftButton);
+        QCOMPARE(type(), QString("021200"));
     }
 
     void keysSwapAndGoBackToTheList() {

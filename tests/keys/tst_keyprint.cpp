@@ -10,11 +10,13 @@
 #include "keys/PFButtonsForm.h"
 
 #include <QFile>
+#include <QGroupBox>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
+#include <cmath>
 
 using namespace wxa;
 using namespace wxa::keys;
@@ -299,8 +301,8 @@ private slots:
             layoutStationKeys(s(), site->catalogue, w->windowTitle(), "", rows, w->editor().keyCount(), true);
         QStringList numbers;
         for (const PrintedText& t : p.texts)
-            if (t.at.y() > 1800) numbers << t.text.left(5) + QString::number(t.at.x()) + "/" + QString::number(t.at.y());
-        QCOMPARE(numbers, (QStringList{"01 - 0/2773", "02 - 1870/2773", "03 - 3740/2773"}));
+            if (t.at.y() > 1800) numbers << t.text.left(2) + " " + QString::number(t.at.x()) + "/" + QString::number(t.at.y());
+        QCOMPARE(numbers, (QStringList{"01 0/2773", "02 1870/2773", "03 3740/2773"}));
         shot(p, 0, "keyprint-portable");
         prompts().enter("ALL");
         prompts().enter("");
@@ -312,7 +314,9 @@ private slots:
 
     // The console as it stands: key 1 at the bottom of the first column,
     // key 66 at the top of the sixth, the function's name and its
-    // parameter each in a band of the key's row; the frame on request.
+    // parameter each in a band of the key's row, an empty key its number
+    // alone; the frame on request rules the key rows, never between a key's
+    // two lines; the console's name under it.
     void consolePrintout_data() {
         QTest::addColumn<bool>("frame");
         QTest::newRow("with frame") << true;
@@ -325,7 +329,12 @@ private slots:
         QVERIFY(!getLabelText(s(), site->catalogue, one, true).text.section('\r', 1).isEmpty());
         QVERIFY(w->editor().key(12) != one);
         w->editor().changeButtonData(12, one);  // a pending change is printed
-        const KeyPrintout p = layoutConsoleKeys(s(), site->catalogue, w->windowTitle(), w->editor().keyValues,
+        w->editor().changeButtonData(44, QString());
+        QCOMPARE(consoleCaption(s(), w->windowTitle(), w->editor()), w->windowTitle() + " - " + s().text(2440) + "01");
+        w->editor().rows.first().jack = "05-1";
+        const QString caption = consoleCaption(s(), w->windowTitle(), w->editor());
+        QCOMPARE(caption, w->windowTitle() + " - " + s().text(2440) + "01, " + s().text(408) + "05-1");
+        const KeyPrintout p = layoutConsoleKeys(s(), site->catalogue, caption, w->editor().keyValues,
                                                 w->editor().layout, frame);
         QCOMPARE(p.pages, 1);
         // The texts of the upper (name) and lower (parameter) band of a key.
@@ -335,15 +344,19 @@ private slots:
         const QString label = getLabelText(s(), site->catalogue, one, true).text;
         QCOMPARE(at(0, 10), QStringList{" 1-" + label.section('\r', 0, 0)});
         QCOMPARE(at(0, 10, 1), QStringList{label.section('\r', 1)});
-        QVERIFY(at(0, 0).value(0).startsWith(" 11-"));
+        QVERIFY(at(0, 0).value(0).startsWith(" 11"));
         QCOMPARE(at(1, 10), QStringList{" 12-" + label.section('\r', 0, 0)});
         QCOMPARE(at(1, 10, 1), QStringList{label.section('\r', 1)});
-        QVERIFY(at(5, 0).value(0).startsWith(" 66-"));
-        QCOMPARE(textsAt(p, 0, 0, 7820), QStringList{w->windowTitle()});
-        QCOMPARE(p.lines.size(), frame ? 25 : 0);
+        QVERIFY(at(5, 0).value(0).startsWith(" 66"));
+        QCOMPARE(at(3, 0), QStringList{" 44"});
+        QCOMPARE(at(3, 0, 1), QStringList{});
+        QCOMPARE(textsAt(p, 0, 0, 7820), QStringList{caption});
+        QCOMPARE(p.lines.size(), frame ? 14 : 0);
         if (frame) {
             QCOMPARE(p.lines.first().line, QLineF(0, 170, 0, 7650));
             QCOMPARE(p.lines.last().line, QLineF(0, 7650, 7656, 7650));
+            for (const PrintedLine& l : p.lines)
+                if (l.line.dy() == 0) QCOMPARE(std::fmod(l.line.y1() - 170, 680.0), 0.0);
         }
         shot(p, 0, frame ? "keyprint-console-frame" : "keyprint-console");
         // From the form's print command, after the frame question.
@@ -355,10 +368,38 @@ private slots:
         QVERIFY(w->isEnabled());
     }
 
-    // The PF key form prints the keys of the row shown as a grid, after its
-    // question; No prints nothing and asks for no file.
+    // The PF key form prints the keys of the row shown as a grid under the
+    // row's own caption, with the speed-dial names beside the keys where
+    // the row has them, after its question; No prints nothing and asks for
+    // no file.
     void pfKeysPrintTheRowShown() {
         auto w = open<PFButtonsWindow>("EXTN5PF");
+        QVERIFY(!w->nameGrid()->isHidden());
+        w->nameGrid()->item(1, 0)->setText("Garage");
+        const forms::GridSnapshot keys = pfKeysToPrint(*w->keyTable(), w->nameGrid());
+        QCOMPARE(keys.headings.size(), 3);
+        QCOMPARE(keys.rows.size(), w->keyTable()->rowCount());
+        QCOMPARE(keys.rows.at(1), (QStringList{w->keyTable()->item(1, 0)->text(), w->keyTable()->item(1, 1)->text(), "Garage"}));
+        QCOMPARE(keys.rows.last().last(), QString());  // the keys past the names
+        const QString station = w->stationList()->item(0, 1)->text();
+        QVERIFY(!station.isEmpty());
+        QCOMPARE(pfCaption(w->windowTitle(), w->keyFrame()->title()), w->windowTitle() + " - " + w->keyFrame()->title());
+        QVERIFY(w->keyFrame()->title().contains(station));
+        if (const QString dir = qEnvironmentVariable("WXA_KEY_SHOTS"); !dir.isEmpty()) {
+            QImage image(1240, 1754, QImage::Format_RGB32);
+            image.setDotsPerMeterX(5906);
+            image.setDotsPerMeterY(5906);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            forms::paintGrid(painter, QRectF(60, 60, 1120, 1634), [] {}, keys,
+                             pfCaption(w->windowTitle(), w->keyFrame()->title()), PFPrintPointSize, false);
+            painter.end();
+            image.save(QDir(dir).filePath("keyprint-pf.png"));
+        }
+        w->nameGrid()->hide();  // a row without names
+        QCOMPARE(pfKeysToPrint(*w->keyTable(), w->nameGrid()).headings.size(), 2);
+        w->nameGrid()->show();
+
         prompts().answer(Answer::No);
         QVERIFY(activeKeyFormPrint(w.get()));
         QCOMPARE(prompts().shownIds(), (QList<QList<int>>{{2490, 2489}}));

@@ -2,6 +2,7 @@
 // pseudo-terminal: real bytes through the terminal, real (short) waits.
 #include "LinkRig.h"
 #include "SeededMemory.h"
+#include "link/Connection.h"
 #include "link/PbxClock.h"
 #include "link/SerialTransport.h"
 
@@ -89,6 +90,25 @@ private slots:
 
         rig.session.settings.save(QStringLiteral("Communication"), QStringLiteral("PortDevice1"), QStringLiteral("/dev/no-such-tty"));
         QCOMPARE(rig.link.loginMorvalex(QString::fromLatin1(test::Password), {}), LoginResult::LoginBadPort);
+    }
+
+    // The simulator stopped after a session: its terminal is gone, and
+    // connecting again on the remembered port says that the port's device
+    // cannot be opened, naming it, not that the password is wrong.
+    void stoppedSimulatorOnTheRememberedPort() {
+        PtyRig rig({});
+        link::Connection connection(rig.session, rig.link);
+        QVERIFY(connection.connectToKELB(QString::fromLatin1(test::Password), {}));
+        QVERIFY(link::initiateLogOff(rig.session, rig.link));
+        rig.pbxsim.kill();
+        rig.pbxsim.waitForFinished();
+        rig.env.prompts.shown.clear();
+        QVERIFY(!connection.connectToKELB(QString::fromLatin1(test::Password), {}));
+        QCOMPARE(rig.env.prompts.shown.size(), 1);
+        const Message& told = rig.env.prompts.shown.first().message;
+        QCOMPARE(told.textIds.value(0), link::text::PortDeviceFailed);
+        QVERIFY2(told.text.contains(rig.path), qPrintable(told.text));
+        QVERIFY(!told.textIds.contains(link::text::BadPassword));
     }
 
     void logInTransferLogOff_data() {

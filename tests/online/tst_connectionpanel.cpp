@@ -172,6 +172,45 @@ private slots:
         QCOMPARE(panel->modemInterface()->currentIndex(), 7);
     }
 
+    // The device behind each port number: shown for the chosen number,
+    // picked among the machine's serial ports or typed in, stored for that
+    // number only; an emptied device is the port's own again.
+    void portDevices() {
+        store("PortDevice2", "/dev/pts/7");
+        panel->machinePorts = [] { return QStringList{"/dev/ttyS0", "/dev/ttyUSB0"}; };
+        panel->open(false, false);
+        QComboBox* device = panel->portDevice();
+        QCOMPARE(device->currentText(), QString("/dev/ttyS0"));
+        QCOMPARE(panel->comPort()->itemData(1, Qt::ToolTipRole).toString(), QString("/dev/pts/7"));
+        QCOMPARE(panel->comPort()->itemData(3, Qt::ToolTipRole).toString(), QString("/dev/ttyS3"));
+
+        // The USB adapter, picked from the list for port 1.
+        device->setCurrentIndex(1);
+        emit device->activated(1);
+        QCOMPARE(stored("PortDevice1"), QString("/dev/ttyUSB0"));
+
+        // Port 2 shows its own device, which the machine's list lacks.
+        panel->comPort()->setCurrentIndex(1);
+        emit panel->comPort()->activated(1);
+        QCOMPARE(device->currentText(), QString("/dev/pts/7"));
+        QCOMPARE(device->count(), 3);
+
+        // A path typed in, then emptied.
+        device->lineEdit()->clear();
+        QTest::keyClicks(device->lineEdit(), "/dev/pts/9");
+        QTest::keyClick(device->lineEdit(), Qt::Key_Return);
+        QCOMPARE(stored("PortDevice2"), QString("/dev/pts/9"));
+        QCOMPARE(stored("PortDevice1"), QString("/dev/ttyUSB0"));
+        device->lineEdit()->clear();
+        QTest::keyClick(device->lineEdit(), Qt::Key_Return);
+        QVERIFY(!s->settings.contains(Communication, "PortDevice2"));
+        QCOMPARE(device->currentText(), QString("/dev/ttyS1"));
+
+        panel->open(false, false);
+        QCOMPARE(panel->comPort()->currentText(), QString("2"));
+        QCOMPARE(device->currentText(), QString("/dev/ttyS1"));
+    }
+
     void modemTexts() {
         panel->open(false, true);
         QTest::keyClicks(panel->modemInitialise(), QStringLiteral("ATX4"));

@@ -4,7 +4,9 @@
 // read back over the link; the order of the blocks is what pbxsim prints
 // of every frame it takes.
 #include "LinkRig.h"
+#include "PbxSite.h"
 #include "ShellFixtures.h"
+#include "shell/WholeSiteRule.h"
 #include "blocks/BlockImages.h"
 #include "blocks/BlockReadWrite.h"
 #include "blocks/BlockRows.h"
@@ -145,19 +147,7 @@ class TestSiteTransferMenu : public QObject {
     void siteInPbx() {
         w->fileNew();
         QVERIFY(s().siteDBOpen);
-        for (const QString& table : blocks::blockTables(*s().siteDB)) {
-            QStringList columns;
-            for (const ColumnInfo& c : s().siteDB->columns(table))
-                if (s().lookups.parIdCol.find(c.name)) columns << c.name;
-            QVERIFY(blocks::readWriteBlock(s(), blocks::RowMode::RowsToBlocks, table, columns));
-        }
-        test::defaultBlockTexts(s().blockDefs);
-        blocks::BlockReadWrite io(s(), app->link);
-        for (int id = 1; id < core::BlockDefCount; ++id) {
-            const core::BlockDefEntry& e = s().blockDefs.at(id);
-            if (e.blockNo > 0 && e.blockNo < 254 && e.blockNo != 192 && !e.values.isEmpty())
-                QVERIFY(app->link.setBlockDATA(id, io.images().encode(id, blocks::WriteJob::WholeSite)));
-        }
+        QVERIFY(test::programPbxWithSite(*app));
         frames();
     }
     // That site with an edit of its own.

@@ -199,6 +199,8 @@ private slots:
         for (const char* tag : {"Extn1Primary", "COLines", "Timers"}) win->loadForms(tag);
         QList<QMdiSubWindow*> children = shownChildren();
         QCOMPARE(children.size(), 4);  // with the overview
+        QList<QSize> sizes;
+        for (QMdiSubWindow* child : children) sizes << child->size();
         children.last()->showMaximized();
         const char* item = arrangement == Arrangement::Horizontal ? "mnuTileHorizontal"
                            : arrangement == Arrangement::Vertical ? "mnuTileVertical"
@@ -223,6 +225,9 @@ private slots:
                 covered += g.width();
                 break;
             case Arrangement::Cascade:
+                // Each at its own size, as far as the client area holds it.
+                QVERIFY(client.contains(g));
+                QCOMPARE(g.size(), sizes[i].boundedTo(client.size() - QSize(g.left(), g.top())));
                 if (i > 0) {
                     QVERIFY(g.left() > children[i - 1]->geometry().left());
                     QVERIFY(g.top() > children[i - 1]->geometry().top());

@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(test::errorNumberOf([] { sysmodel::jackToPNIndex("ab-1"); }), err::TypeMismatch);
     }
 
-    // A large site where E6 owns 212 and F2 owns 401.
+    // A large site where E6 owns 212, F2 401 and the hunting group F9 403.
     void ownNumbers_data() {
         QTest::addColumn<QString>("pn");
         QTest::addColumn<QString>("number");
@@ -215,7 +215,8 @@ private slots:
         QTest::newRow("clear phantom") << "P3" << "" << 2 << true << "";
         QTest::newRow("own number again") << "E6" << "212" << 2 << true << "";
         QTest::newRow("number of another port") << "E5" << "212" << 2 << false << "[2206]212[2892][2206]";
-        QTest::newRow("number of a port, other kind") << "F3" << "212" << 2 << false << "[2917][2891][2206]";
+        QTest::newRow("number of a port, other kind") << "F3" << "212" << 2 << false << "[2917]212[2891][2206]";
+        QTest::newRow("hunting group's number") << "E192" << "403" << 2 << false << "[2915]403[2891][2918]";
         QTest::newRow("begins another") << "E5" << "21" << 2 << false << "[2206]21[2896]212";
         QTest::newRow("begun by another") << "E5" << "4012" << 2 << false << "[2206]4012[2896]401";
         QTest::newRow("four characters") << "E5" << "4023" << 2 << true << "";
@@ -228,7 +229,7 @@ private slots:
         QFETCH(int, system);
         QFETCH(bool, accepted);
         session->site.system = system;
-        test::own(maps(), {"E6=0012", "F2=051", pn + "=0099"});
+        test::own(maps(), {"E6=0012", "F2=051", "F9=053", pn + "=0099"});
         QTEST(plan().checkExtnDisplayVal(pn, number), "accepted");
         QTEST(test::lastMessage(prompts()), "message");
         if (!prompts().shown.isEmpty() && number.isEmpty()) QCOMPARE(prompts().shown.last().message.titleId, 2889);

@@ -1,0 +1,190 @@
+// Every programming item of the menus opens its form, for every model,
+// country and version a site can have, in Batch mode on a new site
+// converted to the identity, at the program's own size: an item that logs
+// an error, shows a message, leaves no form (or an empty one) behind, or
+// opens a form that is not whole inside the main window fails.
+#include "ShellFixtures.h"
+#include "SiteFixture.h"
+#include "shell/MenuTree.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+using namespace wxa;
+using core::Identity;
+using shell::App;
+using shell::MainWindow;
+
+Q_DECLARE_METATYPE(Identity)
+
+namespace {
+
+// The versions a site of a country can have (those its PBXs report).
+QList<int> versionsOf(int country) { return country == 0 ? QList<int>{0, 3, 4} : QList<int>{1, 2, 3}; }
+
+QString nameOf(const Identity& id) { return QStringLiteral("%1-%2-%3").arg(id.country).arg(id.system).arg(id.version); }
+
+// Whether the user can reach a menu control: it and every menu above it
+// shown and enabled.
+bool reachable(const MainWindow& w, const shell::MenuDef& d) {
+    for (const shell::MenuDef* m = &d; m; m = m->menu ? shell::findMenuDef(QLatin1String(m->menu)) : nullptr) {
+        const QAction* a = w.menuItem(QLatin1String(m->name));
+        if (!a || !a->isVisible() || !a->isEnabled()) return false;
+    }
+    return true;
+}
+
+bool overviewOpen(const MainWindow& w) {
+    for (const QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+        if (sub->widget() && sub->widget()->objectName() == QLatin1String("frmOverview") && sub->isVisible()) return true;
+    return false;
+}
+
+// What of a form is out of sight at the size it opens: its frame outside
+// the client area, a command button hidden, cut by what holds it or too
+// narrow for its caption, a label too narrow for its text.
+QStringList cutOff(const QMdiArea& area, const QMdiSubWindow& sub) {
+    QStringList cut;
+    if (!area.viewport()->rect().contains(sub.geometry()))
+        cut << QStringLiteral("the frame %1,%2 %3x%4 lies outside the client area %5x%6")
+                   .arg(sub.x()).arg(sub.y()).arg(sub.width()).arg(sub.height())
+                   .arg(area.viewport()->width()).arg(area.viewport()->height());
+    // A control lies whole inside each widget that holds it, up to the frame.
+    auto whole = [&sub](const QWidget* w) {
+        for (const QWidget* p = w; p && p != &sub; p = p->parentWidget()) {
+            const QWidget* holder = p->parentWidget();
+            if (!holder) return false;
+            QRect inHolder = QRect(w->mapTo(holder, QPoint(0, 0)), w->size());
+            // A control inside a scroll area may be scrolled to.
+            if (qobject_cast<const QAbstractScrollArea*>(holder->parentWidget())) return true;
+            if (!holder->rect().contains(inHolder)) return false;
+        }
+        return true;
+    };
+    for (const QPushButton* b : sub.findChildren<QPushButton*>()) {
+        // Buttons on a panel that is not shown yet are not looked at.
+        if (!b->isVisibleTo(&sub) || b->text().isEmpty()) continue;
+        const QString name = b->objectName() + QLatin1Char(' ') + b->text();
+        const int textWidth = b->fontMetrics().horizontalAdvance(QString(b->text()).remove(QLatin1Char('&')));
+        if (!whole(b)) cut << QStringLiteral("button %1 is cut off").arg(name);
+        else if (b->width() < textWidth + 6)
+            cut << QStringLiteral("button %1 is too narrow (%2 < %3)").arg(name).arg(b->width()).arg(textWidth + 6);
+    }
+    for (const QTabBar* t : sub.findChildren<QTabBar*>())
+        if (t->isVisibleTo(&sub) && !t->usesScrollButtons() && t->width() < t->sizeHint().width())
+            cut << QStringLiteral("the tabs of %1 are cut off").arg(t->objectName());
+    for (const QLabel* l : sub.findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(&sub) || l->wordWrap() || l->text().isEmpty() || !l->pixmap().isNull()) continue;
+        if (l->width() < l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->margin())
+            cut << QStringLiteral("label %1 \"%2\" is too narrow").arg(l->objectName(), l->text());
+    }
+    return cut;
+}
+
+}  // namespace
+
+class TestMenuWalk : public QObject {
+    Q_OBJECT
+
+    test::Templates templates;  // the template of each country, generated once
+
+    // The program as shipped for one country (its template in the program
+    // folder).
+    struct World {
+        test::TestEnv env;
+        std::unique_ptr<App> app;
+        std::unique_ptr<MainWindow> win;
+        core::Session& s() { return app->session; }
+        qint64 logged() const { return QFileInfo(QDir(env.dataDir.path()).filePath(files::ErrorLog)).size(); }
+    };
+    std::unique_ptr<World> world;
+    int worldCountry = -1;
+
+    World& worldOf(int country) {
+        if (world && worldCountry == country) return *world;
+        world.reset();
+        auto w = std::make_unique<World>();
+        w->env.copyProgramFiles();
+        const QString shipped = QDir(w->env.programDir.path()).filePath(files::Template);
+        QFile::remove(shipped);
+        QFile::copy(templates.path({country, 2, versionsOf(country).last()}), shipped);
+        w->app = std::make_unique<App>(w->env.paths(), w->env.prompts, w->env.clock);
+        w->win = test::startedMainWindow(*w->app);
+        if (!w->win) qFatal("the program did not start for country %d", country);
+        // The program's own size: as large as the screen (the overview opens with it).
+        w->win->showMaximized();
+        world = std::move(w);
+        worldCountry = country;
+        return *world;
+    }
+
+    // Opens every programming item the menus offer; what went wrong, one
+    // line an item.
+    QStringList walk(World& w) {
+        QStringList failures;
+        for (const shell::MenuDef& d : shell::menuTable()) {
+            if (d.kind != shell::MenuKind::Form || !reachable(*w.win, d)) continue;
+            if (!overviewOpen(*w.win)) w.win->menuItem(QStringLiteral("mnuOverview"))->trigger();
+            const qint64 logged = w.logged();
+            const qsizetype shown = w.env.prompts.shown.size();
+            w.win->menuItem(QLatin1String(d.name))->trigger();
+            QStringList wrong;
+            if (w.logged() != logged) wrong << QStringLiteral("an error was logged");
+            for (qsizetype i = shown; i < w.env.prompts.shown.size(); ++i)
+                wrong << QStringLiteral("message \"%1\"").arg(w.env.prompts.shown.at(i).message.text.left(160));
+            const QMdiSubWindow* sub = w.win->mdiArea()->currentSubWindow();
+            if (!sub || !sub->widget() || sub->widget()->isHidden()) {
+                wrong << QStringLiteral("no form opened");
+            } else {
+                wrong << cutOff(*w.win->mdiArea(), *sub);
+            }
+            if (!sub || !sub->widget() || sub->widget()->isHidden()) {
+            } else if (const auto* grid = sub->widget()->findChild<QAbstractItemView*>(QStringLiteral("DataTable1"));
+                       grid && grid->model() && grid->model()->rowCount() == 0) {
+                wrong << QStringLiteral("its grid is empty");
+            }
+            // WXA_WALK_SHOTS names a folder for pictures of the main window with each form.
+            if (const QString dir = qEnvironmentVariable("WXA_WALK_SHOTS"); !dir.isEmpty() && sub)
+                w.win->grab().save(QDir(dir).filePath(nameOf(w.s().site) + QLatin1Char('-') + QLatin1String(d.name) + QStringLiteral(".png")));
+            if (!wrong.isEmpty()) failures << QStringLiteral("%1: %2").arg(QLatin1String(d.name), wrong.join(QStringLiteral("; ")));
+            w.win->closeAllForms();
+        }
+        return failures;
+    }
+
+    static void addIdentities() {
+        QTest::addColumn<Identity>("id");
+        for (int country = 0; country <= 5; ++country)
+            for (int system : {1, 2, 3, 4})
+                for (int version : versionsOf(country)) {
+                    const Identity id{country, system, version};
+                    QTest::newRow(qPrintable(nameOf(id))) << id;
+                }
+    }
+
+private slots:
+    void cleanupTestCase() { world.reset(); }
+
+    // A new site from the country's template, converted to the identity.
+    void batchMode_data() { addIdentities(); }
+    void batchMode() {
+        QFETCH(Identity, id);
+        World& w = worldOf(id.country);
+        w.win->fileNew();
+        QVERIFY(w.s().siteDBOpen);
+        QVERIFY(w.win->dbVerUpdateForBatch(id.system, id.version));
+        w.win->enableMenus(true);
+        QCOMPARE(nameOf(w.s().site), nameOf(id));
+        const QStringList failures = walk(w);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestMenuWalk)
+#include "tst_menuwalk.moc"
