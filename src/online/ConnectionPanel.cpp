@@ -250,9 +250,9 @@ QStringList machineSerialPorts() {
 void ConnectionPanel::showPortDevice() {
     // Each port number tells its device.
     for (int i = 0; i < comPort_->count(); ++i)
-        comPort_->setItemData(i, SerialTransport::devicePath(settings_, i + 1), Qt::ToolTipRole);
+        comPort_->setItemData(i, link::SerialTransport::devicePath(settings_, i + 1), Qt::ToolTipRole);
     const int port = comPort_->currentIndex() + 1;
-    const QString device = port > 0 ? SerialTransport::devicePath(settings_, port) : QString();
+    const QString device = port > 0 ? link::SerialTransport::devicePath(settings_, port) : QString();
     QStringList offered = machinePorts ? machinePorts() : QStringList();
     if (!device.isEmpty() && !offered.contains(device)) offered.prepend(device);
     const QSignalBlocker quiet(portDevice_);
@@ -268,7 +268,7 @@ void ConnectionPanel::savePortDevice() {
     if (port < 1) return;
     const QString key = QStringLiteral("PortDevice%1").arg(port);
     const QString device = portDevice_->currentText().trimmed();
-    if (device == SerialTransport::devicePath(settings_, port)) return;
+    if (device == link::SerialTransport::devicePath(settings_, port)) return;
     // Nothing typed: the port's own device again.
     if (device.isEmpty())
         settings_.remove(Communication, key);
