@@ -356,7 +356,7 @@ void DilWindow::ownButton(int index) {
     view_->setFocus();
 }
 
-bool DilWindow::save(bool quiet) {
+bool DilWindow::storeData() {
     if (!gridRS_) return false;
     core::logged(s_.log, tag_ + QStringLiteral(" - SaveData"), [&] {
         Database& db = gridRS_->database();
@@ -385,8 +385,6 @@ bool DilWindow::save(bool quiet) {
         }
         gridRS_->requery();
     });
-    if (!commit(*gridRS_, quiet)) return false;
-    saved();
     return true;
 }
 

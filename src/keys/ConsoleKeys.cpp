@@ -17,7 +17,8 @@ const QStringList PlainCodes{"03", "04", "05", "06", "09", "11", "16", "17", "21
                              "2301", "2302", "2303", "2304", "2305", "2307", "2308", "2309"};
 }  // namespace
 
-ConsoleKeyEditor::ConsoleKeyEditor(core::Session& session, const FlexButtons& cat) : KeyEditorBase(session, cat) {
+ConsoleKeyEditor::ConsoleKeyEditor(core::Session& session, const FlexButtons& cat, bool* changeFlag)
+    : KeyEditorBase(session, cat, changeFlag) {
     keyValues.fill(NoFunctionCode);
 }
 

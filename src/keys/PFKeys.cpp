@@ -24,8 +24,8 @@ PFKeyEditor::Kind PFKeyEditor::kindOf(const QString& tag) {
     return Kind::Stations;
 }
 
-PFKeyEditor::PFKeyEditor(core::Session& session, const FlexButtons& cat, const QString& tag)
-    : KeyEditorBase(session, cat), kind(kindOf(tag)),
+PFKeyEditor::PFKeyEditor(core::Session& session, const FlexButtons& cat, const QString& tag, bool* changeFlag)
+    : KeyEditorBase(session, cat, changeFlag), kind(kindOf(tag)),
       pfKeyCount(kind == Kind::Stations ? 12 : kind == Kind::Consoles ? 16 : 10),
       nameCount(kind == Kind::Consoles ? 0 : 10) {}
 

@@ -25,8 +25,8 @@ QList<FunctionTab> toolbarTabs(core::Session& s, const FlexButtons& catalogue, i
     return tabs;
 }
 
-StationKeyEditor::StationKeyEditor(core::Session& session, const FlexButtons& cat, bool portable)
-    : KeyEditorBase(session, cat), psButton(portable), layout(portable ? KeyLayout{1, 3} : KeyLayout{4, 6}),
+StationKeyEditor::StationKeyEditor(core::Session& session, const FlexButtons& cat, bool portable, bool* changeFlag)
+    : KeyEditorBase(session, cat, changeFlag), psButton(portable), layout(portable ? KeyLayout{1, 3} : KeyLayout{4, 6}),
       keyFieldOffset(portable ? 2 : 1) {
     keyValues.fill(NoFunctionCode);
 }
