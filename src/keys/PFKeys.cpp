@@ -200,8 +200,8 @@ bool PFKeyEditor::noPasteConflict() const {
 bool PFKeyEditor::pasteKeys() {
     if (heldRow < 0 || heldRow >= rows.size() || !noPasteConflict()) return false;
     storeKeyData();
-    changed = true;  // as after any paste command, also when the answer is No
-    if (!confirmPaste(true, rows.at(copiedRow).key)) return false;
+    if (!confirmPaste(true, rows.at(copiedRow).key)) return false;  // No changes nothing
+    changed = true;
     rows[heldRow].keys = rows.at(copiedRow).keys;
     rows[heldRow].names = rows.at(copiedRow).names;
     loadForm(heldRow);
