@@ -4,8 +4,7 @@
 // and a save turns it off, Cancel asks before changes are given up, OK
 // stores and closes, and on line in Interactive mode a write the PBX does
 // not complete is told while the working copy keeps what was stored.
-#include "FeatureFixtures.h"
-#include "LinkRig.h"
+#include "FeaturePbx.h"
 #include "../keys/KeyFixtures.h"
 #include "blocks/BlockRows.h"
 #include "core/PhoneTables.h"
@@ -14,7 +13,6 @@
 #include "forms/TemplateBForm.h"
 #include "keys/ButtonsForm.h"
 #include "keys/KeyWidgets.h"
-#include "online/ProgressWindow.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -137,10 +135,7 @@ class TestProgrammingWindow : public QObject {
     test::FeatureTemplates templates;
     std::unique_ptr<test::FeatureSite> site;
     keys::FlexButtons catalogue;
-    std::unique_ptr<pbxsim::Simulator> pbx;
-    std::unique_ptr<pbxsim::SimTransport> line;
-    std::unique_ptr<link::Link> link;
-    std::unique_ptr<online::TransferJobs> jobs;
+    test::SitePbx sitePbx;
 
     core::Session& s() { return *site->s; }
     void openSite() {
@@ -148,18 +143,6 @@ class TestProgrammingWindow : public QObject {
         s().sysModel.phoneTypes.initialisePhoneTypes(s().log);
         test::fillKeyCodeSets(s());
         catalogue.initialiseFlexButtons(s().lang, s().log);
-    }
-    // On line to a simulated PBX of the site's identity, in Interactive mode.
-    void connectPbx() {
-        pbx = std::make_unique<pbxsim::Simulator>(test::pbxConfig(pbxsim::Model::Master, true, "741AD"),
-                                                  test::LinkRig::imageOf(Site, pbxsim::Model::Master, 34), site->env.clock);
-        line = std::make_unique<pbxsim::SimTransport>(*pbx, site->env.clock, 0);
-        link = std::make_unique<link::Link>(s(), *line);
-        QCOMPARE(link->loginMorvalex(QString::fromLatin1(test::Password), {}), link::LoginResult::LoginOK);
-        s().blockDefs.loadBlockDef(*s().metaDB, s().pbx);
-        s().onLine = s().interactiveMode = true;
-        jobs = std::make_unique<online::TransferJobs>(s(), *link);
-        s().transferRunner = jobs.get();
     }
     // The window of the kind, shown at the size it opens with.
     QPointer<QWidget> open(const KindCase& c) {
@@ -190,17 +173,7 @@ class TestProgrammingWindow : public QObject {
     }
 
 private slots:
-    void cleanup() {
-        if (site) {
-            for (const QPointer<QWidget>& w : site->windows) delete w.data();
-            site->windows.clear();
-        }
-        jobs.reset();
-        link.reset();
-        line.reset();
-        pbx.reset();
-        site.reset();
-    }
+    void cleanup() { sitePbx.close(site); }
 
     // Apply is off until an edit changes the form; Apply stores, says so and turns off again.
     void applyStoresAChangeAndTurnsOff_data() { addKinds(); }
@@ -278,14 +251,15 @@ private slots:
         QFETCH(Kind, kind);
         QFETCH(int, button);
         openSite();
-        connectPbx();
+        // A PBX of the site's identity, its memory valid for every layout.
+        sitePbx.connect(*site, Site, "741AD", 34);
         const KindCase c = caseOf(kind);
         QPointer<QWidget> w = open(c);
         QVERIFY(site->told().isEmpty());  // read from the PBX at opening
         c.edit(*w);
         QVERIFY(changed(*w));
         // The PBX refuses the first frame of the write.
-        pbx->failFrame(0, {pbxsim::Fault::ErrorStatus, 2});
+        sitePbx.pbx->failFrame(0, {pbxsim::Fault::ErrorStatus, 2});
         click(*w, button);
         QVERIFY(!closed(w));
         QVERIFY(site->told().contains(QList<int>{SavedTitle, WriteIncomplete}));
@@ -298,7 +272,7 @@ private slots:
         click(*w, 1);
         QCOMPARE(site->told(), (QList<QList<int>>{{SavedTitle, 2629}}));
         QVERIFY(!changed(*w) && !TestProgrammingWindow::button(*w, 1)->isEnabled());
-        QCOMPARE(pbx->badRequests(), 0);
+        QCOMPARE(sitePbx.pbx->badRequests(), 0);
     }
 };
 
