@@ -265,11 +265,15 @@ bool TemplateAWindow::edit(int row, int column, const QString& text) {
             showNumbersInOthers();
             if (forms::showNumbersAnew(s_, grid_)) model_->redraw();
         }
-        // The other ISDN card's open form shows the shared port's setting.
+        // The other ISDN card's open form shows the shared port's setting,
+        // as a change of its own: its OK stores what it shows.
         for (core::NumberShowingForm* f : s_.openForms.all())
             if (auto* other = dynamic_cast<TemplateAWindow*>(f); other && other != this && isdnPartners(tag_, other->tag_))
                 core::handled(s_.log, tag_ + QStringLiteral(" - UpdateCommonISDNGrid"), [&] {
-                    if (copyToPartnerIsdnGrid(s_, grid_, row, column, other->grid_)) other->model_->redraw();
+                    if (!copyToPartnerIsdnGrid(s_, grid_, row, column, other->grid_)) return;
+                    other->model_->redraw();
+                    other->userChangeMade_ = true;
+                    other->buttons_[Apply]->setEnabled(true);
                 });
     }
     return true;

@@ -1,7 +1,7 @@
 // The one-record programming form: the record shown transposed, edits with
 // their interlocks, the save with its effects on the line tables and on the
 // charges other open forms show, and the day/night mode.
-#include "FormFixtures.h"
+#include "FlexFixtures.h"
 #include "RecordingRunner.h"
 #include "Generate.h"
 #include "forms/TemplateAForm.h"
@@ -195,6 +195,42 @@ private slots:
         w->click(TemplateBWindow::Apply);
         QVERIFY(!w->userChangeMade());
         s->transferRunner = nullptr;
+    }
+
+    // A one-record view that shows station numbers (a custom view of the
+    // extensions) shows them under new leading digits saved in the flexible
+    // numbering, a destination typed and not yet saved too; its OK then
+    // stores what it shows, and the view opened again shows the same.
+    void newLeadingDigitsShowInAnOpenRecord() {
+        openSite();
+        const core::FormLoadContext view{"C-Extn2Secondary", "Numbers", "select EXTJCK_PKF, EXTNUM, EXTIRD, EXTHTD from Extensions"};
+        auto w = std::make_unique<TemplateBWindow>(*s, view);
+        forms::RecordFormGrid& g = w->grid();
+        const int number = g.rowOf("EXTNUM"), day = g.rowOf("EXTIRD"), hot = g.rowOf("EXTHTD");
+        QVERIFY(number >= 0 && day >= 0 && hot >= 0);
+        const QString own = g.text(number);
+        QCOMPARE(own, s->sysModel.maps.pnToExtnCol.item("E0"));
+        const QString other = s->sysModel.maps.pnToExtnCol.item("E2");
+        QVERIFY(w->edit(day, other));  // typed, not yet saved
+        QVERIFY(w->userChangeMade());
+        const test::LeadingDigits d = test::saveNewLeadingDigits(*s, own);
+        QVERIFY2(!d.now.isEmpty(), qPrintable(own));
+        QVERIFY(other.startsWith(d.old));  // both numbers of the same group
+        QCOMPARE(g.text(number), d.now + own.mid(d.old.size()));
+        QCOMPARE(w->view()->model()->index(number, 1).data().toString(), g.text(number));
+        QCOMPARE(g.text(day), d.now + other.mid(d.old.size()));
+        QCOMPARE(g.text(day), s->sysModel.maps.pnToExtnCol.item("E2"));
+        QVERIFY(w->userChangeMade());
+        const QString hotShown = g.text(hot);
+        env->prompts.shown.clear();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->click(TemplateBWindow::OK);
+        QVERIFY2(env->prompts.shown.isEmpty(), qPrintable(env->prompts.shown.value(0).message.text));
+        QVERIFY(!w->userChangeMade());
+        auto again = std::make_unique<TemplateBWindow>(*s, view);
+        QCOMPARE(again->grid().text(number), d.now + own.mid(d.old.size()));
+        QCOMPARE(again->grid().text(day), d.now + other.mid(d.old.size()));
+        QCOMPARE(again->grid().text(hot), hotShown);
     }
 
     // The system manager's jack entry follows every save, and the stored
