@@ -111,36 +111,42 @@ class TestFormWalk : public QObject {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-private slots:
-    void cleanup() {
-        w = nullptr;
-        rig.reset();
-    }
-
-    void okWithoutAnEditKeepsTheSite_data() {
+    // The rows of the releases of a country: each model, from the
+    // template and read from the PBX, each read from memory of its own seed
+    // (more seeds with WXA_SEEDS=n).
+    static void addReleases(int country) {
         QTest::addColumn<pbxsim::Model>("model");
         QTest::addColumn<int>("release");  // in test::Releases
         QTest::addColumn<Source>("source");
         QTest::addColumn<quint32>("seed");
-        quint32 seed = 1;
-        for (int r = 0; r < int(std::size(test::Releases)); ++r)
-            for (const pbxsim::Model model : {pbxsim::Model::Master, pbxsim::Model::Small593})
-                for (const Source source : {Source::Template, Source::ReadFromPbx}) {
-                    const test::Release& release = test::Releases[r];
-                    const bool small = model == pbxsim::Model::Small593;
-                    QTest::addRow("%s, country %d version %d, %s", small ? "small" : "large", release.country,
-                                  release.version, source == Source::Template ? "template" : "read from the PBX")
-                        << model << r << source << seed;
-                    if (source == Source::ReadFromPbx) ++seed;
+        const int seeds = std::max(1, qEnvironmentVariableIntValue("WXA_SEEDS"));
+        for (int r = 0; r < int(std::size(test::Releases)); ++r) {
+            const test::Release& release = test::Releases[r];
+            if (release.country != country) continue;
+            for (const pbxsim::Model model : {pbxsim::Model::Master, pbxsim::Model::Small593}) {
+                const char* name = model == pbxsim::Model::Small593 ? "small" : "large";
+                QTest::addRow("%s, country %d version %d, template", name, release.country, release.version)
+                    << model << r << Source::Template << quint32(0);
+                for (int n = 0; n < seeds; ++n) {
+                    const quint32 seed = quint32(r * 100 + (model == pbxsim::Model::Small593 ? 50 : 0) + n + 1);
+                    QTest::addRow("%s, country %d version %d, read from the PBX, seed %u", name, release.country,
+                                  release.version, seed)
+                        << model << r << Source::ReadFromPbx << seed;
                 }
+            }
+        }
     }
-    void okWithoutAnEditKeepsTheSite() {
+
+    // Opens every form, clicks OK, compares the site and what the form shows
+    // when opened again.
+    void walk() {
         QFETCH(pbxsim::Model, model);
         QFETCH(int, release);
         QFETCH(Source, source);
         QFETCH(quint32, seed);
         const test::Release& r = test::Releases[release];
         start(model, r, seed);
+        if (QTest::currentTestFailed()) return;
         const int system = pbxsim::systemOf(model);
         const QString identity = test::identityName({r.country, system, r.version});
         if (source == Source::Template) {
@@ -183,6 +189,26 @@ private slots:
         QCOMPARE(test::openTags(*w), QStringList());
         QVERIFY(dump() == site);
     }
+
+private slots:
+    void cleanup() {
+        w = nullptr;
+        rig.reset();
+    }
+
+    // The walk of each country is a test of its own, so that they run side by side.
+    void country0_data() { addReleases(0); }
+    void country0() { walk(); }
+    void country1_data() { addReleases(1); }
+    void country1() { walk(); }
+    void country2_data() { addReleases(2); }
+    void country2() { walk(); }
+    void country3_data() { addReleases(3); }
+    void country3() { walk(); }
+    void country4_data() { addReleases(4); }
+    void country4() { walk(); }
+    void country5_data() { addReleases(5); }
+    void country5() { walk(); }
 };
 
 QTEST_MAIN(TestFormWalk)
