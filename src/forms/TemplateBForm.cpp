@@ -390,6 +390,21 @@ void TemplateBWindow::showNumbersUnderNewDigits() {
     model_->redraw();
 }
 
+void TemplateBWindow::showColumnAsStored(const QString& table, const QString& field) {
+    const int r = grid_.rowOf(field);
+    if (!rs_ || r < 0 || rs_->table().compare(table, Qt::CaseInsensitive) != 0) return;
+    core::handled(s_.log, tag_ + QStringLiteral(" - LoadForm"), [&] {
+        rs_->requery();
+        RecordFormGrid fresh;
+        loadFormTempB(s_, *rs_, fresh, tag_);
+        const int f = fresh.rowOf(field);
+        if (f < 0) return;
+        grid_.cells.rows[r].value = fresh.text(f);
+        grid_.loaded[r] = fresh.text(f);
+    });
+    model_->redraw();
+}
+
 bool TemplateBWindow::edit(int row, const QString& text) {
     const QString before = grid_.text(row);
     if (!editRecordCell(s_, grid_, row, text, tag_)) return false;
