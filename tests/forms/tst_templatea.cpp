@@ -284,6 +284,8 @@ private slots:
         QCOMPARE(b.text(0, otherName), QString("SHARED"));
         QCOMPARE(second->view()->model()->index(0, otherName).data().toString(), QString("SHARED"));
         QVERIFY(second->userChangeMade() && second->button(TemplateAWindow::Apply)->isEnabled());
+        second->show();
+        test::windowShot(*second, "isdn-partner-copied");
         for (int r = 0; r < b.rowCount(); ++r)
             for (int c = 0; c < b.columnCount(); ++c)
                 if (r != 0 || c != otherName) QCOMPARE(b.text(r, c), before.at(r).at(c));

@@ -222,6 +222,8 @@ private slots:
         QCOMPARE(g.text(day), d.now + other.mid(d.old.size()));
         QCOMPARE(g.text(day), s->sysModel.maps.pnToExtnCol.item("E2"));
         QVERIFY(w->userChangeMade());
+        w->show();
+        test::windowShot(*w, "record-new-leading-digits");
         const QString hotShown = g.text(hot);
         env->prompts.shown.clear();
         w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -347,6 +349,8 @@ private slots:
                      int(present));
         }
         QVERIFY(!lines->userChangeMade());
+        lines->show();
+        test::windowShot(*lines, "pri-lines-" + tag);
         TemplateAWindow again(*s, context);
         QCOMPARE(again.grid().cells.rows, g.cells.rows);
     }
