@@ -105,6 +105,10 @@ private:
     bool jackUsesToSend_ = false;
     // The other open forms show their number cells anew from the maps.
     void showNumbersInOthers();
+    // The cells of one column (or of every column but the key, -1) show
+    // what the working copy holds now; with keepEdits a cell edited here
+    // keeps the edit.
+    void showAsStored(int column, bool keepEdits);
 
     core::Session& s_;
     QString tag_;

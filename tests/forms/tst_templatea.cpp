@@ -301,6 +301,31 @@ private slots:
         QCOMPARE(test::logText(*s), QByteArray());
     }
 
+    // The other card's form opened after an edit of a shared port's setting,
+    // and before its save, shows the setting as that save stores it; its
+    // own edits stay.
+    void sharedIsdnPortsShowAsStoredAfterTheOtherCardsSave() {
+        openSite(Large);
+        auto first = open("RZ4621Primary");
+        const int name = first->grid().columnOf("ISDNAM");
+        QVERIFY(first->edit(4, name, "SHARED"));  // port 5 is the second card's port 1
+        auto second = open("RZ4681Primary");
+        forms::TemplateGrid& b = second->grid();
+        const int otherName = b.columnOf("IS2NAM");
+        QCOMPARE(b.text(0, otherName), QString());
+        QVERIFY(second->edit(3, otherName, "MINE"));  // port 4 is the second card's own
+        first->click(TemplateAWindow::Apply);
+        QCOMPARE(b.text(0, otherName), QString("SHARED"));
+        QCOMPARE(second->view()->model()->index(0, otherName).data().toString(), QString("SHARED"));
+        QVERIFY(!b.isChanged(0, otherName));
+        QCOMPARE(b.text(3, otherName), QString("MINE"));
+        QVERIFY(second->userChangeMade());
+        second->click(TemplateAWindow::OK);
+        QCOMPARE(s->siteDB->scalar("SELECT IS2NAM FROM ISDN_RZ468 WHERE IS2PORT_PKF = 1").toString(), QString("SHARED"));
+        QCOMPARE(s->siteDB->scalar("SELECT IS2NAM FROM ISDN_RZ468 WHERE IS2PORT_PKF = 4").toString(), QString("MINE"));
+        QCOMPARE(test::logText(*s), QByteArray());
+    }
+
     void aSavedNumberShowsAtOnceInTheOtherOpenForms() {
         openSite(Large);
         auto secondary = open("Extn2Secondary");

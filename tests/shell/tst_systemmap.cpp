@@ -40,9 +40,9 @@ private slots:
         // Columns do not overlap.
         QVERIFY(map.button(15)->geometry().right() < map.button(17)->geometry().left());
         QVERIFY(map.button(7)->geometry().right() < map.button(11)->geometry().left());
-        if (!test::shotsFolder().isEmpty()) {
+        if (!wxa::test::shotsFolder().isEmpty()) {
             map.resize(map.minimumWidth(), map.height());
-            test::windowShot(map, "map");
+            wxa::test::windowShot(map, "map");
         }
     }
 };
