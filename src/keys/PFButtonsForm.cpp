@@ -197,7 +197,7 @@ PFButtonsWindow::PFButtonsWindow(core::Session& s, const FlexButtons& catalogue,
     buildWindow();
     s_.openForms.add(this);
     extnDataExist_ = true;
-    core::handled(s_.log, logName("Form_Load"), [&] {
+    const bool loaded = core::handled(s_.log, logName("Form_Load"), [&] {
         i18n::applyCaptions(QStringLiteral("frmPFButtons"), this, s_.lang);
         colourStandardButtons(s_, {buttons_[OK], buttons_[Apply], buttons_[Cancel]});
         if (editor_.kind == PFKeyEditor::Kind::Consoles) {
@@ -212,6 +212,7 @@ PFButtonsWindow::PFButtonsWindow(core::Session& s, const FlexButtons& catalogue,
         fillStationList();
         showKeyFormFieldNotes(s_, *rs_);
     });
+    if (!loaded) forms::markLoadFailed(*this);
     loadingForm_ = false;
 }
 
