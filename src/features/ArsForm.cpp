@@ -158,13 +158,10 @@ bool ArsWindow::storeRows() {
     }
 }
 
-bool ArsWindow::save(bool quiet) {
+bool ArsWindow::storeData() {
     if (!gridRS_) return false;
     if (!validPriorityEntries()) return false;  // nothing is written
-    if (!storeRows()) return false;
-    if (!commit(*gridRS_, quiet)) return false;
-    saved();
-    return true;
+    return storeRows();
 }
 
 }  // namespace wxa::features

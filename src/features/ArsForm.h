@@ -41,7 +41,7 @@ public:
     bool validPriorityEntries();
 
 protected:
-    bool save(bool quiet) override;
+    bool storeData() override;
     QHash<int, int> functionKeys() const override { return {}; }  // F5 to F7 do nothing here
     bool leavingRow(int row) override;
 

@@ -107,30 +107,29 @@ bool DayNightWindow::eventFilter(QObject* watched, QEvent* event) {
     return FeatureWindow::eventFilter(watched, event);
 }
 
-bool DayNightWindow::saveGrid() {
+bool DayNightWindow::storeData() {
     if (!gridRS_) return false;
     const bool stored = forms::saveTemplateRows(s_, grid_, gridRS_->table(), tag_);
     model_->redraw();
-    if (!stored || !commit(*gridRS_, true)) return false;
-    saved();
+    if (!stored) return false;  // the mode waits with its times
+    storeDNMode();
     return true;
 }
 
-bool DayNightWindow::saveDNMode(bool quiet) {
-    if (!hasMode_ || !dataRS_) return true;
-    return core::logged(s_.log, tag_ + QStringLiteral(" - SaveDNMode"), [&] {
+void DayNightWindow::storeDNMode() {
+    if (!hasMode_ || !dataRS_) return;
+    core::logged(s_.log, tag_ + QStringLiteral(" - SaveDNMode"), [&] {
         if (manual_->isChecked() || automatic_->isChecked())
             s_.siteDB->exec(QStringLiteral("UPDATE DNMODE SET DNMDNM = ?"), {automatic_->isChecked() ? 1 : 0});
         dataRS_->requery();
-        return commit(*dataRS_, quiet);
     });
 }
 
-// The grid quietly, then the mode: OK quietly, Apply telling the mode save's
-// result. The mode is stored only with its times: when the grid save
-// stopped, the mode waits with them.
-bool DayNightWindow::save(bool quiet) {
-    return saveGrid() && saveDNMode(quiet);
+// Without the mode nothing tells the result of an Apply.
+QList<forms::ProgrammingWindow::Written> DayNightWindow::writtenRecords() {
+    QList<Written> out{{gridRS_.get(), false}};
+    if (hasMode_ && dataRS_) out.append({dataRS_.get(), true});
+    return out;
 }
 
 }  // namespace wxa::features

@@ -10,10 +10,9 @@ namespace wxa::features {
 // frmDayNight: the day/night times of the table DayNight and, in the
 // countries that have it, the day/night mode of the PBX (DNMODE: 0 Manual,
 // 1 Automatic). Each time is followed by its flag, shown inverted as a box:
-// while a box is ticked its time is greyed and cannot be edited. Opening any
-// cell editor counts as a change. OK saves the grid and then the mode
-// without a message and closes when both succeed; Apply saves the grid
-// quietly and then the mode, which reports the result.
+// while a box is ticked its time is greyed and cannot be edited. A save
+// stores the grid and then the mode (the mode only with its times), and
+// writes both, the grid quietly: the mode's write tells Apply's result.
 class DayNightWindow final : public FeatureWindow {
     Q_OBJECT
 public:
@@ -25,15 +24,15 @@ public:
     bool hasMode() const { return hasMode_; }
 
 protected:
-    bool save(bool quiet) override;
+    bool storeData() override;
+    QList<Written> writtenRecords() override;
     bool lockedByForm(int row, int column) const override;
     void cellChanged(int row, int column) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool saveGrid();
-    // SaveDNMode: the selected mode into DNMODE and its commit.
-    bool saveDNMode(bool quiet);
+    // SaveDNMode: the selected mode into DNMODE.
+    void storeDNMode();
     void dimTimes();
     void modeClicked();
 

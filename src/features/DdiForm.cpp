@@ -194,14 +194,11 @@ void DdiWindow::closeEvent(QCloseEvent* e) {
     FeatureWindow::closeEvent(e);
 }
 
-bool DdiWindow::save(bool quiet) {
+bool DdiWindow::storeData() {
     if (!gridRS_) return false;
     const bool stored = forms::saveTemplateRows(s_, grid_, gridRS_->table(), tag_);
     model_->redraw();
-    if (!stored) return false;
-    if (!commit(*gridRS_, quiet)) return false;
-    saved();
-    return true;
+    return stored;
 }
 
 void DdiWindow::setCell(int row, int column, const QString& text) { grid_.cells.rows[row][column] = text; }

@@ -52,7 +52,7 @@ public:
     void importFile();
 
 protected:
-    bool save(bool quiet) override;
+    bool storeData() override;
     void ownButton(int index) override;
     void closeEvent(QCloseEvent* e) override;
 

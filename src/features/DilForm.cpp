@@ -340,7 +340,8 @@ void DilWindow::ownButton(int index) {
         const bool all = index == PasteAll;
         const core::Msg m = core::Msg(s_.lang).question().text(2036).plain(grid_.text(copiedRow_, 1) + QLatin1Char(' '))
                                 .text(all ? 2654 : 2656).text(all ? 2655 : 2657).title(2658);
-        if (s_.prompts.message(m.build()) == Answer::Yes)
+        const bool pasted = s_.prompts.message(m.build()) == Answer::Yes;  // No changes nothing
+        if (pasted)
             for (int r = 0; r < grid_.rowCount(); ++r)
                 if (r != copiedRow_ && (all || r == current))
                     for (int c = FirstLine; c < grid_.columnCount(); ++c)
@@ -349,14 +350,14 @@ void DilWindow::ownButton(int index) {
             button(Paste)->setEnabled(false);
             button(PasteAll)->setEnabled(false);
         }
-        changed();
+        if (pasted) changed();
         break;
     }
     }
     view_->setFocus();
 }
 
-bool DilWindow::save(bool quiet) {
+bool DilWindow::storeData() {
     if (!gridRS_) return false;
     core::logged(s_.log, tag_ + QStringLiteral(" - SaveData"), [&] {
         Database& db = gridRS_->database();
@@ -385,8 +386,6 @@ bool DilWindow::save(bool quiet) {
         }
         gridRS_->requery();
     });
-    if (!commit(*gridRS_, quiet)) return false;
-    saved();
     return true;
 }
 

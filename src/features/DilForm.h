@@ -42,7 +42,7 @@ public:
     void showNumbersUnderNewDigits() override { showNumbersAnew(); }
 
 protected:
-    bool save(bool quiet) override;
+    bool storeData() override;
     void ownButton(int index) override;
     QHash<int, int> functionKeys() const override { return {}; }
     bool lockedByForm(int, int) const override { return true; }  // cells change by painting only

@@ -56,12 +56,8 @@ bool FrameDelegate::eventFilter(QObject* watched, QEvent* event) { return inner_
 
 FeatureWindow::FeatureWindow(core::Session& s, const core::FormLoadContext& context, const QString& className,
                              int ownButtons, QWidget* parent)
-    : QWidget(parent), s_(s), tag_(context.tag), className_(className) {
-    setAttribute(Qt::WA_DeleteOnClose);
+    : ProgrammingWindow(s, context, parent), className_(className) {
     setObjectName(className);
-    setProperty("Tag", tag_);
-    setProperty("GridRS", context.sql);
-    setWindowTitle(context.caption);
 
     layout_ = new QVBoxLayout(this);
     view_ = new i18n::CaptionedTableView(this);  // headings from the captions table where a form has them
@@ -80,29 +76,24 @@ FeatureWindow::FeatureWindow(core::Session& s, const core::FormLoadContext& cont
     delegate->opened = [this](int r, int c) { editorOpened(r, c); };
     delegate->keys()->setKeyHandling(
         [this](int r, int c, const QString& before, QChar key) { return forms::typedKey(s_, grid_, r, c, before, key); },
-        [this] { buttons_[Apply]->setEnabled(true); }, [this] { moveToNextCell(); });
+        [this] { lightApply(); }, [this] { moveToNextCell(); });
     delegate->keys()->setBackspace([this] {
-        if (backspaceMarksChange()) buttons_[Apply]->setEnabled(true);
+        if (backspaceMarksChange()) lightApply();
     });
     // An editor that closes without a change leaves an unchanged form unchanged.
-    delegate->closed = [this] { buttons_[Apply]->setEnabled(userChangeMade_); };
+    delegate->closed = [this] { showChangeState(); };
     view_->setItemDelegate(delegate);
     connect(view_->selectionModel(), &QItemSelectionModel::currentChanged, this, &FeatureWindow::currentMoved);
     layout_->addWidget(view_, 1);
+    setFocusView(view_);
 
     auto* row = new QHBoxLayout;
     fieldDesc_ = new QLabel(this);
     fieldDesc_->setObjectName(QStringLiteral("LabelFieldDesc"));
     row->addWidget(fieldDesc_, 1);
-    for (int i = 0; i < 3 + ownButtons; ++i) {
-        auto* b = new QPushButton(this);
-        b->setObjectName(QStringLiteral("cmdButtons(%1)").arg(i));
-        connect(b, &QPushButton::clicked, this, [this, i] { click(i); });
-        buttons_.append(b);
-    }
+    createButtons(3 + ownButtons);
     for (int i = 3; i < buttons_.size(); ++i) row->addWidget(buttons_[i]);
     for (int i = 0; i < 3; ++i) row->addWidget(buttons_[i]);
-    buttons_[Apply]->setEnabled(false);
     layout_->addLayout(row);
     s_.openForms.add(this);
 }
@@ -140,7 +131,7 @@ bool FeatureWindow::openGridRS(const QString& sql) {
 void FeatureWindow::loadGrid() {
     model_->reload();
     forms::loadFormTempA(s_, *gridRS_, grid_, tag_);
-    userChangeMade_ = false;  // what the site holds is where the form starts
+    setUnchanged();  // what the site holds is where the form starts
     redrawGrid();
 }
 
@@ -186,7 +177,7 @@ void FeatureWindow::showEvent(QShowEvent* e) {
 
 void FeatureWindow::finishLoad() {
     colourButtons();
-    buttons_[Apply]->setEnabled(userChangeMade_);
+    showChangeState();
     fieldDesc_->clear();
     loadingForm_ = false;
 }
@@ -236,66 +227,12 @@ bool FeatureWindow::edit(int row, int column, const QString& text) {
     return accepted;
 }
 
-void FeatureWindow::markChanged() {
-    userChangeMade_ = true;
-    buttons_[Apply]->setEnabled(true);
-}
-
-void FeatureWindow::setUnchanged() {
-    userChangeMade_ = false;
-    buttons_[Apply]->setEnabled(false);
-}
-
-void FeatureWindow::saved() {
-    setUnchanged();
-    view_->setFocus();
-}
-
-bool FeatureWindow::commit(Recordset& rs, bool quiet) {
-    if (forms::writeFormOrWarn(s_, rs, quiet)) return true;
-    markChanged();  // the rows are in the working copy but not in the PBX
-    return false;
-}
-
-void FeatureWindow::click(int index) {
-    if (index < 0 || index >= buttons_.size()) return;
-    BusyPointer busy(s_.prompts);
-    core::handled(s_.log, tag_ + QStringLiteral(" - cmdButtons_Click, %1").arg(index), [&] {
-        switch (index) {
-        case OK:
-            // Nothing to save: the form closes without a write to the PBX.
-            if (!userChangeMade_ || save(true)) {
-                userChangeMade_ = false;
-                forms::closeWithFrame(this);
-            }
-            break;
-        case Apply:
-            save(false);
-            if (isVisible()) setFocus();
-            break;
-        case Cancel:
-            forms::closeWithFrame(this);
-            break;
-        default:
-            ownButton(index);
-            break;
-        }
-    });
+QString FeatureWindow::buttonLogName(int index) const {
+    return tag_ + QStringLiteral(" - cmdButtons_Click, %1").arg(index);
 }
 
 QHash<int, int> FeatureWindow::functionKeys() const {
     return {{Qt::Key_F5, OK}, {Qt::Key_F6, Apply}, {Qt::Key_F7, Cancel}};
-}
-
-void FeatureWindow::pressKey(int key) {
-    const QHash<int, int> keys = functionKeys();
-    // The key runs its button's action even while the button is disabled.
-    if (const auto it = keys.constFind(key); it != keys.cend()) click(*it);
-}
-
-void FeatureWindow::keyPressEvent(QKeyEvent* e) {
-    if (!functionKeys().contains(e->key())) return QWidget::keyPressEvent(e);
-    pressKey(e->key());
 }
 
 void FeatureWindow::currentMoved(const QModelIndex& current, const QModelIndex& previous) {
@@ -312,17 +249,8 @@ void FeatureWindow::currentMoved(const QModelIndex& current, const QModelIndex& 
 }
 
 void FeatureWindow::closeEvent(QCloseEvent* e) {
-    bool mayClose = true;
-    core::handled(s_.log, tag_ + QStringLiteral(" - Form_Unload"), [&] {
-        mayClose = core::confirmDiscardChanges(s_, userChangeMade_, windowTitle());
-    });
-    if (!mayClose) {
-        e->ignore();
-        view_->setFocus();
-        return;
-    }
-    gridRS_.reset();
-    e->accept();
+    ProgrammingWindow::closeEvent(e);
+    if (e->isAccepted()) gridRS_.reset();
 }
 
 }  // namespace wxa::features

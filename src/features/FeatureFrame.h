@@ -3,6 +3,7 @@
 #include "core/FormDispatch.h"
 #include "core/OpenForms.h"
 #include "forms/FormWindowClass.h"
+#include "forms/ProgrammingWindow.h"
 #include "forms/TemplateGrid.h"
 #include "platform/Recordset.h"
 
@@ -57,13 +58,12 @@ private:
 //
 // Its life: the form loads (reading its blocks from the PBX first when on
 // line in Interactive mode), the user edits cells (each validated by its
-// field's rules), OK saves and closes, Apply saves and stays, Cancel closes
-// after asking about unsaved changes. A save that reached the working copy
-// but not the PBX keeps the form open with its changes and says that the
-// PBX now differs.
-class FeatureWindow : public QWidget, public core::NumberShowingForm {
+// field's rules); OK, Apply and Cancel are every programming window's
+// (ProgrammingWindow): each form stores its own data, and the frame writes
+// its grid's records. Function keys run their buttons even while they are
+// disabled.
+class FeatureWindow : public forms::ProgrammingWindow {
     Q_OBJECT
-    Q_PROPERTY(bool UserChangeMade READ userChangeMade)
 public:
     enum Button { OK, Apply, Cancel };
 
@@ -75,9 +75,7 @@ public:
     QTableView* view() const { return view_; }
     QPushButton* button(int index) const { return buttons_.value(index); }
     QLabel* fieldDesc() const { return fieldDesc_; }
-    bool userChangeMade() const { return userChangeMade_; }
     bool loadingForm() const { return loadingForm_; }
-    const QString& tag() const { return tag_; }
     // The record source the grid edits; none before the load or when it stopped.
     Recordset* gridRS() const { return gridRS_.get(); }
 
@@ -86,9 +84,7 @@ public:
     // rules; an accepted change marks the form changed.
     bool edit(int row, int column, const QString& text);
     // cmdButtons_Click: 0 OK, 1 Apply, 2 Cancel, higher the form's own.
-    void click(int index);
-    // A function key pressed on the form or a button: the button it runs, if any.
-    void pressKey(int key);
+    void click(int index) { runButton(index); }
     // Moves the grid's current cell, as a click or an arrow key would.
     void setCurrentCell(int row, int column);
 
@@ -112,14 +108,13 @@ protected:
     // Colours OK, Apply and Cancel for the mode, empties the column line.
     void finishLoad();
 
-    // The form's save step; true when the rows are stored and, on line in
-    // Interactive mode, in the PBX.
-    virtual bool save(bool quiet) = 0;
-    // A button of the form's own (index 3 and above).
-    virtual void ownButton(int) {}
+    // The grid's records go to the PBX after the form's store step (storeData).
+    QList<Written> writtenRecords() override { return {{gridRS_.get(), true}}; }
+    QString buttonLogName(int index) const override;
     // The buttons the function keys run: F5 OK, F6 Apply, F7 Cancel unless
     // a form says otherwise.
-    virtual QHash<int, int> functionKeys() const;
+    QHash<int, int> functionKeys() const override;
+    bool keysRunUnusableButtons() const override { return true; }
     // Whether a cell is closed to edits by the form's own rule.
     virtual bool lockedByForm(int, int) const { return false; }
     // A cell editor opened (after the frame enabled Apply).
@@ -135,13 +130,6 @@ protected:
     // Enter: the next shown cell of the row, or the first of the next row.
     void moveToNextCell();
 
-    // The commit of a stored recordset (WriteFormDataToKELB); when the PBX
-    // write did not complete, says that the PBX differs and answers false.
-    bool commit(Recordset& rs, bool quiet);
-    // After a save whose commit completed: unchanged, Apply off, grid focused.
-    void saved();
-    void markChanged();
-    void setUnchanged();
     // The grid shown anew after the grid was changed outside the view.
     void redrawGrid();
     // Sizes the form so that every shown column of the grid (up to the
@@ -150,21 +138,16 @@ protected:
     // A band of the form's own controls above the grid.
     void addBand(QWidget* band);
 
-    void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
 
-    core::Session& s_;
-    QString tag_;
     QString className_;
     std::unique_ptr<Recordset> gridRS_;
     forms::TemplateGrid grid_;
     forms::GridModel* model_ = nullptr;
     QTableView* view_ = nullptr;
     QLabel* fieldDesc_ = nullptr;
-    QList<QPushButton*> buttons_;
     QVBoxLayout* layout_ = nullptr;
-    bool userChangeMade_ = false;
     bool loadingForm_ = true;
 
 private:

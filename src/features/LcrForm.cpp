@@ -80,14 +80,11 @@ bool LcrWindow::leavingRow(int row) {
     return passes;
 }
 
-bool LcrWindow::save(bool quiet) {
+bool LcrWindow::storeData() {
     if (!gridRS_) return false;
     const bool stored = forms::saveTemplateRows(s_, grid_, gridRS_->table(), tag_);
     model_->redraw();  // a save may normalise what the cells show
-    if (!stored) return false;
-    if (!commit(*gridRS_, quiet)) return false;
-    saved();
-    return true;
+    return stored;
 }
 
 }  // namespace wxa::features

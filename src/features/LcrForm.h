@@ -29,7 +29,7 @@ public:
     int msgCounter() const { return msgCounter_; }
 
 protected:
-    bool save(bool quiet) override;
+    bool storeData() override;
     bool leavingRow(int row) override;
     void editorOpened(int, int) override { msgCounter_ = 0; }
     bool backspaceMarksChange() const override { return false; }

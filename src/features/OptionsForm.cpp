@@ -194,7 +194,7 @@ void OptionsWindow::typeKey(int row, int column, QChar key) {
         return;
     }
     if (grid_.text(row, column) == key) {
-        buttons_[Apply]->setEnabled(userChangeMade_);
+        showChangeState();
         return;
     }
     grid_.cells.rows[row][column] = key;
@@ -226,7 +226,7 @@ void OptionsWindow::changeEvent(QEvent* e) {
         core::handled(s_.log, QStringLiteral("frmOptions Form_Activate"), [&] { s_.fieldHelp.view->setNotes(helpText()); });
 }
 
-bool OptionsWindow::save(bool quiet) {
+bool OptionsWindow::storeData() {
     if (!gridRS_ || gridRS_->recordCount() == 0) return false;
     core::logged(s_.log, QStringLiteral("frmOptions - SaveData"), [&] {
         Recordset& rs = *gridRS_;
@@ -239,8 +239,6 @@ bool OptionsWindow::save(bool quiet) {
         }
         rs.update();
     });
-    if (!commit(*gridRS_, quiet)) return false;
-    saved();
     return true;
 }
 

@@ -42,7 +42,7 @@ public:
     QString helpText() const;
 
 protected:
-    bool save(bool quiet) override;
+    bool storeData() override;
     QHash<int, int> functionKeys() const override { return {}; }
     bool lockedByForm(int, int) const override { return true; }  // set by one keystroke
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -47,7 +47,7 @@ void specialAction(core::Session& s, TemplateAWindow& form, int index) {
     core::handled(s.log, QStringLiteral("SpecialAction - ") + tag, [&] {
         if (tag == QLatin1String("SpeedDials")) {
             if (index == 0) {
-                if (loadFileSpeedDials(s, form.grid())) form.markChanged();
+                if (loadFileSpeedDials(s, form.grid())) form.markGridChanged();
             } else if (index == 1) {
                 exportSpeedDial(s, form.grid());
             }

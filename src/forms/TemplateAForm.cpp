@@ -44,8 +44,7 @@ std::optional<QColor> buttonBackColour(const QString& value) {
 }
 
 TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& context, QWidget* parent)
-    : QWidget(parent), s_(s), tag_(context.tag), preloading_(context.preloading) {
-    setAttribute(Qt::WA_DeleteOnClose);
+    : ProgrammingWindow(s, context, parent), preloading_(context.preloading) {
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     for (int i = 0; i < 2; ++i) {
@@ -58,12 +57,8 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
     // Copy, Paste, Paste All, OK, Apply, Cancel from the left. The captions
     // table names every button but the third, which the form captions itself:
     // Cancel, or Close on the status forms.
-    for (int i = 0; i < 6; ++i) {
-        buttons_[i] = new QPushButton(this);
-        buttons_[i]->setObjectName(QStringLiteral("cmdButtons(%1)").arg(i));
-        buttons_[i]->setMinimumWidth(s.buttonWidth / TwipsPerPixel);
-        connect(buttons_[i], &QPushButton::clicked, this, [this, i] { click(Button(i)); });
-    }
+    createButtons(6);
+    for (QPushButton* b : buttons_) b->setMinimumWidth(s.buttonWidth / TwipsPerPixel);
     for (int i : {3, 4, 5, 0, 1, 2}) row->addWidget(buttons_[i]);
     layout->addLayout(row);
     fieldDesc_ = new QLabel(this);
@@ -82,13 +77,14 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
         [this](int r, int c, const QString& before, QChar key) { return typedKey(s_, grid_, r, c, before, key); },
         // A key typed (Backspace too) lights Apply while the editor is open;
         // only a changed value that is accepted makes the form changed.
-        [this] { buttons_[Apply]->setEnabled(true); },
+        [this] { lightApply(); },
         [this] { moveToNextCell(); });
-    delegate->setBackspace([this] { buttons_[Apply]->setEnabled(true); });
-    delegate->setClosed([this] { buttons_[Apply]->setEnabled(userChangeMade_); });
+    delegate->setBackspace([this] { lightApply(); });
+    delegate->setClosed([this] { showChangeState(); });
     view_->setItemDelegate(delegate);
     view_->setSelectionMode(QAbstractItemView::SingleSelection);  // never more than one cell
     layout->addWidget(view_);
+    setFocusView(view_);
     view_->installEventFilter(this);
     view_->viewport()->installEventFilter(this);
     connect(view_->selectionModel(), &QItemSelectionModel::currentColumnChanged, this,
@@ -113,9 +109,6 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
             });
 
     s_.openForms.add(this);
-    setProperty("Tag", tag_);
-    setWindowTitle(context.caption);
-    setProperty("GridRS", context.sql);  // the record source as the form table gives it
     core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
         i18n::applyCaptions(QStringLiteral("frmTemplateA"), this, s_.lang);
     });
@@ -185,9 +178,8 @@ void TemplateAWindow::showNumbersAnew() {
     if (forms::showNumbersAnew(s_, grid_)) model_->redraw();
 }
 
-void TemplateAWindow::markChanged() {
-    userChangeMade_ = true;
-    buttons_[Apply]->setEnabled(true);
+void TemplateAWindow::markGridChanged() {
+    markChanged();
     model_->reload();
 }
 
@@ -234,10 +226,9 @@ void TemplateAWindow::reload() {
     model_->reload();  // the view lets go of the old grid before it is rebuilt
     const LoadOutcome out = loadFormTempA(s_, *rs_, grid_, tag_);
     extnDataExist_ = out.extnDataExist;
-    userChangeMade_ = false;  // what the site holds is where the form starts
+    setUnchanged();  // what the site holds is where the form starts
     model_->reload();
     fitColumns();
-    buttons_[Apply]->setEnabled(userChangeMade_);
     buttons_[Paste]->setEnabled(false);
     buttons_[PasteAll]->setEnabled(false);
     copiedRow_ = -1;  // a Copy of an earlier grid names no row of this one
@@ -257,8 +248,7 @@ bool TemplateAWindow::edit(int row, int column, const QString& text) {
     const QString before = grid_.text(row, column);
     if (!editCell(s_, grid_, row, column, text, tag_)) return false;
     if (grid_.text(row, column) != before) {
-        userChangeMade_ = true;
-        buttons_[Apply]->setEnabled(true);
+        markChanged();
         // An accepted own number is in the maps already: the other open forms,
         // and the destinations of this one, show it at once.
         if (grid_.cells.columns.at(column).changeMark == 1) {
@@ -281,70 +271,49 @@ void TemplateAWindow::showNumbersInOthers() {
         if (f != this) f->showNumbersAnew();
 }
 
-bool TemplateAWindow::writeJackUses() {
-    if (!jackUsesToSend_ || !s_.onLine || !s_.interactiveMode) return true;
-    Recordset uses(*s_.siteDB, QStringLiteral("SELECT EXTJCK_PKF, EXTXDP FROM Extensions ORDER BY EXTJCK_PKF"));
-    if (!writeFormOrWarn(s_, uses, true)) return false;
-    jackUsesToSend_ = false;
+// The rows go into the working copy (a refused row stays current, said).
+// The numbers the save changed show in the other open forms at once, and
+// the extension grids show which jacks the voice-mail ports use now.
+bool TemplateAWindow::storeData() {
+    if (!rs_) return false;  // no site, or a load that stopped
+    if (!saveTemplateRows(s_, grid_, rs_->table(), tag_)) {
+        model_->reload();
+        view_->setCurrentIndex(model_->index(grid_.cells.currentRow, grid_.cells.currentColumn));
+        return false;
+    }
+    model_->reload();
+    if (grid_.newLeadingDigits) {
+        for (core::NumberShowingForm* f : s_.openForms.all()) {
+            if (f == this) continue;
+            f->showNumbersUnderNewDigits();
+        }
+        adoptLeadingDigits(s_, grid_);
+    } else {
+        showNumbersInOthers();
+    }
+    for (core::NumberShowingForm* f : s_.openForms.all())
+        if (auto* other = dynamic_cast<TemplateAWindow*>(f);
+            other && other != this && showVoiceMailJacks(s_, other->grid_, grid_.jackUses))
+            other->model_->redraw();
+    jackUsesToSend_ = jackUsesToSend_ || !grid_.jackUses.isEmpty();
     return true;
 }
 
-// True when the rows are in the working copy and, on line in Interactive
-// mode, in the PBX. A write to the PBX that did not complete leaves the form
-// with its changes unsaved: OK keeps it open, the next OK or Apply sends the
-// form again, and closing asks before the changes are discarded.
-bool TemplateAWindow::save(bool silent) {
-    bool saved = false;
-    if (!rs_) return false;
-    core::handled(s_.log, tag_ + QStringLiteral(" - cmdButtons_Click"), [&] {
-        if (!saveTemplateRows(s_, grid_, rs_->table(), tag_)) {
-            model_->reload();
-            view_->setCurrentIndex(model_->index(grid_.cells.currentRow, grid_.cells.currentColumn));
-            return;
-        }
-        model_->reload();
-        // The numbers the save changed show in the other open forms at once.
-        if (grid_.newLeadingDigits) {
-            for (core::NumberShowingForm* f : s_.openForms.all()) {
-                if (f == this) continue;
-                f->showNumbersUnderNewDigits();
-            }
-            adoptLeadingDigits(s_, grid_);
-        } else {
-            showNumbersInOthers();
-        }
-        // The extension grid shows which jacks the voice-mail ports use now.
-        for (core::NumberShowingForm* f : s_.openForms.all())
-            if (auto* other = dynamic_cast<TemplateAWindow*>(f);
-                other && other != this && showVoiceMailJacks(s_, other->grid_, grid_.jackUses))
-                other->model_->redraw();
-        jackUsesToSend_ = jackUsesToSend_ || !grid_.jackUses.isEmpty();
-        if (!writeFormOrWarn(s_, *rs_, silent) || !writeJackUses()) {
-            userChangeMade_ = true;  // also after an Apply without edits: the PBX differs from the form
-            buttons_[Apply]->setEnabled(true);
-            return;
-        }
-        userChangeMade_ = false;
-        buttons_[Apply]->setEnabled(false);
-        saved = true;
-    });
-    return saved;
+// The jack uses go to the PBX on line in Interactive mode only, after the
+// form's own records, without a message of their own; until their write
+// completes every save sends them again.
+QList<ProgrammingWindow::Written> TemplateAWindow::writtenRecords() {
+    QList<Written> out{{rs_.get(), true}};
+    if (jackUsesToSend_ && s_.onLine && s_.interactiveMode) {
+        jackUses_ = std::make_unique<Recordset>(
+            *s_.siteDB, QStringLiteral("SELECT EXTJCK_PKF, EXTXDP FROM Extensions ORDER BY EXTJCK_PKF"));
+        out.append({jackUses_.get(), false});
+    }
+    return out;
 }
 
-void TemplateAWindow::click(Button b) {
-    switch (b) {
-    case OK:
-        if (!userChangeMade_ || save(true)) {
-            userChangeMade_ = false;
-            closeWithFrame(this);
-        }
-        break;
-    case Apply:
-        save(false);
-        break;
-    case Cancel:
-        closeWithFrame(this);
-        break;
+void TemplateAWindow::ownButton(int index) {
+    switch (index) {
     case Copy:
         copiedRow_ = view_->currentIndex().isValid() ? view_->currentIndex().row() : -1;
         if (copiedRow_ < 0) {
@@ -358,29 +327,24 @@ void TemplateAWindow::click(Button b) {
         break;
     case Paste:
     case PasteAll: {
-        const int to = b == Paste ? view_->currentIndex().row() : -1;
-        if (copiedRow_ < 0 || (b == Paste && to < 0)) break;
-        if (pasteRow(s_, grid_, copiedRow_, to, firstPasteColumn(grid_), tag_) > 0) {
-            userChangeMade_ = true;
-            buttons_[Apply]->setEnabled(true);
-        }
-        if (b == PasteAll) {
+        const int to = index == Paste ? view_->currentIndex().row() : -1;
+        if (copiedRow_ < 0 || (index == Paste && to < 0)) break;
+        if (pasteRow(s_, grid_, copiedRow_, to, firstPasteColumn(grid_), tag_) > 0) markChanged();
+        if (index == PasteAll) {
             buttons_[Paste]->setEnabled(false);
             buttons_[PasteAll]->setEnabled(false);
         }
         model_->reload();
         break;
     }
+    default:
+        break;
     }
 }
 
-void TemplateAWindow::keyPressEvent(QKeyEvent* e) {
-    static const QHash<int, Button> keys{{Qt::Key_F5, OK},   {Qt::Key_F6, Apply},  {Qt::Key_F7, Cancel},
-                                         {Qt::Key_F9, Copy}, {Qt::Key_F11, Paste}, {Qt::Key_F12, PasteAll}};
-    const auto it = keys.constFind(e->key());
-    if (it == keys.cend()) return QWidget::keyPressEvent(e);
-    // Only a button the user could click acts.
-    if (QPushButton* b = buttons_.at(*it); b->isVisibleTo(this) && b->isEnabled()) click(*it);
+QHash<int, int> TemplateAWindow::functionKeys() const {
+    return {{Qt::Key_F5, OK},   {Qt::Key_F6, Apply},  {Qt::Key_F7, Cancel},
+            {Qt::Key_F9, Copy}, {Qt::Key_F11, Paste}, {Qt::Key_F12, PasteAll}};
 }
 
 // Each column is as wide as its field asks, and wider where its heading
@@ -515,28 +479,17 @@ bool TemplateAWindow::eventFilter(QObject* watched, QEvent* e) {
     return QWidget::eventFilter(watched, e);
 }
 
-// In the main window the form closes with its frame, which asks the form
-// first; a form that closed alone would leave an empty frame behind.
-
-void TemplateAWindow::closeEvent(QCloseEvent* e) {
-    if (!core::confirmDiscardChanges(s_, userChangeMade_, windowTitle())) {
-        e->ignore();
-        return;
-    }
-    if (userChangeMade_) {
-        // The numbers the discarded edits put into the maps come back from the working copy.
-        sysmodel::NumberPlan plan(s_);
-        bool rebuilt = false;
-        for (const cells::TableGrid::Column& col : grid_.cells.columns)
-            if (col.changeMark == 1) {
-                plan.initialisePhysical(col.name, false);
-                plan.initialiseJacks(col.name, false);
-                rebuilt = true;
-            }
-        // The other open forms show the stored numbers again.
-        if (rebuilt) showNumbersInOthers();
-    }
-    e->accept();
+void TemplateAWindow::changesDiscarded() {
+    sysmodel::NumberPlan plan(s_);
+    bool rebuilt = false;
+    for (const cells::TableGrid::Column& col : grid_.cells.columns)
+        if (col.changeMark == 1) {
+            plan.initialisePhysical(col.name, false);
+            plan.initialiseJacks(col.name, false);
+            rebuilt = true;
+        }
+    // The other open forms show the stored numbers again.
+    if (rebuilt) showNumbersInOthers();
 }
 
 QWidget* TemplateAForm::createWindow(QWidget* parent, const core::FormLoadContext& context) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FormWindowClass.h"
+#include "ProgrammingWindow.h"
 #include "TemplateGrid.h"
 #include "core/OpenForms.h"
 
@@ -34,15 +35,12 @@ class GridModel;
 // the others.
 //
 // In Interactive mode on line the form reads its blocks from the PBX before
-// it builds its grid, and each save writes them back. The form's unsaved
-// changes are readable by name ("UserChangeMade"), as the main window asks
-// every child window before it closes it without a question.
+// it builds its grid, and each save writes them back (ProgrammingWindow).
 // Sizes of the field definitions are in twips.
 inline constexpr int TwipsPerPixel = 15;
 
-class TemplateAWindow final : public QWidget, public core::NumberShowingForm {
+class TemplateAWindow final : public ProgrammingWindow {
     Q_OBJECT
-    Q_PROPERTY(bool UserChangeMade READ userChangeMade)
 public:
     enum Button { OK, Apply, Cancel, Copy, Paste, PasteAll };
 
@@ -54,13 +52,13 @@ public:
     // The description of the current column above the grid.
     QLabel* fieldDescription() const { return fieldDesc_; }
     QPushButton* button(Button b) const { return buttons_.at(b); }
-    bool userChangeMade() const { return userChangeMade_; }
     bool extnDataExist() const { return extnDataExist_; }
 
     // A cell edit as the view makes it.
     bool edit(int row, int column, const QString& text);
-    // OK (saves silently, then closes), Apply (saves and says so), Cancel.
-    void click(Button b);
+    // OK (saves silently, then closes), Apply (saves and says so), Cancel,
+    // Copy, Paste, Paste All, as their clicks run them.
+    void click(Button b) { runButton(b); }
     // The grid, built anew from the working copy.
     void reload();
     // After another form's save: the number cells shown anew from the maps.
@@ -68,7 +66,7 @@ public:
     // The special buttons at the left of the button row (speed-dial files, status read again).
     QPushButton* specialButton(int i) const { return special_.at(i); }
     // The grid was changed outside the cell edits (an import): the changes wait for a save.
-    void markChanged();
+    void markGridChanged();
     // The form's data read again from the PBX (on line in Interactive mode);
     // a read that fails keeps the grid shown and says so. True when read.
     bool readAgain();
@@ -78,11 +76,21 @@ public:
     void showColumnAsStored(const QString& table, const QString& field) override;
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override;
     // An edit begun on a read-only cell says why it is refused.
     bool eventFilter(QObject* watched, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+    // Copy, Paste and Paste All.
+    void ownButton(int index) override;
+    // F5 to F7 run OK, Apply and Cancel, F9, F11 and F12 Copy, Paste and Paste All.
+    QHash<int, int> functionKeys() const override;
+    // The rows into the working copy; the voice-mail jacks they change into the extension grids.
+    bool storeData() override;
+    // The form's records and, after a save of voice-mail ports that changed
+    // the jack uses of extensions, those uses (until they reach the PBX).
+    QList<Written> writtenRecords() override;
+    void dataSaved() override { jackUsesToSend_ = false; }
+    // The numbers the discarded edits put into the maps come back from the working copy.
+    void changesDiscarded() override;
 
 private:
     // The read of the form's blocks from the PBX, when the form is opened on
@@ -97,26 +105,18 @@ private:
     QSize sizeForData(const QSize& available) const;
     // Enter: the next visible cell of the row, or the first of the next row.
     void moveToNextCell();
-    bool save(bool silent);
-    // After a save of the voice-mail ports that changed the jack uses of
-    // extensions: on line in Interactive mode they go to the PBX too. False
-    // when that write did not complete (the next save sends them again).
-    bool writeJackUses();
     bool jackUsesToSend_ = false;
+    std::unique_ptr<Recordset> jackUses_;
     // The other open forms show their number cells anew from the maps.
     void showNumbersInOthers();
 
-    core::Session& s_;
-    QString tag_;
     bool preloading_ = false;  // loaded once and at once unloaded: nothing is read from the PBX
     std::unique_ptr<Recordset> rs_;
     TemplateGrid grid_;
     GridModel* model_ = nullptr;
     QTableView* view_ = nullptr;
     QLabel* fieldDesc_ = nullptr;
-    std::array<QPushButton*, 6> buttons_{};
     std::array<QPushButton*, 2> special_{};
-    bool userChangeMade_ = false;
     bool extnDataExist_ = false;
     int copiedRow_ = -1;
     bool sized_ = false;

@@ -176,7 +176,7 @@ protected:
             form_.session().prompts.beep();
             return true;
         }
-        form_.button(TemplateBWindow::Apply)->setEnabled(true);  // lit while the editor is open
+        form_.lightApply();  // lit while the editor is open
         if (QChar(code) == typed.front()) return QStyledItemDelegate::eventFilter(editor, event);
         line->insert(QString(QChar(code)));
         return true;
@@ -186,7 +186,7 @@ public:
     // An editor that closes leaves Apply as the form's changes are.
     void destroyEditor(QWidget* editor, const QModelIndex& index) const override {
         QStyledItemDelegate::destroyEditor(editor, index);
-        form_.button(TemplateBWindow::Apply)->setEnabled(form_.userChangeMade());
+        form_.showChangeState();
     }
 
 private:
@@ -201,8 +201,7 @@ private:
 }  // namespace
 
 TemplateBWindow::TemplateBWindow(core::Session& s, const core::FormLoadContext& context, QWidget* parent)
-    : QWidget(parent), s_(s), tag_(context.tag) {
-    setAttribute(Qt::WA_DeleteOnClose);
+    : ProgrammingWindow(s, context, parent) {
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     special_ = new QPushButton(this);
@@ -212,13 +211,8 @@ TemplateBWindow::TemplateBWindow(core::Session& s, const core::FormLoadContext& 
     connect(special_, &QPushButton::clicked, this, &TemplateBWindow::clickSpecial);
     row->addWidget(special_);
     row->addStretch();
-    for (int i = 0; i < 3; ++i) {
-        buttons_[i] = new QPushButton(this);
-        buttons_[i]->setObjectName(QStringLiteral("cmdButtons(%1)").arg(i));
-        connect(buttons_[i], &QPushButton::clicked, this, [this, i] { click(Button(i)); });
-        row->addWidget(buttons_[i]);
-    }
-    buttons_[Apply]->setEnabled(false);
+    createButtons(3);
+    for (QPushButton* b : buttons_) row->addWidget(b);
     layout->addLayout(row);
     view_ = new QTableView(this);
     view_->setObjectName(QStringLiteral("DataTable1"));
@@ -231,11 +225,9 @@ TemplateBWindow::TemplateBWindow(core::Session& s, const core::FormLoadContext& 
     view_->setColumnHidden(2, true);
     view_->horizontalHeader()->setStretchLastSection(true);  // the value column takes what the form has to spare
     layout->addWidget(view_);
+    setFocusView(view_);
 
     s_.openForms.add(this);
-    setProperty("Tag", tag_);
-    setWindowTitle(context.caption);
-    setProperty("GridRS", context.sql);
     // The captions table names OK and Apply; the third button is the form's
     // own: Cancel, or Close on the card status forms.
     core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
@@ -344,7 +336,7 @@ void TemplateBWindow::reload() {
         extnDataExist_ = out.extnDataExist;
     });
     model_->reload();
-    buttons_[Apply]->setEnabled(userChangeMade_);
+    showChangeState();
 }
 
 void TemplateBWindow::redraw() { model_->redraw(); }
@@ -393,54 +385,17 @@ void TemplateBWindow::showNumbersUnderNewDigits() {
 bool TemplateBWindow::edit(int row, const QString& text) {
     const QString before = grid_.text(row);
     if (!editRecordCell(s_, grid_, row, text, tag_)) return false;
-    if (grid_.text(row) != before) {
-        userChangeMade_ = true;
-        buttons_[Apply]->setEnabled(true);
-    }
+    if (grid_.text(row) != before) markChanged();
     return true;
 }
 
-// True when the record is in the working copy and, on line in Interactive
-// mode, in the PBX. A PBX write that did not complete keeps the changes
-// pending, as the many-row forms do.
-bool TemplateBWindow::save(bool silent) {
-    if (!rs_) return false;
-    bool saved = false;
-    core::handled(s_.log, tag_ + QStringLiteral(" - cmdButtons_Click"), [&] {
-        const RecordSaveOutcome out = saveTemplateB(s_, *rs_, grid_, tag_);
-        if (!out.stored) return;
-        if (out.priConfigChanged) showPriConfigInOpenForms(s_);
-        if (out.chargeDecimalsChange != 0) showChargesAnewInOpenForms(s_);
-        if (!writeFormOrWarn(s_, *rs_, silent)) {
-            userChangeMade_ = true;
-            buttons_[Apply]->setEnabled(true);
-            return;
-        }
-        userChangeMade_ = false;
-        buttons_[Apply]->setEnabled(false);
-        view_->setFocus();
-        saved = true;
-    });
-    return saved;
-}
-
-void TemplateBWindow::click(Button b) {
-    BusyPointer busy(s_.prompts);
-    switch (b) {
-    case OK:
-        if (!userChangeMade_ || save(true)) {
-            userChangeMade_ = false;
-            closeWithFrame(this);
-        }
-        break;
-    case Apply:
-        save(false);
-        setFocus();
-        break;
-    case Cancel:
-        closeWithFrame(this);
-        break;
-    }
+bool TemplateBWindow::storeData() {
+    if (!rs_) return false;  // no site, or a load that stopped
+    const RecordSaveOutcome out = saveTemplateB(s_, *rs_, grid_, tag_);
+    if (!out.stored) return false;
+    if (out.priConfigChanged) showPriConfigInOpenForms(s_);
+    if (out.chargeDecimalsChange != 0) showChargesAnewInOpenForms(s_);
+    return true;
 }
 
 void TemplateBWindow::clickSpecial() {
@@ -450,18 +405,10 @@ void TemplateBWindow::clickSpecial() {
     if (readFromKelb()) reload();
 }
 
-void TemplateBWindow::closeEvent(QCloseEvent* e) {
-    if (!core::confirmDiscardChanges(s_, userChangeMade_, windowTitle())) {
-        e->ignore();
-        view_->setFocus();
-        return;
-    }
-    // A discarded system manager's jack: its entry follows the stored record again.
-    if (userChangeMade_ && rs_ && rs_->fieldCount() > 0 && rs_->table().contains(QLatin1String("Sys")) &&
+void TemplateBWindow::changesDiscarded() {
+    if (rs_ && rs_->fieldCount() > 0 && rs_->table().contains(QLatin1String("Sys")) &&
         rs_->fieldIndex(QStringLiteral("SYSMNGR")) >= 0)
-        core::handled(s_.log, tag_ + QStringLiteral(" - Form_Unload"),
-                      [&] { sysmodel::NumberPlan(s_).initialiseJacks(QStringLiteral("SYSMNGR"), false); });
-    e->accept();
+        sysmodel::NumberPlan(s_).initialiseJacks(QStringLiteral("SYSMNGR"), false);
 }
 
 QWidget* TemplateBForm::createWindow(QWidget* parent, const core::FormLoadContext& context) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FormWindowClass.h"
+#include "ProgrammingWindow.h"
 #include "TemplateBRecord.h"
 #include "core/OpenForms.h"
 
@@ -30,9 +31,8 @@ class RecordModel;
 // at once in the other open forms that show lines or charges. The card
 // status forms only show what the PBX reports: their special button reads it
 // again, and Close closes them.
-class TemplateBWindow final : public QWidget, public core::NumberShowingForm {
+class TemplateBWindow final : public ProgrammingWindow {
     Q_OBJECT
-    Q_PROPERTY(bool UserChangeMade READ userChangeMade)
 public:
     enum Button { OK, Apply, Cancel };
 
@@ -43,15 +43,13 @@ public:
     QTableView* view() const { return view_; }
     QPushButton* button(Button b) const { return buttons_.at(b); }
     QPushButton* specialButton() const { return special_; }
-    bool userChangeMade() const { return userChangeMade_; }
     bool extnDataExist() const { return extnDataExist_; }
-    const QString& tag() const { return tag_; }
     Recordset* recordset() const { return rs_.get(); }
 
     // An edit of a row's value as the view makes it.
     bool edit(int row, const QString& text);
-    // OK (saves silently, then closes), Apply (saves and says so), Cancel.
-    void click(Button b);
+    // OK (saves silently, then closes), Apply (saves and says so), Cancel, as their clicks run them.
+    void click(Button b) { runButton(b); }
     // The card-status forms' special button: the status read again from the PBX.
     void clickSpecial();
     // The grid, built anew from the recordset.
@@ -72,24 +70,24 @@ public:
     int column1Width() const { return column1Width_; }
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // The record into the working copy; a new PRI configuration or number
+    // of charge decimals shows in the other open forms.
+    bool storeData() override;
+    QList<Written> writtenRecords() override { return {{rs_.get(), true}}; }
+    // A discarded system manager's jack: its entry follows the stored record again.
+    void changesDiscarded() override;
 
 private:
     bool readFromKelb();
-    bool save(bool silent);
     void sizeToRows();
     void fitColumns(int caption, int value);
 
-    core::Session& s_;
-    QString tag_;
     std::unique_ptr<Recordset> rs_;
     RecordFormGrid grid_;
     RecordModel* model_ = nullptr;
     QTableView* view_ = nullptr;
-    std::array<QPushButton*, 3> buttons_{};
     QPushButton* special_ = nullptr;
-    bool userChangeMade_ = false;
     bool extnDataExist_ = false;
     bool loadingForm_ = true;
     int column1Width_ = 2280;

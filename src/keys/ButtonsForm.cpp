@@ -35,7 +35,7 @@ void CaptionedTable::setColumnHeading(int column, const QString& text) {
 
 ButtonsWindow::ButtonsWindow(core::Session& s, const FlexButtons& catalogue, const core::FormLoadContext& context,
                              QWidget* parent)
-    : KeyEditorWindow(s, catalogue, context, parent), editor_(s, catalogue, context.tag.contains(QLatin1String("PS"))) {
+    : KeyEditorWindow(s, catalogue, context, parent), editor_(s, catalogue, context.tag.contains(QLatin1String("PS")), changeFlag()) {
     BusyPointer busy(s.prompts);
     buildWindow();
     s_.openForms.add(this);

@@ -17,7 +17,8 @@ const QStringList PlainCodes{"03", "04", "05", "06", "09", "11", "16", "17", "21
                              "2301", "2302", "2303", "2304", "2305", "2307", "2308", "2309"};
 }  // namespace
 
-ConsoleKeyEditor::ConsoleKeyEditor(core::Session& session, const FlexButtons& cat) : KeyEditorBase(session, cat) {
+ConsoleKeyEditor::ConsoleKeyEditor(core::Session& session, const FlexButtons& cat, bool* changeFlag)
+    : KeyEditorBase(session, cat, changeFlag) {
     keyValues.fill(NoFunctionCode);
 }
 
@@ -125,9 +126,9 @@ bool ConsoleKeyEditor::clearAllButtons() { return clearKeysAfter(2434); }
 bool ConsoleKeyEditor::pasteKeys(int to) {
     if (copiedRow < 0 || copiedRow >= rows.size() || to >= rows.size()) return false;
     storeKeyData();
-    changed = true;
     const bool one = to >= 0;
     if (!confirmPaste(one, QStringLiteral("%1").arg(rows.at(copiedRow).number, 2, 10, QLatin1Char('0')))) return false;
+    changed = true;
     const QStringList keys = rows.at(copiedRow).keys;
     for (int r = 0; r < rows.size(); ++r)
         if (!one || r == to) rows[r].keys = keys;

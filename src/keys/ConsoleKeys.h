@@ -38,7 +38,7 @@ public:
     static constexpr int KeyCount = 66;
     static constexpr int KeyFieldOffset = 2;  // key n is record field n + 2
 
-    ConsoleKeyEditor(core::Session& s, const FlexButtons& catalogue);
+    ConsoleKeyEditor(core::Session& s, const FlexButtons& catalogue, bool* changeFlag = nullptr);
 
     const KeyLayout layout{11, 6, KeyLayout::Order::ColumnsFromBottom};
 

@@ -33,7 +33,7 @@ constexpr int WideKeyColumn = 105;
 
 DSSConsButtonsWindow::DSSConsButtonsWindow(core::Session& s, const FlexButtons& catalogue,
                                            const core::FormLoadContext& context, QWidget* parent)
-    : KeyEditorWindow(s, catalogue, context, parent), editor_(s, catalogue) {
+    : KeyEditorWindow(s, catalogue, context, parent), editor_(s, catalogue, changeFlag()) {
     BusyPointer busy(s.prompts);
     buildWindow();
     s_.openForms.add(this);

@@ -18,17 +18,24 @@ class FlexButtons;
 // What every key editor's logic shares: the keys of the row shown, the
 // function chosen on the toolbar, the unsaved-changes flag and the row
 // taken by Copy, and the ways keys change that do not depend on the kind
-// of keys. The station, console and PF editors build on it.
+// of keys. The station, console and PF editors build on it. The changes
+// flag is the window's when the editor is given one (changeFlag), else its own.
 class KeyEditorBase {
 public:
-    KeyEditorBase(core::Session& s, const FlexButtons& catalogue) : s(s), catalogue(catalogue) {}
+    KeyEditorBase(core::Session& s, const FlexButtons& catalogue, bool* changeFlag = nullptr)
+        : s(s), catalogue(catalogue), changed(changeFlag ? *changeFlag : ownChanged_) {}
     virtual ~KeyEditorBase() = default;
     KeyEditorBase(const KeyEditorBase&) = delete;
     KeyEditorBase& operator=(const KeyEditorBase&) = delete;
 
     core::Session& s;
     const FlexButtons& catalogue;
-    bool changed = false;
+
+private:
+    bool ownChanged_ = false;
+
+public:
+    bool& changed;
     int copiedRow = -1;
     QString selectedFunction;
 

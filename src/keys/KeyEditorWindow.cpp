@@ -24,30 +24,19 @@ namespace wxa::keys {
 
 KeyEditorWindow::KeyEditorWindow(core::Session& s, const FlexButtons& catalogue, const core::FormLoadContext& context,
                                  QWidget* parent)
-    : QWidget(parent), s_(s), catalogue_(catalogue), tag_(context.tag), owner_(QString::number(quintptr(this))) {
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(context.caption);
-    setProperty("Tag", tag_);
-    setProperty("GridRS", context.sql);
-}
+    : ProgrammingWindow(s, context, parent), catalogue_(catalogue), owner_(QString::number(quintptr(this))) {}
 
 KeyEditorWindow::~KeyEditorWindow() { s_.openForms.remove(this); }
-
-bool KeyEditorWindow::userChangeMade() const { return keyEditor().changed; }
 
 QString KeyEditorWindow::logName(const char* procedure) const {
     return tag_ + QStringLiteral(" - ") + QLatin1String(procedure);
 }
 
 void KeyEditorWindow::createButtons(QBoxLayout* row) {
-    for (int i = 0; i < 6; ++i) {
-        buttons_[i] = new QPushButton(this);
-        buttons_[i]->setObjectName(QStringLiteral("cmdButtons(%1)").arg(i));
-        connect(buttons_[i], &QPushButton::clicked, this, [this, i] { click(Button(i)); });
-    }
+    ProgrammingWindow::createButtons(6);
     for (int i : {3, 4, 5, 0, 1, 2}) row->addWidget(buttons_[i]);
     buttons_[OK]->setDefault(true);
-    for (Button b : {Apply, Paste, PasteAll}) buttons_[b]->setEnabled(false);
+    for (Button b : {Paste, PasteAll}) buttons_[b]->setEnabled(false);
 }
 
 bool KeyEditorWindow::openRecords(const QString& sql) {
@@ -116,22 +105,6 @@ QAbstractButton* KeyEditorWindow::functionTab(const QString& code) const {
     return nullptr;
 }
 
-void KeyEditorWindow::okApplyCancel(Button b) {
-    switch (b) {
-    case OK:
-        if (!keyEditor().changed || save(true)) forms::closeWithFrame(this);
-        break;
-    case Apply:
-        save(false);
-        break;
-    case Cancel:
-        forms::closeWithFrame(this);
-        break;
-    default:
-        break;
-    }
-}
-
 bool KeyEditorWindow::copyRow(int row, int noRowText) {
     if (row < 0) {
         s_.prompts.message(core::Msg(s_.lang).information().text(noRowText).title(2376).build());
@@ -142,32 +115,27 @@ bool KeyEditorWindow::copyRow(int row, int noRowText) {
     return true;
 }
 
-void KeyEditorWindow::click(Button b) {
-    BusyPointer busy(s_.prompts);
-    switch (b) {
-    case OK:
-    case Apply:
-    case Cancel:
-        okApplyCancel(b);
-        break;
+void KeyEditorWindow::ownButton(int index) {
+    switch (index) {
     case Copy:
         if (!copyRow(rowList()->currentRow(), noRowToCopyText())) break;
         highlightCopiedRow(rowList());
         buttons_[PasteAll]->setEnabled(true);
         break;
     case Paste:
-    case PasteAll:
-        core::handled(s_.log, logName("cmdButtons_Click"), [&] {
-            const int to = b == Paste ? rowList()->currentRow() : -1;
-            if (b == Paste && to < 0) return;
-            pasteKeys(to);
-            keyChanged();
-            // After Paste All both stay off until the next Copy.
-            if (b == PasteAll) {
-                buttons_[Paste]->setEnabled(false);
-                buttons_[PasteAll]->setEnabled(false);
-            }
-        });
+    case PasteAll: {
+        const int to = index == Paste ? rowList()->currentRow() : -1;
+        if (index == Paste && to < 0) break;
+        pasteKeys(to);
+        keyChanged();
+        // After Paste All both stay off until the next Copy.
+        if (index == PasteAll) {
+            buttons_[Paste]->setEnabled(false);
+            buttons_[PasteAll]->setEnabled(false);
+        }
+        break;
+    }
+    default:
         break;
     }
 }
@@ -239,36 +207,13 @@ void KeyEditorWindow::highlightCopiedRow(QTableWidget* list) {
                 it->setBackground(r == keyEditor().copiedRow ? QColor(0, 255, 0) : Light3D);
 }
 
-bool KeyEditorWindow::save(bool silent) {
-    bool saved = false;
-    if (!rs_) return false;
-    BusyPointer busy(s_.prompts);
-    KeyEditorBase& editor = keyEditor();
-    core::handled(s_.log, logName("cmdButtons_Click"), [&] {
-        core::logged(s_.log, logName("SaveData"), [&] { saveRows(*rs_); });
-        if (!forms::writeFormOrWarn(s_, *rs_, silent)) {
-            // The PBX differs from the form: its changes stay to be sent again.
-            editor.changed = true;
-            buttons_[Apply]->setEnabled(true);
-            return;
-        }
-        // Cleared only now that the rows are committed.
-        editor.changed = false;
-        buttons_[Apply]->setEnabled(false);
-        saved = true;
-    });
-    return saved;
+bool KeyEditorWindow::storeData() {
+    if (!rs_) return false;  // no site, or a read that failed
+    core::logged(s_.log, logName("SaveData"), [&] { saveRows(*rs_); });
+    return true;
 }
 
-void KeyEditorWindow::keyChanged() { buttons_[Apply]->setEnabled(keyEditor().changed); }
-
-void KeyEditorWindow::closeEvent(QCloseEvent* e) {
-    if (!core::confirmDiscardChanges(s_, keyEditor().changed, windowTitle())) {
-        e->ignore();
-        return;
-    }
-    e->accept();
-}
+void KeyEditorWindow::keyChanged() { showChangeState(); }
 
 bool KeyEditorWindow::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate && rs_)

@@ -5,6 +5,7 @@
 #include "core/FormDispatch.h"
 #include "core/OpenForms.h"
 #include "forms/FormWindowClass.h"
+#include "forms/ProgrammingWindow.h"
 
 #include <QWidget>
 #include <array>
@@ -33,20 +34,19 @@ class OneTouchBox;
 class SelectionListView;
 
 // The window every key editor builds on: the six command buttons and what
-// OK, Apply, Cancel and Copy do, the save (the rows written in one
-// transaction, then committed to the PBX or marked as edited), the function
-// tabs, the question before closing with unsaved changes and the field notes
-// on activation. The editor's logic is a KeyEditorBase the window reaches
-// through keyEditor().
-class KeyEditorWindow : public QWidget, public core::NumberShowingForm {
+// Copy, Paste and Paste All do, the store step of the save (the rows
+// written in one transaction), the function tabs and the field notes on
+// activation; OK, Apply, Cancel, the changes flag and the question before
+// closing with unsaved changes are every programming window's
+// (ProgrammingWindow). The editor's logic is a KeyEditorBase the window
+// reaches through keyEditor(); it marks its changes in the window's flag.
+class KeyEditorWindow : public forms::ProgrammingWindow {
     Q_OBJECT
-    Q_PROPERTY(bool UserChangeMade READ userChangeMade)
 public:
     enum Button { OK, Apply, Cancel, Copy, Paste, PasteAll };
 
     ~KeyEditorWindow() override;
 
-    bool userChangeMade() const;
     bool extnDataExist() const { return extnDataExist_; }
     QPushButton* button(Button b) const { return buttons_.at(b); }
     // The function tabs shown, in order.
@@ -57,7 +57,7 @@ public:
     // A command button pressed: OK saves when changed and closes, Apply
     // saves, Cancel closes (asking first), Copy takes the current row of the
     // row list, Paste and Paste All copy its keys onto the current or every row.
-    virtual void click(Button b);
+    virtual void click(Button b) { runButton(b); }
     // A row of the row list made current (as a click on it does).
     void selectRow(int row);
 
@@ -78,6 +78,8 @@ protected:
 
     // Creates the six buttons into a row in the order Copy, Paste, Paste All, OK, Apply, Cancel.
     void createButtons(QBoxLayout* row);
+    // Copy, Paste and Paste All.
+    void ownButton(int index) override;
     // Opens the form's records, read from the PBX first when on line in
     // Interactive mode. False without a site or when the read failed.
     bool openRecords(const QString& sql);
@@ -87,8 +89,6 @@ protected:
     void setFunctionTabs(const QList<FunctionTab>& tabs, int columns);
     virtual void selectFunction(const QString& code) = 0;
 
-    // OK: saves when changed, then closes; Apply saves; Cancel closes (asking first).
-    void okApplyCancel(Button b);
     // Copy: takes the row or tells noRowText when there is none. True when taken.
     bool copyRow(int row, int noRowText);
     // A drag of the form's own controls dropped on key n: the one-touch
@@ -107,25 +107,22 @@ protected:
     bool fillRowList(QTableWidget* list, const QList<QStringList>& cells);
     // The rows of a list in the 3D-light colour, the row taken by Copy in green.
     void highlightCopiedRow(QTableWidget* list);
-    // The save: the rows in one transaction, then the commit. False when the
-    // database refused them (the form keeps its changes) or the PBX differs.
-    bool save(bool silent);
+    // The store step of a save: the rows in one transaction (raised when the
+    // database refused them: the form keeps its changes).
+    bool storeData() override;
+    QList<Written> writtenRecords() override { return {{rs_.get(), true}}; }
     // After a key changed: Apply by the changes flag, the keys shown anew.
     virtual void keyChanged();
-    void closeEvent(QCloseEvent* e) override;
     bool event(QEvent* e) override;
     QString logName(const char* procedure) const;
 
-    core::Session& s_;
     const FlexButtons& catalogue_;
-    const QString tag_;
     const QString owner_;  // the tag of this window's drags
     std::unique_ptr<Recordset> rs_;
     bool extnDataExist_ = false;
     bool loadingForm_ = true;
     bool switchingRow_ = false;
     SelectionList listData_;  // the rows the selection list shows
-    std::array<QPushButton*, 6> buttons_{};
     QGridLayout* tabsLayout_ = nullptr;
     QButtonGroup* tabGroup_ = nullptr;
 };

@@ -189,7 +189,7 @@ void PFKeyTable::dropEvent(QDropEvent* e) {
 
 PFButtonsWindow::PFButtonsWindow(core::Session& s, const FlexButtons& catalogue, const core::FormLoadContext& context,
                                  QWidget* parent)
-    : KeyEditorWindow(s, catalogue, context, parent), editor_(s, catalogue, context.tag) {
+    : KeyEditorWindow(s, catalogue, context, parent), editor_(s, catalogue, context.tag, changeFlag()) {
     BusyPointer busy(s.prompts);
     if (const int* par = s_.lookups.parIdCol.find(editor_.kind == PFKeyEditor::Kind::Portables ? QStringLiteral("PSTSDN01_")
                                                                                               : QStringLiteral("EXTSDN01_")))

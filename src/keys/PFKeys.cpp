@@ -24,8 +24,8 @@ PFKeyEditor::Kind PFKeyEditor::kindOf(const QString& tag) {
     return Kind::Stations;
 }
 
-PFKeyEditor::PFKeyEditor(core::Session& session, const FlexButtons& cat, const QString& tag)
-    : KeyEditorBase(session, cat), kind(kindOf(tag)),
+PFKeyEditor::PFKeyEditor(core::Session& session, const FlexButtons& cat, const QString& tag, bool* changeFlag)
+    : KeyEditorBase(session, cat, changeFlag), kind(kindOf(tag)),
       pfKeyCount(kind == Kind::Stations ? 12 : kind == Kind::Consoles ? 16 : 10),
       nameCount(kind == Kind::Consoles ? 0 : 10) {}
 
@@ -200,8 +200,8 @@ bool PFKeyEditor::noPasteConflict() const {
 bool PFKeyEditor::pasteKeys() {
     if (heldRow < 0 || heldRow >= rows.size() || !noPasteConflict()) return false;
     storeKeyData();
-    changed = true;  // as after any paste command, also when the answer is No
-    if (!confirmPaste(true, rows.at(copiedRow).key)) return false;
+    if (!confirmPaste(true, rows.at(copiedRow).key)) return false;  // No changes nothing
+    changed = true;
     rows[heldRow].keys = rows.at(copiedRow).keys;
     rows[heldRow].names = rows.at(copiedRow).names;
     loadForm(heldRow);

@@ -31,7 +31,7 @@ public:
     enum class Kind { Stations, Consoles, Portables };
     static constexpr int MaxKeys = 16;
 
-    PFKeyEditor(core::Session& s, const FlexButtons& catalogue, const QString& tag);
+    PFKeyEditor(core::Session& s, const FlexButtons& catalogue, const QString& tag, bool* changeFlag = nullptr);
 
     const Kind kind;
     const int pfKeyCount;

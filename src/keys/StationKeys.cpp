@@ -25,8 +25,8 @@ QList<FunctionTab> toolbarTabs(core::Session& s, const FlexButtons& catalogue, i
     return tabs;
 }
 
-StationKeyEditor::StationKeyEditor(core::Session& session, const FlexButtons& cat, bool portable)
-    : KeyEditorBase(session, cat), psButton(portable), layout(portable ? KeyLayout{1, 3} : KeyLayout{4, 6}),
+StationKeyEditor::StationKeyEditor(core::Session& session, const FlexButtons& cat, bool portable, bool* changeFlag)
+    : KeyEditorBase(session, cat, changeFlag), psButton(portable), layout(portable ? KeyLayout{1, 3} : KeyLayout{4, 6}),
       keyFieldOffset(portable ? 2 : 1) {
     keyValues.fill(NoFunctionCode);
 }
@@ -218,9 +218,9 @@ bool StationKeyEditor::clearAllButtons() { return clearKeysAfter(2367); }
 bool StationKeyEditor::pasteKeys(int to) {
     if (copiedRow < 0 || copiedRow >= rows.size() || to >= rows.size()) return false;
     storeKeyData();
-    changed = true;  // as on every key form: a paste command marks the form, also when the answer is No
     const bool one = to >= 0;
-    if (!confirmPaste(one, rows.at(copiedRow).number)) return false;
+    if (!confirmPaste(one, rows.at(copiedRow).number)) return false;  // No changes nothing
+    changed = true;
     const QStringList keys = rows.at(copiedRow).keys;
     for (int r = 0; r < rows.size(); ++r)
         if (!one || r == to) rows[r].keys = keys;

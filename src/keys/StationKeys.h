@@ -69,7 +69,7 @@ enum class Panel { Help, List, OneTouch };
 // and every way they change. No window: the editor window is its skin.
 class StationKeyEditor final : public KeyEditorBase {
 public:
-    StationKeyEditor(core::Session& s, const FlexButtons& catalogue, bool portable);
+    StationKeyEditor(core::Session& s, const FlexButtons& catalogue, bool portable, bool* changeFlag = nullptr);
 
     const bool psButton;
     const KeyLayout layout;

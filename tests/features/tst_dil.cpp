@@ -236,6 +236,20 @@ private slots:
         QVERIFY(!w->button(DilWindow::Paste)->isEnabled() && !w->button(DilWindow::PasteAll)->isEnabled());
     }
 
+    // A Paste answered No changes nothing and leaves the form unchanged.
+    void aPasteAnsweredNoChangesNothing() {
+        DilWindow* w = open();
+        w->setCurrentCell(0, First);
+        w->click(DilWindow::Copy);
+        w->setCurrentCell(1, First);
+        const QList<QStringList> before = w->grid().cells.rows;
+        site->env.prompts.answer(Answer::No);
+        w->click(DilWindow::Paste);
+        QCOMPARE(site->lastTitle(), QList<int>{2658});
+        QCOMPARE(w->grid().cells.rows, before);
+        QVERIFY(!w->userChangeMade() && !w->button(DilWindow::Apply)->isEnabled());
+    }
+
     // A station number accepted in another open form shows in the number
     // column at once.
     void theNumbersFollowTheExtensionForm() {

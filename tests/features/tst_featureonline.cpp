@@ -1,8 +1,7 @@
 // The feature editors in Interactive mode against the simulated PBX: the
 // form reads its blocks when it opens and OK or Apply writes them back, so
 // that a form opened afresh reads what the first one wrote.
-#include "FeatureFixtures.h"
-#include "LinkRig.h"
+#include "FeaturePbx.h"
 #include "blocks/BlockImages.h"
 #include "blocks/BlockRows.h"
 #include "blocks/FormTransfer.h"
@@ -10,7 +9,6 @@
 #include "features/DayNightForm.h"
 #include "features/DdiForm.h"
 #include "features/LcrForm.h"
-#include "online/ProgressWindow.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,27 +33,17 @@ class TestFeatureOnline : public QObject {
 
     test::FeatureTemplates templates;
     std::unique_ptr<test::FeatureSite> site;
-    std::unique_ptr<pbxsim::Simulator> pbx;
-    std::unique_ptr<pbxsim::SimTransport> line;
-    std::unique_ptr<link::Link> link;
-    std::unique_ptr<online::TransferJobs> jobs;
+    test::SitePbx sitePbx;
+    std::unique_ptr<pbxsim::Simulator>& pbx = sitePbx.pbx;
+    std::unique_ptr<online::TransferJobs>& jobs = sitePbx.jobs;
 
     // A site of the identity and a PBX of the same identity (the ROM code
     // tells the PBX's country and version), logged in, in Interactive mode.
     void connect(const Identity& id, const QString& rom) {
         site = std::make_unique<test::FeatureSite>(templates, id);
-        core::Session& s = *site->s;
-        pbx = std::make_unique<pbxsim::Simulator>(test::pbxConfig(pbxsim::Model::Master, true, rom),
-                                                  test::LinkRig::imageOf(id, pbxsim::Model::Master), site->env.clock);
-        line = std::make_unique<pbxsim::SimTransport>(*pbx, site->env.clock, 0);
-        link = std::make_unique<link::Link>(s, *line);
-        QCOMPARE(link->loginMorvalex(QString::fromLatin1(test::Password), {}), link::LoginResult::LoginOK);
-        QCOMPARE(s.pbx, id);
-        s.blockDefs.loadBlockDef(*s.metaDB, s.pbx);
-        s.onLine = s.interactiveMode = true;
-        s.buttonBackColor = "-2147483633";
-        jobs = std::make_unique<online::TransferJobs>(s, *link);
-        s.transferRunner = jobs.get();
+        sitePbx.connect(*site, id, rom);
+        QCOMPARE(site->s->pbx, id);
+        site->s->buttonBackColor = "-2147483633";
     }
 
     // The PBX holds a table as the working copy would after the update: the
@@ -78,17 +66,7 @@ class TestFeatureOnline : public QObject {
     QString cell(const QString& sql) { return site->s->siteDB->scalar(sql).toString(); }
 
 private slots:
-    void cleanup() {
-        if (site) {
-            for (const QPointer<QWidget>& w : site->windows) delete w.data();
-            site->windows.clear();
-        }
-        jobs.reset();
-        link.reset();
-        line.reset();
-        pbx.reset();
-        site.reset();
-    }
+    void cleanup() { sitePbx.close(site); }
 
     void dayNightTimesAndModeGoBothWays() {
         connect({0, 2, 4}, "741AD");

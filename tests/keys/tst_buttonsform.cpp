@@ -328,9 +328,10 @@ private slots:
         QCOMPARE(s().siteDB->scalar("SELECT EXDHSET FROM ExtnsDigital WHERE EXDJCK = '03-1'").toString(), QString("120600"));
     }
 
-    // Paste marks the form changed whatever the answer to its question, as
-    // on the console and PF key forms; No leaves the keys as they were.
-    void pasteAnsweredNoStillMarksTheForm() {
+    // A Paste answered No changes nothing: the keys stay as they were and
+    // the form has no change to apply or to discard, as on every programming
+    // window; answered Yes it marks the form.
+    void pasteAnsweredNoLeavesTheFormUnchanged() {
         auto w = open("Extn4COButton");
         w->selectStation(0);
         w->click(ButtonsWindow::Copy);
@@ -338,8 +339,13 @@ private slots:
         const QStringList keys = w->editor().rows[2].keys;
         prompts().answer(Answer::No);
         w->click(ButtonsWindow::Paste);
+        QVERIFY(prompts().wasShown(2656));
         QCOMPARE(w->editor().rows[2].keys, keys);
-        QVERIFY(w->button(ButtonsWindow::Apply)->isEnabled());
+        QVERIFY(!w->userChangeMade() && !w->button(ButtonsWindow::Apply)->isEnabled());
+        prompts().answer(Answer::Yes);
+        w->click(ButtonsWindow::Paste);
+        QCOMPARE(w->editor().rows[2].keys, w->editor().rows[0].keys);
+        QVERIFY(w->userChangeMade() && w->button(ButtonsWindow::Apply)->isEnabled());
     }
 
     // A refresh by another form keeps the held keys in their own row.

@@ -1,0 +1,280 @@
+// What every programming window does with OK, Apply and Cancel, driven by
+// clicks over the four kinds of window (the many-row form, the one-record
+// form, a feature editor, a key editor): Apply lights at the first change
+// and a save turns it off, Cancel asks before changes are given up, OK
+// stores and closes, and on line in Interactive mode a write the PBX does
+// not complete is told while the working copy keeps what was stored.
+#include "FeaturePbx.h"
+#include "../keys/KeyFixtures.h"
+#include "blocks/BlockRows.h"
+#include "core/PhoneTables.h"
+#include "features/DayNightForm.h"
+#include "forms/TemplateAForm.h"
+#include "forms/TemplateBForm.h"
+#include "keys/ButtonsForm.h"
+#include "keys/KeyWidgets.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+using namespace wxa;
+
+namespace {
+
+enum class Kind { ManyRow, OneRecord, Feature, Keys };
+
+const core::Identity Site{0, 2, 4};
+constexpr int ChangesQuestionTitle = 2859;
+constexpr int SavedTitle = 2599;
+constexpr int WriteIncomplete = 3987;
+
+// One window of a kind on a site, with the edit a user makes on it and
+// where the site keeps what that edit changes.
+struct KindCase {
+    QString form;
+    QString edited;                                                  // the value the edit gives
+    std::function<QWidget*(core::Session&, keys::FlexButtons&)> open;
+    std::function<void(QWidget&)> edit;                             // by mouse and keyboard
+    QString storedSql;                                               // the edited value in the working copy
+};
+
+QTableView* gridOf(QWidget& w) { return w.findChild<QTableView*>(QStringLiteral("DataTable1")); }
+
+// The cell editor open in a grid, if any.
+QLineEdit* openEditor(QTableView* view) {
+    for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) return e;
+    return nullptr;
+}
+
+// Clicks a grid cell (a double click where a click opens no editor), types
+// the text over what the cell holds and presses Enter.
+void typeIntoCell(QTableView* view, const QModelIndex& at, const QString& text) {
+    QVERIFY(at.isValid());
+    view->scrollTo(at);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+    if (!openEditor(view)) QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
+    QLineEdit* editor = openEditor(view);
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+KindCase caseOf(Kind k) {
+    switch (k) {
+    case Kind::ManyRow:
+        return {"Extn1Primary", "ANNA",
+                [](core::Session& s, keys::FlexButtons&) -> QWidget* {
+                    return new forms::TemplateAWindow(s, test::formContext(s, "Extn1Primary"));
+                },
+                [](QWidget& w) {
+                    auto& a = static_cast<forms::TemplateAWindow&>(w);
+                    typeIntoCell(gridOf(w), gridOf(w)->model()->index(0, a.grid().columnOf("EXTNAM")), "ANNA");
+                },
+                "SELECT EXTNAM FROM Extensions ORDER BY EXTJCK_PKF LIMIT 1"};
+    case Kind::OneRecord:
+        return {"SystemMisc", "2468",
+                [](core::Session& s, keys::FlexButtons&) -> QWidget* {
+                    return new forms::TemplateBWindow(s, test::formContext(s, "SystemMisc"));
+                },
+                [](QWidget& w) {
+                    auto& b = static_cast<forms::TemplateBWindow&>(w);
+                    typeIntoCell(gridOf(w), gridOf(w)->model()->index(b.grid().rowOf("SYSALA"), 1), "2468");
+                },
+                "SELECT SYSALA FROM SystemMiscellaneous"};
+    case Kind::Feature:
+        return {"DNSettings", "07:30 AM",
+                [](core::Session& s, keys::FlexButtons&) -> QWidget* {
+                    return new features::DayNightWindow(s, test::formContext(s, "DNSettings"));
+                },
+                [](QWidget& w) {
+                    auto& d = static_cast<features::DayNightWindow&>(w);
+                    typeIntoCell(gridOf(w), gridOf(w)->model()->index(0, d.grid().columnOf("DNTTIMD")), "07:30 AM");
+                },
+                "SELECT DNTTIMD FROM DayNight WHERE DNTNUM_PKF = 1"};
+    case Kind::Keys:
+        break;
+    }
+    // "No function" chosen on its tab, then key 1 of the first station clicked.
+    return {"Extn4COButton", "99",
+            [](core::Session& s, keys::FlexButtons& catalogue) -> QWidget* {
+                return new keys::ButtonsWindow(s, catalogue, test::formContext(s, "Extn4COButton"));
+            },
+            [](QWidget& w) {
+                auto& k = static_cast<keys::ButtonsWindow&>(w);
+                QAbstractButton* tab = k.functionTab("99");
+                QVERIFY(tab);
+                QTest::mouseClick(tab, Qt::LeftButton);
+                QTest::mouseClick(k.keyGrid()->viewport(), Qt::LeftButton, {}, k.keyGrid()->centreOf(1));
+            },
+            "SELECT EXDBUTC01_ FROM ExtnsDigital WHERE EXDJCK = '01-1'"};
+}
+
+const char* nameOf(Kind k) {
+    switch (k) {
+    case Kind::ManyRow: return "many-row";
+    case Kind::OneRecord: return "one-record";
+    case Kind::Feature: return "feature";
+    case Kind::Keys: break;
+    }
+    return "keys";
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class TestProgrammingWindow : public QObject {
+    Q_OBJECT
+
+    test::FeatureTemplates templates;
+    std::unique_ptr<test::FeatureSite> site;
+    keys::FlexButtons catalogue;
+    test::SitePbx sitePbx;
+
+    core::Session& s() { return *site->s; }
+    void openSite() {
+        site = std::make_unique<test::FeatureSite>(templates, Site);
+        s().sysModel.phoneTypes.initialisePhoneTypes(s().log);
+        test::fillKeyCodeSets(s());
+        catalogue.initialiseFlexButtons(s().lang, s().log);
+    }
+    // The window of the kind, shown at the size it opens with.
+    QPointer<QWidget> open(const KindCase& c) {
+        QWidget* w = c.open(s(), catalogue);
+        site->windows.append(w);
+        w->show();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(w)); }();
+        return w;
+    }
+    static QPushButton* button(QWidget& w, int i) {
+        return w.findChild<QPushButton*>(QStringLiteral("cmdButtons(%1)").arg(i));
+    }
+    static void click(QWidget& w, int i) {
+        QPushButton* b = button(w, i);
+        QVERIFY(b && b->isVisible());
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    static bool changed(QWidget& w) { return w.property("UserChangeMade").toBool(); }
+    static bool closed(const QPointer<QWidget>& w) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !w || w->isHidden();
+    }
+    QString stored(const KindCase& c) { return s().siteDB->scalar(c.storedSql).toString(); }
+
+    static void addKinds() {
+        QTest::addColumn<Kind>("kind");
+        for (Kind k : {Kind::ManyRow, Kind::OneRecord, Kind::Feature, Kind::Keys}) QTest::newRow(nameOf(k)) << k;
+    }
+
+private slots:
+    void cleanup() { sitePbx.close(site); }
+
+    // Apply is off until an edit changes the form; Apply stores, says so and turns off again.
+    void applyStoresAChangeAndTurnsOff_data() { addKinds(); }
+    void applyStoresAChangeAndTurnsOff() {
+        QFETCH(Kind, kind);
+        openSite();
+        const KindCase c = caseOf(kind);
+        QPointer<QWidget> w = open(c);
+        test::windowShot(*w, QStringLiteral("programming-%1").arg(nameOf(kind)));
+        QVERIFY(!button(*w, 1)->isEnabled() && !changed(*w));
+        const QString before = stored(c);
+        QVERIFY(before != c.edited);
+        c.edit(*w);
+        QVERIFY(changed(*w) && button(*w, 1)->isEnabled());
+        QCOMPARE(stored(c), before);  // nothing stored before a save
+        click(*w, 1);
+        QCOMPARE(stored(c), c.edited);
+        QVERIFY(!changed(*w) && !button(*w, 1)->isEnabled());
+        QVERIFY(!closed(w));
+        QCOMPARE(site->lastTitle(), QList<int>{SavedTitle});
+        QVERIFY(s().siteDBEdited);
+    }
+
+    // Cancel with a change asks whether to give it up: No keeps the window
+    // with its change, Yes closes it; the working copy keeps what it held.
+    void cancelWithAChangeAsksFirst_data() { addKinds(); }
+    void cancelWithAChangeAsksFirst() {
+        QFETCH(Kind, kind);
+        openSite();
+        const KindCase c = caseOf(kind);
+        QPointer<QWidget> w = open(c);
+        const QString before = stored(c);
+        c.edit(*w);
+        site->env.prompts.shown.clear();
+        site->env.prompts.answer(Answer::No);
+        click(*w, 2);
+        QCOMPARE(site->lastTitle(), QList<int>{ChangesQuestionTitle});
+        QVERIFY(!closed(w));
+        QVERIFY(changed(*w) && button(*w, 1)->isEnabled());
+        site->env.prompts.answer(Answer::Yes);
+        click(*w, 2);
+        QVERIFY(closed(w));
+        QCOMPARE(stored(c), before);
+    }
+
+    // OK stores the change without a message and closes; OK on an unchanged window just closes.
+    void okStoresAndCloses_data() { addKinds(); }
+    void okStoresAndCloses() {
+        QFETCH(Kind, kind);
+        openSite();
+        const KindCase c = caseOf(kind);
+        QPointer<QWidget> w = open(c);
+        c.edit(*w);
+        site->env.prompts.shown.clear();
+        click(*w, 0);
+        QVERIFY(closed(w));
+        QVERIFY(site->told().isEmpty());
+        QCOMPARE(stored(c), c.edited);
+        w = open(c);
+        click(*w, 0);
+        QVERIFY(closed(w));
+        QVERIFY(site->told().isEmpty());
+    }
+
+    // On line in Interactive mode a save writes the form to the PBX. A write
+    // that does not complete is told; the window stays with its change, and
+    // the working copy keeps the stored value; the next Apply sends it again.
+    void aFailedWriteWarnsAndKeepsTheSitesData_data() {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("button");
+        for (Kind k : {Kind::ManyRow, Kind::OneRecord, Kind::Feature, Kind::Keys})
+            for (int b : {0, 1}) QTest::addRow("%s, %s", nameOf(k), b == 0 ? "OK" : "Apply") << k << b;
+    }
+    void aFailedWriteWarnsAndKeepsTheSitesData() {
+        QFETCH(Kind, kind);
+        QFETCH(int, button);
+        openSite();
+        // A PBX of the site's identity, its memory valid for every layout.
+        sitePbx.connect(*site, Site, "741AD", 34);
+        const KindCase c = caseOf(kind);
+        QPointer<QWidget> w = open(c);
+        QVERIFY(site->told().isEmpty());  // read from the PBX at opening
+        c.edit(*w);
+        QVERIFY(changed(*w));
+        // The PBX refuses the first frame of the write.
+        sitePbx.pbx->failFrame(0, {pbxsim::Fault::ErrorStatus, 2});
+        click(*w, button);
+        QVERIFY(!closed(w));
+        QVERIFY(site->told().contains(QList<int>{SavedTitle, WriteIncomplete}));
+        QCOMPARE(site->lastTitle(), QList<int>{SavedTitle});
+        QVERIFY(changed(*w) && TestProgrammingWindow::button(*w, 1)->isEnabled());
+        QCOMPARE(stored(c), c.edited);
+        QVERIFY(s().siteDBEdited);
+        // The PBX takes the next write: Apply sends the form again, and it is saved.
+        site->env.prompts.shown.clear();
+        click(*w, 1);
+        QCOMPARE(site->told(), (QList<QList<int>>{{SavedTitle, 2629}}));
+        QVERIFY(!changed(*w) && !TestProgrammingWindow::button(*w, 1)->isEnabled());
+        QCOMPARE(sitePbx.pbx->badRequests(), 0);
+    }
+};
+
+QTEST_MAIN(TestProgrammingWindow)
+#include "tst_programmingwindow.moc"
