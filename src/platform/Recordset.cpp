@@ -60,11 +60,7 @@ void Recordset::setValue(int field, const QVariant& v) {
         originalKey_ = row.at(0);
         editRow_ = pos_;
     }
-    // A value of the same type equal to the one held would be stored as it
-    // is: update() has nothing to write for it.
-    QVariant& held = row[field];
-    if (!held.isNull() && !v.isNull() && held.typeId() == v.typeId() && held == v) return;
-    held = v;
+    row[field] = v;
     if (!dirty_.contains(field)) dirty_.append(field);
 }
 

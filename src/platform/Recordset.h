@@ -48,8 +48,7 @@ public:
     // Moves to the row with this key.
     bool seekKey(const QVariant& key) { return findFirst(fieldName(0), key); }
 
-    // Writes the changed values of the current row to the table, by key;
-    // nothing when every value set equals the one the row held.
+    // Writes the changed values of the current row to the table, by key.
     void update();
     // Appends a new row (in memory and in the table) with the given values by field name.
     void addNew(const QList<std::pair<QString, QVariant>>& values);

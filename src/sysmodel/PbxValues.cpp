@@ -53,7 +53,12 @@ void setRow(Recordset& rs, qsizetype r, std::initializer_list<std::pair<int, QSt
     if (r >= rs.recordCount())
         throw Error(err::NoCurrentRecord, QStringLiteral("No current record (row %1 of %2)").arg(r + 1).arg(rs.table()));
     rs.moveTo(r);
-    for (const auto& [column, v] : values) rs.setValue(column, v);
+    for (const auto& [column, v] : values) {
+        // A text the row already holds would be stored as it is.
+        const QVariant held = rs.value(column);
+        if (!held.isNull() && held.typeId() == QMetaType::QString && held.toString() == v) continue;
+        rs.setValue(column, v);
+    }
     rs.update();
 }
 

@@ -149,24 +149,6 @@ private slots:
         QCOMPARE(rs.value(QStringLiteral("Name")).toString(), QStringLiteral("Sales & Co"));
     }
 
-    // A value equal to the one held (same type) is not written again; an
-    // empty text in place of NULL is.
-    void updateWritesOnlyWhatDiffers() {
-        db_->exec(QStringLiteral("UPDATE Ext SET Name = NULL WHERE ExtNo = '202'"));
-        auto changes = [&] { return db_->scalar(QStringLiteral("SELECT total_changes()")).toInt(); };
-        const int before = changes();
-        Recordset rs(*db_, QStringLiteral("SELECT ExtNo, Name, Cos FROM Ext ORDER BY ExtNo"));
-        rs.setValue(QStringLiteral("Name"), QStringLiteral("Reception"));
-        rs.setValue(QStringLiteral("Cos"), rs.value(QStringLiteral("Cos")));
-        rs.update();
-        QCOMPARE(changes(), before);
-        rs.moveLast();
-        rs.setValue(QStringLiteral("Name"), QString(""));
-        rs.update();
-        QCOMPARE(changes(), before + 1);
-        QCOMPARE(db_->scalar(QStringLiteral("SELECT typeof(Name) FROM Ext WHERE ExtNo = '202'")).toString(), QStringLiteral("text"));
-    }
-
     void updateFindsTheRowWhenTheKeyItselfChanged() {
         Recordset rs(*db_, QStringLiteral("Ext"));
         QVERIFY(rs.seekKey(QStringLiteral("201")));
