@@ -3,6 +3,7 @@
 // converted to the identity, at the program's own size: an item that logs
 // an error, shows a message, leaves no form (or an empty one) behind, or
 // opens a form that is not whole inside the main window fails.
+#include "WindowShot.h"
 #include "ShellFixtures.h"
 #include "SiteFixture.h"
 #include "shell/MenuTree.h"
@@ -149,9 +150,8 @@ class TestMenuWalk : public QObject {
                        grid && grid->model() && grid->model()->rowCount() == 0) {
                 wrong << QStringLiteral("its grid is empty");
             }
-            // WXA_WALK_SHOTS names a folder for pictures of the main window with each form.
-            if (const QString dir = qEnvironmentVariable("WXA_WALK_SHOTS"); !dir.isEmpty() && sub)
-                w.win->grab().save(QDir(dir).filePath(nameOf(w.s().site) + QLatin1Char('-') + QLatin1String(d.name) + QStringLiteral(".png")));
+            // A picture of the main window with each form.
+            if (sub) test::windowShot(*w.win, nameOf(w.s().site) + QLatin1Char('-') + QLatin1String(d.name));
             if (!wrong.isEmpty()) failures << QStringLiteral("%1: %2").arg(QLatin1String(d.name), wrong.join(QStringLiteral("; ")));
             w.win->closeAllForms();
         }
