@@ -208,18 +208,27 @@ void TemplateAWindow::showNumbersUnderNewDigits() {
 void TemplateAWindow::showColumnAsStored(const QString& table, const QString& field) {
     const int c = grid_.columnOf(field);
     if (!rs_ || c < 0 || rs_->table().compare(table, Qt::CaseInsensitive) != 0) return;
+    showAsStored(c, false);
+}
+
+void TemplateAWindow::showAsStored(int column, bool keepEdits) {
+    if (!rs_) return;
     core::handled(s_.log, tag_ + QStringLiteral(" - LoadFormTempA"), [&] {
         rs_->requery();
         TemplateGrid fresh;
         loadFormTempA(s_, *rs_, fresh, tag_);
         QHash<QString, int> rowOfKey;
         for (int r = 0; r < fresh.rowCount(); ++r) rowOfKey.insert(fresh.rowKeys.at(r).toString(), r);
+        const int first = column < 0 ? 1 : column, last = column < 0 ? grid_.columnCount() - 1 : column;
         for (int r = 0; r < grid_.rowCount(); ++r) {
             const int f = rowOfKey.value(grid_.rowKeys.at(r).toString(), -1);
             if (f < 0) continue;
-            grid_.cells.rows[r][c] = fresh.text(f, c);
-            grid_.loaded[r][c] = fresh.text(f, c);
-            grid_.stored[r][c] = fresh.stored.at(f).at(c);
+            for (int c = first; c <= last && c < fresh.columnCount(); ++c) {
+                if (keepEdits && grid_.isChanged(r, c)) continue;
+                grid_.cells.rows[r][c] = fresh.text(f, c);
+                grid_.loaded[r][c] = fresh.text(f, c);
+                grid_.stored[r][c] = fresh.stored.at(f).at(c);
+            }
         }
     });
     model_->redraw();
@@ -259,11 +268,14 @@ bool TemplateAWindow::edit(int row, int column, const QString& text) {
             showNumbersInOthers();
             if (forms::showNumbersAnew(s_, grid_)) model_->redraw();
         }
-        // The other ISDN card's open form shows the shared port's setting.
+        // The other ISDN card's open form shows the shared port's setting,
+        // as a change of its own: its OK stores what it shows.
         for (core::NumberShowingForm* f : s_.openForms.all())
             if (auto* other = dynamic_cast<TemplateAWindow*>(f); other && other != this && isdnPartners(tag_, other->tag_))
                 core::handled(s_.log, tag_ + QStringLiteral(" - UpdateCommonISDNGrid"), [&] {
-                    if (copyToPartnerIsdnGrid(s_, grid_, row, column, other->grid_)) other->model_->redraw();
+                    if (!copyToPartnerIsdnGrid(s_, grid_, row, column, other->grid_)) return;
+                    other->model_->redraw();
+                    other->markChanged();
                 });
     }
     return true;
@@ -295,6 +307,11 @@ bool TemplateAWindow::storeData() {
     } else {
         showNumbersInOthers();
     }
+    // The other ISDN card's open form shows the shared ports' settings this
+    // save copied into its table, where it holds no edit of its own.
+    for (core::NumberShowingForm* f : s_.openForms.all())
+        if (auto* other = dynamic_cast<TemplateAWindow*>(f); other && other != this && isdnPartners(tag_, other->tag_))
+            other->showAsStored(-1, true);
     for (core::NumberShowingForm* f : s_.openForms.all())
         if (auto* other = dynamic_cast<TemplateAWindow*>(f);
             other && other != this && showVoiceMailJacks(s_, other->grid_, grid_.jackUses))

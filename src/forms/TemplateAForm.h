@@ -109,6 +109,10 @@ private:
     std::unique_ptr<Recordset> jackUses_;
     // The other open forms show their number cells anew from the maps.
     void showNumbersInOthers();
+    // The cells of one column (or of every column but the key, -1) show
+    // what the working copy holds now; with keepEdits a cell edited here
+    // keeps the edit.
+    void showAsStored(int column, bool keepEdits);
 
     bool preloading_ = false;  // loaded once and at once unloaded: nothing is read from the PBX
     std::unique_ptr<Recordset> rs_;

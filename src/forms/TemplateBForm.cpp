@@ -386,6 +386,21 @@ void TemplateBWindow::showNumbersUnderNewDigits() {
     model_->redraw();
 }
 
+void TemplateBWindow::showColumnAsStored(const QString& table, const QString& field) {
+    const int r = grid_.rowOf(field);
+    if (!rs_ || r < 0 || rs_->table().compare(table, Qt::CaseInsensitive) != 0) return;
+    core::handled(s_.log, tag_ + QStringLiteral(" - LoadForm"), [&] {
+        rs_->requery();
+        RecordFormGrid fresh;
+        loadFormTempB(s_, *rs_, fresh, tag_);
+        const int f = fresh.rowOf(field);
+        if (f < 0) return;
+        grid_.cells.rows[r].value = fresh.text(f);
+        grid_.loaded[r] = fresh.text(f);
+    });
+    model_->redraw();
+}
+
 bool TemplateBWindow::edit(int row, const QString& text) {
     const QString before = grid_.text(row);
     if (!editRecordCell(s_, grid_, row, text, tag_)) return false;
@@ -435,7 +450,13 @@ void redrawTemplateA(TemplateAWindow& w) {
 void showPriConfigInOpenForms(core::Session& s) {
     static const QStringList tags{QStringLiteral("COLines"), QStringLiteral("PRISettings"), QStringLiteral("T11Lines")};
     for (core::NumberShowingForm* f : s.openForms.all()) {
-        if (!tags.contains(tagOf(f))) continue;
+        // A custom view of a line form shows its lines too; its T1 lines by
+        // their own keys, without the 24 of the T1 line form.
+        const QString tag = tagOf(f);
+        const bool custom = tag.startsWith(QLatin1String("C-"));
+        const QString base = custom ? tag.mid(2) : tag;
+        if (!tags.contains(base)) continue;
+        const int lineOffset = custom && base == QLatin1String("T11Lines") ? 24 : 0;
         auto* w = dynamic_cast<TemplateAWindow*>(f);
         if (!w) continue;
         TemplateGrid& g = w->grid();
@@ -446,8 +467,9 @@ void showPriConfigInOpenForms(core::Session& s) {
         }
         if (c < 0) continue;
         for (int r = 0; r < g.rowCount(); ++r) {
-            const QString v = lineInPriConfig(s, s.sysModel.priConfigNo, g.text(r, 0).toInt()) ? QStringLiteral("1")
-                                                                                                : QStringLiteral("0");
+            const QString v = lineInPriConfig(s, s.sysModel.priConfigNo, g.text(r, 0).toInt() + lineOffset)
+                                  ? QStringLiteral("1")
+                                  : QStringLiteral("0");
             // The table holds the same value already: the cell is no edit of the user's.
             g.cells.rows[r][c] = v;
             if (r < g.loaded.size()) g.loaded[r][c] = v;
@@ -457,30 +479,32 @@ void showPriConfigInOpenForms(core::Session& s) {
 }
 
 void showChargesAnewInOpenForms(core::Session& s) {
+    // Every open form that shows a charge of a line or of the PRI
+    // configuration, custom views included, in its grid or its record.
+    static const QStringList charges{QStringLiteral("COLCRA"), QStringLiteral("PRCCHG")};
     const int n = s.sysModel.chargeDecimals;
     for (core::NumberShowingForm* f : s.openForms.all()) {
-        const QString tag = tagOf(f);
-        if (tag == QLatin1String("COLines")) {
-            auto* w = dynamic_cast<TemplateAWindow*>(f);
-            if (!w) continue;
+        if (auto* w = dynamic_cast<TemplateAWindow*>(f)) {
             TemplateGrid& g = w->grid();
-            const int c = g.columnOf(QStringLiteral("COLCRA"));
-            if (c < 0) continue;
-            for (int r = 0; r < g.rowCount(); ++r) {
-                const bool edited = g.isChanged(r, c);
-                g.cells.rows[r][c] = reshowCharge(g.text(r, c), n);
-                if (!edited && r < g.loaded.size()) g.loaded[r][c] = g.cells.rows[r][c];
+            for (const QString& charge : charges) {
+                const int c = g.columnOf(charge);
+                if (c < 0) continue;
+                for (int r = 0; r < g.rowCount(); ++r) {
+                    const bool edited = g.isChanged(r, c);
+                    g.cells.rows[r][c] = reshowCharge(g.text(r, c), n);
+                    if (!edited && r < g.loaded.size()) g.loaded[r][c] = g.cells.rows[r][c];
+                }
             }
             redrawTemplateA(*w);
-        } else if (tag == QLatin1String("PRIConfig")) {
-            auto* w = dynamic_cast<TemplateBWindow*>(f);
-            if (!w) continue;
+        } else if (auto* w = dynamic_cast<TemplateBWindow*>(f)) {
             RecordFormGrid& g = w->grid();
-            const int r = g.rowOf(QStringLiteral("PRCCHG"));
-            if (r < 0) continue;
-            const bool edited = g.text(r) != g.loaded.value(r);
-            g.cells.rows[r].value = reshowCharge(g.text(r), n);
-            if (!edited) g.loaded[r] = g.cells.rows[r].value;
+            for (const QString& charge : charges) {
+                const int r = g.rowOf(charge);
+                if (r < 0) continue;
+                const bool edited = g.text(r) != g.loaded.value(r);
+                g.cells.rows[r].value = reshowCharge(g.text(r), n);
+                if (!edited) g.loaded[r] = g.cells.rows[r].value;
+            }
             w->redraw();
         }
     }

@@ -58,6 +58,9 @@ public:
     // After another form's save: the number rows shown anew.
     void showNumbersAnew() override;
     void showNumbersUnderNewDigits() override;
+    // After another window changed a field of the record in the working
+    // copy (the CLIP numbers of the DDI utility): its row shows it as stored.
+    void showColumnAsStored(const QString& table, const QString& field) override;
     // The view shows the grid's texts anew (after another form changed them).
     void redraw();
     // Enter in a value: the value of the next row becomes current.

@@ -9,6 +9,8 @@
 #include "core/Session.h"
 #include "platform/Error.h"
 #include "platform/Recordset.h"
+
+#include <algorithm>
 #include "sysmodel/NumberPlan.h"
 
 #include <QHash>
@@ -343,6 +345,8 @@ RecordSaveOutcome saveTemplateB(core::Session& s, Recordset& rs, RecordFormGrid&
             out.priConfigChanged = true;
             updateCOConnect(s, QStringLiteral("COLines"), QStringLiteral("COLNUM_PKF"), QStringLiteral("COLCON"));
             updateCOConnect(s, QStringLiteral("PRILines"), QStringLiteral("PRLNUM_PKF"), QStringLiteral("PRLCON"));
+            // The T1 line form shows its lines' flags by the same lists: the table follows them too.
+            updateCOConnect(s, QStringLiteral("T1Lines"), QStringLiteral("TLNLOC_PKF"), QStringLiteral("TLNCON"), 24);
         }
     });
     return out;
@@ -355,11 +359,16 @@ bool lineInPriConfig(const core::Session& s, int config, int line) {
     return lines.contains(QStringLiteral("%1").arg(line, 2, 10, QLatin1Char('0')));
 }
 
-void updateCOConnect(core::Session& s, const QString& table, const QString& keyField, const QString& conField) {
+void updateCOConnect(core::Session& s, const QString& table, const QString& keyField, const QString& conField,
+                     int lineOffset) {
     core::logged(s.log, QStringLiteral("UpdateCOConnect"), [&] {
         const int config = s.sysModel.priConfigNo;
         lineInPriConfig(s, config, 0);  // a configuration outside the lists changes nothing
         if (!s.siteDB || !s.siteDB->hasTable(table)) return;
+        const std::vector<ColumnInfo> columns = s.siteDB->columns(table);
+        if (std::none_of(columns.begin(), columns.end(),
+                         [&](const ColumnInfo& c) { return c.name.compare(conField, Qt::CaseInsensitive) == 0; }))
+            return;
         const Rows rows = s.siteDB->query(QStringLiteral("SELECT %1 FROM %2").arg(Database::quoted(keyField), Database::quoted(table)));
         if (rows.isEmpty()) return;
         s.siteDB->transaction();
@@ -367,7 +376,7 @@ void updateCOConnect(core::Session& s, const QString& table, const QString& keyF
             for (const QVariantList& r : rows.rows)
                 s.siteDB->exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?")
                                    .arg(Database::quoted(table), Database::quoted(conField), Database::quoted(keyField)),
-                               {lineInPriConfig(s, config, r.at(0).toInt()) ? 1 : 0, r.at(0)});
+                               {lineInPriConfig(s, config, r.at(0).toInt() + lineOffset) ? 1 : 0, r.at(0)});
             s.siteDB->commit();
         } catch (...) {
             s.siteDB->rollback();

@@ -98,12 +98,14 @@ struct RecordSaveOutcome {
 RecordSaveOutcome saveTemplateB(core::Session& s, Recordset& rs, RecordFormGrid& grid, const QString& tag);
 
 // UpdateCOConnect: the line-present column of a line table (COLines with
-// COLCON, PRILines with PRLCON) marks 1 exactly the lines of the PRI
-// configuration in force, 0 the others. A line numbered 7 is looked up as
-// "07" among the whole entries of the configuration's list. A table with no
-// rows, or a site without the table, is left alone; a configuration outside
-// 0 to 15 raises an error with nothing changed.
-void updateCOConnect(core::Session& s, const QString& table, const QString& keyField, const QString& conField);
+// COLCON, PRILines with PRLCON, T1Lines with TLNCON) marks 1 exactly the
+// lines of the PRI configuration in force, 0 the others. A line numbered 7
+// is looked up as "07" among the whole entries of the configuration's list;
+// the T1 lines are the lines from 25 on (their key plus lineOffset 24). A
+// table with no rows, or a site without the table or the column, is left
+// alone; a configuration outside 0 to 15 raises an error with nothing changed.
+void updateCOConnect(core::Session& s, const QString& table, const QString& keyField, const QString& conField,
+                     int lineOffset = 0);
 
 // A charge value shown again with new decimals: the stored whole number
 // (the text without its first ".") with its last `decimals` digits after the

@@ -5,6 +5,7 @@
 #include "FeatureFixtures.h"
 #include "features/DdiForm.h"
 #include "forms/TemplateAForm.h"
+#include "forms/TemplateBForm.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -319,6 +320,8 @@ private slots:
     void clipNumbersGoToTheFirstDdiOfEachExtension() {
         DdiWindow* w = open();
         auto* extensions = site->open<forms::TemplateAWindow>("Extn1Primary");
+        // A custom one-record view of the extensions: the first extension's record.
+        forms::TemplateBWindow record(*site->s, {"C-Extn1Primary", "CLIP", "select EXTJCK_PKF, EXTNUM, EXTCLIP from Extensions"});
         const QStringList numbers = extensionNumbers();
         QVERIFY(numbers.size() >= 3);
         Database& db = *site->s->siteDB;
@@ -357,6 +360,10 @@ private slots:
             QCOMPARE(g.text(r, clip),
                      db.scalar("SELECT EXTCLIP FROM Extensions WHERE EXTJCK_PKF = ?", {g.rowKeys.at(r)}).toString());
         QVERIFY(!extensions->userChangeMade());
+        QCOMPARE(record.grid().text(record.grid().rowOf("EXTCLIP")),
+                 db.scalar("SELECT EXTCLIP FROM Extensions ORDER BY rowid LIMIT 1").toString());
+        QCOMPARE(record.grid().text(record.grid().rowOf("EXTCLIP")), QString("100"));  // the first extension's
+        QVERIFY(!record.userChangeMade());
     }
 
     // A destination typed but not yet saved shows under new leading digits

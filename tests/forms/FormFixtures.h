@@ -5,6 +5,7 @@
 // forms, and what the site tables hold.
 
 #include "TestEnv.h"
+#include "WindowShot.h"
 #include "cells/CellFixtures.h"
 #include "cells/CharClasses.h"
 #include "core/Session.h"
@@ -64,13 +65,6 @@ inline QByteArray tableDigest(Database& db, const QString& table) {
     for (const QVariantList& r : rows.rows)
         for (const QVariant& v : r) h.addData((v.isNull() ? QStringLiteral("\\N") : v.typeName() + v.toString()).toUtf8() + '\t');
     return h.result();
-}
-
-// Saves a picture of a window, at the size it has, into the folder the
-// environment variable names, if any (to look at what a test opened).
-inline void windowShot(QWidget& w, const QString& name, const char* variable = "WXA_SHOTS") {
-    const QString dir = qEnvironmentVariable(variable);
-    if (!dir.isEmpty()) w.grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
 }
 
 }  // namespace wxa::test

@@ -265,7 +265,9 @@ private slots:
     }
 
     // An edit of a shared port's setting shows at once in the other card's
-    // open form; a port of one card alone, and a port's own settings, stay.
+    // open form, as a change of that form: its OK stores what it shows, even
+    // when the form edited first is cancelled. A port of one card alone, and
+    // a port's own settings, stay.
     void sharedIsdnPortsFollowInTheOtherOpenForm() {
         openSite(Large);
         auto first = open("RZ4621Primary");
@@ -273,15 +275,54 @@ private slots:
         forms::TemplateGrid& a = first->grid();
         forms::TemplateGrid& b = second->grid();
         const int name = a.columnOf("ISDNAM"), otherName = b.columnOf("IS2NAM");
+        const int msn = a.columnOf("ISDMSN");
+        QVERIFY(first->edit(8, name, "ALONE"));  // port 9 is the first card's own
+        QVERIFY(msn < 0 || first->edit(4, msn, "123"));  // a port's own setting
+        QVERIFY(!second->userChangeMade() && !second->button(TemplateAWindow::Apply)->isEnabled());
+        const QList<QStringList> before = b.cells.rows;
         QVERIFY(first->edit(4, name, "SHARED"));  // port 5 is the second card's port 1
         QCOMPARE(b.text(0, otherName), QString("SHARED"));
         QCOMPARE(second->view()->model()->index(0, otherName).data().toString(), QString("SHARED"));
+        QVERIFY(second->userChangeMade() && second->button(TemplateAWindow::Apply)->isEnabled());
+        second->show();
+        test::windowShot(*second, "isdn-partner-copied");
+        for (int r = 0; r < b.rowCount(); ++r)
+            for (int c = 0; c < b.columnCount(); ++c)
+                if (r != 0 || c != otherName) QCOMPARE(b.text(r, c), before.at(r).at(c));
+        first->click(TemplateAWindow::Cancel);  // the discard is confirmed
+        first.reset();
+        QCOMPARE(s->siteDB->scalar("SELECT IS2NAM FROM ISDN_RZ468 WHERE IS2PORT_PKF = 1").toString(), QString());
+        second->click(TemplateAWindow::OK);
         QVERIFY(!second->userChangeMade());
-        const QList<QStringList> before = b.cells.rows;
-        QVERIFY(first->edit(8, name, "ALONE"));  // port 9 is the first card's own
-        QCOMPARE(b.cells.rows, before);
-        second->click(TemplateAWindow::Apply);  // the copied name is saved with the second card
         QCOMPARE(s->siteDB->scalar("SELECT IS2NAM FROM ISDN_RZ468 WHERE IS2PORT_PKF = 1").toString(), QString("SHARED"));
+        // and the shared port's setting is mirrored into the first card as stored
+        QCOMPARE(s->siteDB->scalar("SELECT ISDNAM FROM ISDN_RZ462 WHERE ISDPORT_PKF = 5").toString(), QString("SHARED"));
+        QCOMPARE(s->siteDB->scalar("SELECT ISDNAM FROM ISDN_RZ462 WHERE ISDPORT_PKF = 9").toString(), QString());
+        QCOMPARE(test::logText(*s), QByteArray());
+    }
+
+    // The other card's form opened after an edit of a shared port's setting,
+    // and before its save, shows the setting as that save stores it; its
+    // own edits stay.
+    void sharedIsdnPortsShowAsStoredAfterTheOtherCardsSave() {
+        openSite(Large);
+        auto first = open("RZ4621Primary");
+        const int name = first->grid().columnOf("ISDNAM");
+        QVERIFY(first->edit(4, name, "SHARED"));  // port 5 is the second card's port 1
+        auto second = open("RZ4681Primary");
+        forms::TemplateGrid& b = second->grid();
+        const int otherName = b.columnOf("IS2NAM");
+        QCOMPARE(b.text(0, otherName), QString());
+        QVERIFY(second->edit(3, otherName, "MINE"));  // port 4 is the second card's own
+        first->click(TemplateAWindow::Apply);
+        QCOMPARE(b.text(0, otherName), QString("SHARED"));
+        QCOMPARE(second->view()->model()->index(0, otherName).data().toString(), QString("SHARED"));
+        QVERIFY(!b.isChanged(0, otherName));
+        QCOMPARE(b.text(3, otherName), QString("MINE"));
+        QVERIFY(second->userChangeMade());
+        second->click(TemplateAWindow::OK);
+        QCOMPARE(s->siteDB->scalar("SELECT IS2NAM FROM ISDN_RZ468 WHERE IS2PORT_PKF = 1").toString(), QString("SHARED"));
+        QCOMPARE(s->siteDB->scalar("SELECT IS2NAM FROM ISDN_RZ468 WHERE IS2PORT_PKF = 4").toString(), QString("MINE"));
         QCOMPARE(test::logText(*s), QByteArray());
     }
 
@@ -766,7 +807,6 @@ private slots:
         area.resize(1200, 760);
         area.show();
         QVERIFY(QTest::qWaitForWindowExposed(&area));
-        const QString shots = qEnvironmentVariable("WXA_FORM_SHOTS");
         for (const QString& form : test::templateAForms(*s)) {
             auto* w = new TemplateAWindow(*s, test::formContext(*s, form));
             QMdiSubWindow* frame = area.addSubWindow(w);
@@ -793,7 +833,7 @@ private slots:
                 if (!look.group.isEmpty())
                     QVERIFY2(fm.horizontalAdvance(look.group) < span, qPrintable(form + ": " + look.group));
             }
-            if (!shots.isEmpty()) frame->grab().save(shots + "/" + form + ".png");
+            test::windowShot(*frame, form);
             frame->close();
             delete frame;
         }

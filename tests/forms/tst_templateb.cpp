@@ -1,7 +1,7 @@
 // The one-record programming form: the record shown transposed, edits with
 // their interlocks, the save with its effects on the line tables and on the
 // charges other open forms show, and the day/night mode.
-#include "FormFixtures.h"
+#include "FlexFixtures.h"
 #include "RecordingRunner.h"
 #include "Generate.h"
 #include "forms/TemplateAForm.h"
@@ -28,6 +28,7 @@ class TestTemplateB : public QObject {
     std::unique_ptr<core::Session> s;
 
     static inline const Identity Large{0, 2, 4};
+    static inline const Identity T1Country{2, 2, 3};  // a country with T1 lines
 
     void openSite(const Identity& id = Large) {
         env = std::make_unique<test::TestEnv>();
@@ -47,8 +48,8 @@ class TestTemplateB : public QObject {
 private slots:
     void initTestCase() {
         const QString meta = test::TestEnv::builtProgramDir() + "/" + files::Metadata;
-        wxagen::buildTemplate(meta, WXA_DATA_SOURCE_DIR, Large,
-                              QDir(templates.path()).filePath(test::identityName(Large) + ".Dat"));
+        for (const Identity& id : {Large, T1Country})
+            wxagen::buildTemplate(meta, WXA_DATA_SOURCE_DIR, id, QDir(templates.path()).filePath(test::identityName(id) + ".Dat"));
     }
     void cleanup() {
         s.reset();
@@ -198,6 +199,44 @@ private slots:
         s->transferRunner = nullptr;
     }
 
+    // A one-record view that shows station numbers (a custom view of the
+    // extensions) shows them under new leading digits saved in the flexible
+    // numbering, a destination typed and not yet saved too; its OK then
+    // stores what it shows, and the view opened again shows the same.
+    void newLeadingDigitsShowInAnOpenRecord() {
+        openSite();
+        const core::FormLoadContext view{"C-Extn2Secondary", "Numbers", "select EXTJCK_PKF, EXTNUM, EXTIRD, EXTHTD from Extensions"};
+        auto w = std::make_unique<TemplateBWindow>(*s, view);
+        forms::RecordFormGrid& g = w->grid();
+        const int number = g.rowOf("EXTNUM"), day = g.rowOf("EXTIRD"), hot = g.rowOf("EXTHTD");
+        QVERIFY(number >= 0 && day >= 0 && hot >= 0);
+        const QString own = g.text(number);
+        QCOMPARE(own, s->sysModel.maps.pnToExtnCol.item("E0"));
+        const QString other = s->sysModel.maps.pnToExtnCol.item("E2");
+        QVERIFY(w->edit(day, other));  // typed, not yet saved
+        QVERIFY(w->userChangeMade());
+        const test::LeadingDigits d = test::saveNewLeadingDigits(*s, own);
+        QVERIFY2(!d.now.isEmpty(), qPrintable(own));
+        QVERIFY(other.startsWith(d.old));  // both numbers of the same group
+        QCOMPARE(g.text(number), d.now + own.mid(d.old.size()));
+        QCOMPARE(w->view()->model()->index(number, 1).data().toString(), g.text(number));
+        QCOMPARE(g.text(day), d.now + other.mid(d.old.size()));
+        QCOMPARE(g.text(day), s->sysModel.maps.pnToExtnCol.item("E2"));
+        QVERIFY(w->userChangeMade());
+        w->show();
+        test::windowShot(*w, "record-new-leading-digits");
+        const QString hotShown = g.text(hot);
+        env->prompts.shown.clear();
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->click(TemplateBWindow::OK);
+        QVERIFY2(env->prompts.shown.isEmpty(), qPrintable(env->prompts.shown.value(0).message.text));
+        QVERIFY(!w->userChangeMade());
+        auto again = std::make_unique<TemplateBWindow>(*s, view);
+        QCOMPARE(again->grid().text(number), d.now + own.mid(d.old.size()));
+        QCOMPARE(again->grid().text(day), d.now + other.mid(d.old.size()));
+        QCOMPARE(again->grid().text(hot), hotShown);
+    }
+
     // The system manager's jack entry follows every save, and the stored
     // record again when a changed jack is discarded.
     void managerJackFollowsTheRecord() {
@@ -258,6 +297,87 @@ private slots:
         QVERIFY(!lines->userChangeMade());
         QCOMPARE(stored("SELECT COUNT(*) FROM PRILines WHERE PRLCON = 1").toInt(),
                  int(std::count_if(list.begin(), list.end(), [](const QString& l) { return l.toInt() >= 25; })));
+    }
+
+    // Every open form that shows the line-present flags of a line table, the
+    // T1 lines and the custom views included, shows them as the new PRI
+    // configuration stores them, with no edit of the user's; a form opened
+    // afterwards shows the same.
+    void priConfigurationMarksLinesWhereverShown_data() {
+        QTest::addColumn<Identity>("site");
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("sql");  // empty: the form's own
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("keyToLine");  // what the shown key adds up to the line number
+        QTest::newRow("custom view of the CO lines")
+            << Large << "C-COLines" << "select COLNUM_PKF, COLNAM, COLCON from COLines" << "COLines" << 0;
+        QTest::newRow("T1 lines") << T1Country << "T11Lines" << "" << "T1Lines" << 0;
+        QTest::newRow("custom view of the T1 lines")
+            << T1Country << "C-T11Lines" << "select TLNLOC_PKF, TLNCON from T1Lines" << "T1Lines" << 24;
+    }
+    void priConfigurationMarksLinesWhereverShown() {
+        QFETCH(Identity, site);
+        QFETCH(QString, tag);
+        QFETCH(QString, sql);
+        QFETCH(QString, table);
+        QFETCH(int, keyToLine);
+        openSite(site);
+        const core::FormLoadContext context = sql.isEmpty() ? test::formContext(*s, tag) : core::FormLoadContext{tag, "Lines", sql};
+        auto lines = std::make_unique<TemplateAWindow>(*s, context);
+        const forms::TemplateGrid& g = lines->grid();
+        const QString key = g.cells.columns.at(0).name, flag = table == "T1Lines" ? "TLNCON" : "COLCON";
+        const int con = g.columnOf(flag);
+        QVERIFY(g.rowCount() > 0 && con > 0);
+        // A configuration other than the one in force whose list holds some of the lines and not all.
+        auto w = open<TemplateBWindow>("PRIConfig");
+        int config = -1;
+        for (int c = 0; c < 16 && config < 0; ++c) {
+            if (c == s->sysModel.priConfigNo) continue;
+            int in = 0;
+            for (int r = 0; r < g.rowCount(); ++r) in += forms::lineInPriConfig(*s, c, g.text(r, 0).toInt() + keyToLine);
+            if (in > 0 && in < g.rowCount() && s->valueLists.list(w->grid().looks.at(0).listItem).textOfValue(c)) config = c;
+        }
+        QVERIFY(config >= 0);
+        QVERIFY(w->edit(0, listText(*w, "PRCCON", config)));
+        w->click(TemplateBWindow::Apply);
+        QCOMPARE(s->sysModel.priConfigNo, config);
+        const int toKey = table == "T1Lines" && keyToLine == 0 ? -24 : 0;  // the T1 line form shows its keys from 25
+        for (int r = 0; r < g.rowCount(); ++r) {
+            const bool present = forms::lineInPriConfig(*s, config, g.text(r, 0).toInt() + keyToLine);
+            QCOMPARE(g.text(r, con), present ? QString("1") : QString("0"));
+            QCOMPARE(s->siteDB->scalar(QString("SELECT %1 FROM %2 WHERE %3 = ?").arg(flag, table, key),
+                                       {g.text(r, 0).toInt() + toKey}).toInt(),
+                     int(present));
+        }
+        QVERIFY(!lines->userChangeMade());
+        lines->show();
+        test::windowShot(*lines, "pri-lines-" + tag);
+        TemplateAWindow again(*s, context);
+        QCOMPARE(again.grid().cells.rows, g.cells.rows);
+    }
+
+    // Custom views that show the charges of the CO lines, as a grid or as
+    // one record, show them anew under new charge decimals too.
+    void chargeDecimalsShowAnewInCustomViews() {
+        openSite();
+        s->siteDB->exec("UPDATE ChargeSettings SET CHGFRP = 2");
+        s->siteDB->exec("UPDATE COLines SET COLCRA = 150 WHERE COLNUM_PKF = 1");
+        s->sysModel.chargeDecimals = 2;
+        const core::FormLoadContext view{"C-COLines", "Charges", "select COLNUM_PKF, COLCRA from COLines"};
+        auto grid = open<TemplateAWindow>("COLines");
+        TemplateAWindow custom(*s, view);
+        TemplateBWindow record(*s, view);
+        const int cra = custom.grid().columnOf("COLCRA");
+        const int row = record.grid().rowOf("COLCRA");
+        QCOMPARE(custom.grid().text(0, cra), QString("1.50"));
+        QCOMPARE(record.grid().text(row), QString("1.50"));
+        auto w = open<TemplateBWindow>("ChargeSettings");
+        QVERIFY(w->edit(w->grid().rowOf("CHGFRP"), "3"));
+        w->click(TemplateBWindow::Apply);
+        QCOMPARE(custom.grid().text(0, cra), QString("0.150"));
+        QCOMPARE(record.grid().text(row), QString("0.150"));
+        QVERIFY(!custom.userChangeMade() && !record.userChangeMade());
+        QCOMPARE(TemplateBWindow(*s, view).grid().text(row), QString("0.150"));
     }
 
     // New charge decimals show the stored charges of the open CO line form

@@ -2,6 +2,7 @@
 // whose text n reads "T<n>": each entry of its list shows in the control,
 // property and grid column it names. The texts a window sets itself after
 // its captions (state, mode, the record shown) are the exceptions below.
+#include "WindowShot.h"
 #include "../shell/ShellFixtures.h"
 #include "TestEnv.h"
 #include "core/FormDispatch.h"
@@ -217,11 +218,9 @@ private slots:
         env->prompts.shown.clear();
         QObject* w = open(formClass);
         QVERIFY2(w, "the window did not open");
-        if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty())
-            if (auto* widget = qobject_cast<QWidget*>(w)) {
-                QWidget* frame = widget->parentWidget() && !widget->isWindow() ? widget->parentWidget() : widget;
-                frame->grab().save(QDir(dir).filePath("captions-" + formClass + ".png"));
-            }
+        if (auto* widget = qobject_cast<QWidget*>(w))
+            test::windowShot(widget->parentWidget() && !widget->isWindow() ? *widget->parentWidget() : *widget,
+                             "captions-" + formClass);
         QStringList wrong;
         for (const CaptionEntry& e : i18n::captionsOf(formClass)) {
             if (setByTheWindow(formClass, e)) continue;

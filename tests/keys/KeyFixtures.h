@@ -61,7 +61,4 @@ inline QStringList tabCodes(const keys::KeyEditorWindow& w) {
     return out;
 }
 
-// Saves a picture of a key editor window into the folder WXA_KEY_SHOTS names, if any.
-inline void keyShot(QWidget& w, const QString& name) { windowShot(w, name, "WXA_KEY_SHOTS"); }
-
 }  // namespace wxa::test

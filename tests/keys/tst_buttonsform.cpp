@@ -71,11 +71,6 @@ class TestButtonsForm : public QObject {
     QString stored(const QString& jack, int key) {
         return s().siteDB->scalar(QString("SELECT EXDBUTC%1_ FROM ExtnsDigital WHERE EXDJCK = ?").arg(key, 2, 10, QChar('0')), {jack}).toString();
     }
-    // A picture of the window for a look at it, when WXA_KEY_SHOTS names a folder.
-    static void shot(QWidget& w, const QString& name) {
-        const QString dir = qEnvironmentVariable("WXA_KEY_SHOTS");
-        if (!dir.isEmpty()) w.grab().save(QDir(dir).filePath(name + ".png"));
-    }
     static void chooseType(ButtonsWindow& w, const QString& name) {
         const int i = w.typeBox()->findText(name);
         QVERIFY(i >= 0);
@@ -104,7 +99,7 @@ private slots:
         QVERIFY(w->functionTab("00") && w->functionTab("00")->isChecked());
         QVERIFY(!w->functionTab("25"));
 
-        shot(*w, "stations");
+        test::windowShot(*w, "stations");
     }
 
     // The drop's prompt asks once the drag has ended; its answer is the ring digit.
@@ -163,7 +158,7 @@ private slots:
         QVERIFY(!dropOnKey(*w, 13, "DTList", w->selectionList()->dragValueOf(0)));
         QCOMPARE(w->editor().key(13), before);
         QVERIFY(!dropOnKey(*w, 13, "DTKeys", "1"));
-        shot(*w, "twelve-keys");
+        test::windowShot(*w, "twelve-keys");
         w->selectFunction("04");
         clickKey(*w, 13);
         QCOMPARE(w->editor().key(13), QString("04"));
@@ -265,7 +260,7 @@ private slots:
         dropOnKey(*w, 5, "txt1Touch", box->text());
         QCOMPARE(w->editor().key(5), QString("0212*3P"));
         QCOMPARE(box->text(), QString("12*3P"));  // kept for further keys
-        shot(*w, "one-touch");
+        test::windowShot(*w, "one-touch");
         // A key dropped on the box gives it its parameter.
         QVERIFY(dropOn(box, {5, 5}, {"DTKeys", w->keyGrid()->owner, "1"}));
         QCOMPARE(box->text(), w->editor().key(1).mid(2));
@@ -462,7 +457,7 @@ private slots:
         w->click(ButtonsWindow::Apply);
         QCOMPARE(s().siteDB->scalar("SELECT PSTKEY01_ FROM PortableStation WHERE PSTREG_PKF = 1").toString(), QString("04"));
         QCOMPARE(s().siteDB->scalar("SELECT PSTNAM FROM PortableStation WHERE PSTREG_PKF = 1").toString(), name);
-        shot(*w, "portable");
+        test::windowShot(*w, "portable");
     }
 };
 

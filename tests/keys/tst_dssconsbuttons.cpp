@@ -86,11 +86,11 @@ private slots:
         QCOMPARE(w->editor().key(1), stored(1, 1));
         QVERIFY(!w->button(DSSConsButtonsWindow::Apply)->isEnabled());
         QVERIFY(!w->button(DSSConsButtonsWindow::Paste)->isEnabled());
-        test::keyShot(*w, "dss-open");
+        test::windowShot(*w, "dss-open");
         w->selectFunction("02");
         QVERIFY(w->oneTouchFrame()->isVisibleTo(w.get()));
         QVERIFY(!w->selectionList()->isVisibleTo(w.get()));
-        test::keyShot(*w, "dss-onetouch");
+        test::windowShot(*w, "dss-onetouch");
     }
 
     // The third page offers the four-character functions from version 2 on;
@@ -115,7 +115,7 @@ private slots:
         w->selectPage(3);
         QCOMPARE(test::tabCodes(*w), third);
         QCOMPARE(w->editor().selectedFunction, third.isEmpty() ? QString("03") : QString("2300"));
-        test::keyShot(*w, QString("dss-page3-v%1").arg(version));
+        test::windowShot(*w, QString("dss-page3-v%1").arg(version));
     }
 
     // Clicks store code-only functions; list and one-touch functions ignore

@@ -63,11 +63,10 @@ class TestKeyPrint : public QObject {
     }
     QString file(const QString& name) { return out.filePath(name); }
 
-    // One page of a printout as a picture, an A4 page at 150 dpi, saved
-    // into WXA_KEY_SHOTS when it is set.
+    // One page of a printout as a picture, an A4 page at 150 dpi, among
+    // the window pictures when they are wanted.
     static void shot(const KeyPrintout& p, int page, const QString& name) {
-        const QString dir = qEnvironmentVariable("WXA_KEY_SHOTS");
-        if (dir.isEmpty()) return;
+        if (test::shotsFolder().isEmpty()) return;
         QImage image(1240, 1754, QImage::Format_RGB32);
         image.setDotsPerMeterX(5906);
         image.setDotsPerMeterY(5906);
@@ -89,7 +88,7 @@ class TestKeyPrint : public QObject {
             }
         paintKeyPrintout(painter, QRectF(60, 60, 1120, 1634), [] {}, one);
         painter.end();
-        image.save(QDir(dir).filePath(name + ".png"));
+        test::imageShot(image, name);
     }
 
 private slots:
@@ -385,7 +384,7 @@ private slots:
         QVERIFY(!station.isEmpty());
         QCOMPARE(pfCaption(w->windowTitle(), w->keyFrame()->title()), w->windowTitle() + " - " + w->keyFrame()->title());
         QVERIFY(w->keyFrame()->title().contains(station));
-        if (const QString dir = qEnvironmentVariable("WXA_KEY_SHOTS"); !dir.isEmpty()) {
+        if (!test::shotsFolder().isEmpty()) {
             QImage image(1240, 1754, QImage::Format_RGB32);
             image.setDotsPerMeterX(5906);
             image.setDotsPerMeterY(5906);
@@ -394,7 +393,7 @@ private slots:
             forms::paintGrid(painter, QRectF(60, 60, 1120, 1634), [] {}, keys,
                              pfCaption(w->windowTitle(), w->keyFrame()->title()), PFPrintPointSize, false);
             painter.end();
-            image.save(QDir(dir).filePath("keyprint-pf.png"));
+            test::imageShot(image, "keyprint-pf");
         }
         w->nameGrid()->hide();  // a row without names
         QCOMPARE(pfKeysToPrint(*w->keyTable(), w->nameGrid()).headings.size(), 2);

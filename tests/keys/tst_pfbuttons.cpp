@@ -101,7 +101,7 @@ private slots:
         if (keys > 10) QCOMPARE(w->keyTable()->item(10, 0)->text(), label(labels[2]));
         QCOMPARE(w->keyTable()->item(keys - 1, 0)->text(), label(labels[3]));
         QCOMPARE(w->nameGrid()->isVisibleTo(w.get()), names);
-        test::keyShot(*w, "pf-" + QString(QTest::currentDataTag()).replace(' ', '-').replace('/', '-'));
+        test::windowShot(*w, "pf-" + QString(QTest::currentDataTag()).replace(' ', '-').replace('/', '-'));
     }
 
     // The large master-only system lists jacks 01-32; the list shows the
@@ -228,7 +228,7 @@ private slots:
         drop(*w, "DTList", "10E17", 2);
         QCOMPARE(w->editor().key(2), QString("10E17"));
         QVERIFY(w->keyTable()->item(1, 1)->text().startsWith(site->catalogue.keyNameCol.item("10") + ":"));
-        test::keyShot(*w, "pf-values");
+        test::windowShot(*w, "pf-values");
         w->click(PFButtonsWindow::Apply);
         QVERIFY(!w->userChangeMade());
         QCOMPARE(stored("EXTPFK05_", "01-1"), QString("0212'3"));

@@ -38,23 +38,6 @@ struct Connected : test::SiteRig {
     }
 };
 
-// The country and version a ROM code and country selector make a PBX, for
-// every pair the ROM table knows: the identities of the block plan.
-struct Release {
-    const char* small;  // the ROM code of the small model's line
-    const char* large;
-    int selector;
-    int country;
-    int version;
-};
-constexpr Release Releases[] = {
-    {"593AA", "741AB", 0, 0, 0}, {"593AC", "741AC", 0, 0, 3}, {"593AD", "741AD", 0, 0, 4}, {"593BA", "741BB", 0, 1, 1},
-    {"593BC", "741BC", 0, 1, 2}, {"593BD", "741BD", 0, 1, 3}, {"593CA", "741CA", 0, 2, 1}, {"593DB", "741DB", 0, 2, 2},
-    {"593DC", "741DC", 0, 2, 3}, {"593CC", "741CC", 3, 3, 1}, {"593DB", "741DB", 3, 3, 2}, {"593DC", "741DC", 3, 3, 3},
-    {"593CC", "741CC", 1, 4, 1}, {"593DB", "741DB", 1, 4, 2}, {"593DC", "741DC", 1, 4, 3}, {"593CB", "741CB", 0, 5, 1},
-    {"593DB", "741DB", 2, 5, 2}, {"593DC", "741DC", 2, 5, 3},
-};
-
 // How many seeds each identity of the seeded round trip runs: a few in CI,
 // more by hand (WXA_SEEDS=n).
 int seedsPerIdentity() { return std::max(1, qEnvironmentVariableIntValue("WXA_SEEDS")); }
@@ -168,7 +151,7 @@ private slots:
         QTest::addColumn<quint32>("seed");
         quint32 seed = 1;
         for (const auto model : {pbxsim::Model::Small593, pbxsim::Model::Master, pbxsim::Model::MasterSlave})
-            for (const Release& r : Releases)
+            for (const test::Release& r : test::Releases)
                 for (int n = 0; n < seedsPerIdentity(); ++n, ++seed) {
                     const QString rom = QLatin1String(model == pbxsim::Model::Small593 ? r.small : r.large);
                     const core::Identity id{r.country, pbxsim::systemOf(model), r.version};

@@ -1,5 +1,6 @@
 // Custom forms: defined in the editor, kept in the settings, offered in the
 // View menu and opened from it, and the print command of the File menu.
+#include "WindowShot.h"
 #include "ShellFixtures.h"
 #include "TestEnv.h"
 #include "forms/CustomForms.h"
@@ -95,7 +96,7 @@ private slots:
         editor()->tickField(0, false);
         QCOMPARE(fields->item(0)->checkState(), Qt::Checked);
         choose("COLines", {"COLNAM"});
-        if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty()) editor()->grab().save(QDir(dir).filePath("universal.png"));
+        test::windowShot(*editor(), "universal");
         saveAs("Line names");
         QCOMPARE(setting("Number Of Forms Defined"), QString("1"));
         QCOMPARE(setting("Table Name 01"), QString("C-COLines"));
@@ -126,10 +127,8 @@ private slots:
         QCOMPARE(b->grid().rowCount(), 2);
         win->resize(1000, 700);
         win->show();
-        if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty()) {
-            win->grab().save(QDir(dir).filePath("main-custom.png"));
-            win->menuItem("mnuView")->menu()->grab().save(QDir(dir).filePath("view-menu.png"));
-        }
+        test::windowShot(*win, "main-custom");
+        test::windowShot(*win->menuItem("mnuView")->menu(), "view-menu");
         QVERIFY(env->prompts.shown.size() <= 1);
     }
 

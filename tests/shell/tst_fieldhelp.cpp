@@ -1,5 +1,6 @@
 // The field-help window: the notes on the fields of the form that became
 // active last, and the command that shows them (F2).
+#include "WindowShot.h"
 #include "ShellFixtures.h"
 #include "TestEnv.h"
 #include "i18n/HelpCaptions.h"
@@ -177,8 +178,7 @@ private slots:
             QCOMPARE(hide->geometry(), hideBefore);
         }
         QVERIFY(env->prompts.shown.isEmpty());
-        if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty() && laidOut)
-            sub->grab().save(QDir(dir).filePath(QStringLiteral("fieldhelp-%1x%2.png").arg(frame.width()).arg(frame.height())));
+        if (laidOut) test::windowShot(*sub, QStringLiteral("fieldhelp-%1x%2").arg(frame.width()).arg(frame.height()));
     }
 
     // Closing all forms and the open-forms check of the site commands unload

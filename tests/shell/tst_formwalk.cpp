@@ -1,11 +1,10 @@
-// Every programming form of both models, opened on the template and on a
-// site read from the simulated PBX, closed with a click on OK without an
-// edit: the working copy keeps every byte of every table, nothing is said,
-// and the form opened again shows the same text in every cell.
-#include "LinkRig.h"
-#include "PbxSite.h"
-#include "online/ConnectionPanel.h"
-#include "shell/OverviewWindow.h"
+// Every programming form of both models, for every country and version a
+// PBX reports, opened on the country's template and on a site read from a
+// simulated PBX whose memory is drawn from a seed, closed with a click on OK
+// without an edit: the working copy keeps every byte of every table, nothing
+// is said, and the form opened again shows the same text in every cell.
+#include "MainRig.h"
+#include "SiteFixture.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -14,7 +13,6 @@
 #include <QTest>
 
 using namespace wxa;
-using shell::App;
 using shell::MainWindow;
 
 namespace {
@@ -29,25 +27,25 @@ Q_DECLARE_METATYPE(pbxsim::Model)
 class TestFormWalk : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnv> env;
-    std::unique_ptr<pbxsim::Simulator> pbx;
-    std::unique_ptr<pbxsim::SimTransport> line;
-    std::unique_ptr<App> app;
-    std::unique_ptr<MainWindow> w;
+    test::Templates templates;  // the template of each country, generated once
+    std::unique_ptr<test::MainRig> rig;
+    MainWindow* w = nullptr;
 
-    core::Session& s() { return app->session; }
+    core::Session& s() { return rig->s(); }
 
-    void start(pbxsim::Model model) {
-        env = std::make_unique<test::TestEnv>();
+    // The program as shipped for the release's country, over a PBX of the
+    // release and the model whose memory is drawn from the seed.
+    void start(pbxsim::Model model, const test::Release& release, quint32 seed) {
         const bool small = model == pbxsim::Model::Small593;
-        pbx = std::make_unique<pbxsim::Simulator>(
-            test::pbxConfig(model, true, small ? QStringLiteral("593AD") : QStringLiteral("741AD")),
-            test::LinkRig::imageOf({0, small ? 1 : 2, 4}, model), env->clock);
-        line = std::make_unique<pbxsim::SimTransport>(*pbx, env->clock);
-        app = std::make_unique<App>(env->paths(), env->prompts, env->clock, line.get());
-        w = test::startedMainWindow(*app);
+        int shippedVersion = 0;  // the country's template is that of its latest version
+        for (const test::Release& r : test::Releases)
+            if (r.country == release.country) shippedVersion = std::max(shippedVersion, r.version);
+        rig = std::make_unique<test::MainRig>(
+            test::pbxConfig(model, seed % 2 == 1, QLatin1String(small ? release.small : release.large), release.selector),
+            test::LinkRig::imageOf({release.country, 0, release.version}, model, seed),
+            templates.path({release.country, 2, shippedVersion}));
+        w = rig->win.get();
         QVERIFY(w);
-        if (QWidget* overview = w->overviewWindow()) overview->parentWidget()->close();
     }
 
     // Every row of every table of the working copy, each value with its type.
@@ -113,52 +111,60 @@ class TestFormWalk : public QObject {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-private slots:
-    void cleanup() {
-        w.reset();
-        app.reset();
-        line.reset();
-        pbx.reset();
-        env.reset();
+    // The rows of the releases of a country: each model, from the
+    // template and read from the PBX, each read from memory of its own seed
+    // (more seeds with WXA_SEEDS=n).
+    static void addReleases(int country) {
+        QTest::addColumn<pbxsim::Model>("model");
+        QTest::addColumn<int>("release");  // in test::Releases
+        QTest::addColumn<Source>("source");
+        QTest::addColumn<quint32>("seed");
+        const int seeds = std::max(1, qEnvironmentVariableIntValue("WXA_SEEDS"));
+        for (int r = 0; r < int(std::size(test::Releases)); ++r) {
+            const test::Release& release = test::Releases[r];
+            if (release.country != country) continue;
+            for (const pbxsim::Model model : {pbxsim::Model::Master, pbxsim::Model::Small593}) {
+                const char* name = model == pbxsim::Model::Small593 ? "small" : "large";
+                QTest::addRow("%s, country %d version %d, template", name, release.country, release.version)
+                    << model << r << Source::Template << quint32(0);
+                for (int n = 0; n < seeds; ++n) {
+                    const quint32 seed = quint32(r * 100 + (model == pbxsim::Model::Small593 ? 50 : 0) + n + 1);
+                    QTest::addRow("%s, country %d version %d, read from the PBX, seed %u", name, release.country,
+                                  release.version, seed)
+                        << model << r << Source::ReadFromPbx << seed;
+                }
+            }
+        }
     }
 
-    void okWithoutAnEditKeepsTheSite_data() {
-        QTest::addColumn<pbxsim::Model>("model");
-        QTest::addColumn<Source>("source");
-        QTest::newRow("large, template") << pbxsim::Model::Master << Source::Template;
-        QTest::newRow("small, template") << pbxsim::Model::Small593 << Source::Template;
-        QTest::newRow("large, read from the PBX") << pbxsim::Model::Master << Source::ReadFromPbx;
-        QTest::newRow("small, read from the PBX") << pbxsim::Model::Small593 << Source::ReadFromPbx;
-    }
-    void okWithoutAnEditKeepsTheSite() {
+    // Opens every form, clicks OK, compares the site and what the form shows
+    // when opened again.
+    void walk() {
         QFETCH(pbxsim::Model, model);
+        QFETCH(int, release);
         QFETCH(Source, source);
-        start(model);
-        const int system = model == pbxsim::Model::Small593 ? 1 : 2;
+        QFETCH(quint32, seed);
+        const test::Release& r = test::Releases[release];
+        start(model, r, seed);
+        if (QTest::currentTestFailed()) return;
+        const int system = pbxsim::systemOf(model);
+        const QString identity = test::identityName({r.country, system, r.version});
         if (source == Source::Template) {
             w->fileNew();
-            if (system != s().site.system) QVERIFY(w->dbVerUpdateForBatch(system, s().site.version));
+            QCOMPARE(s().site.country, r.country);
+            if (test::identityName(s().site) != identity) QVERIFY(w->dbVerUpdateForBatch(system, r.version));
         } else {
-            w->openConnectionPanel();
-            w->connectionPanel()->passwordBox()->setText(QString::fromLatin1(test::Password));
-            w->connectionPanel()->connectButton()->click();
-            QVERIFY(s().onLine);
+            QVERIFY(rig->connect());
+            QCOMPARE(s().pbx.country, r.country);
+            QCOMPARE(s().pbx.version, r.version);
             w->loadAllFormsKELBtoPC();
-            if (!s().transfer.ok) {
-                // A memory no PBX could hold (the simulator's own fill may be
-                // one): the PBX gets the blocks of a new site first.
-                w->fileNew();
-                QVERIFY(w->dbVerUpdateForBatch(0, s().pbx.version));
-                QVERIFY(test::programPbxWithSite(*app));
-                w->loadAllFormsKELBtoPC();
-            }
-            QVERIFY(s().transfer.ok);
+            QVERIFY2(s().transfer.ok, qPrintable(rig->env.prompts.shown.value(0).message.text));
         }
         QVERIFY(s().siteDBOpen);
-        QCOMPARE(s().site.system, system);
+        QCOMPARE(test::identityName(s().site), identity);
         const QStringList tags = formTags();
         QVERIFY(tags.size() > 30);
-        env->prompts.shown.clear();
+        rig->env.prompts.shown.clear();
         const QByteArray site = dump();
         QStringList walked;
         for (const QString& tag : tags) {
@@ -166,11 +172,11 @@ private slots:
             if (!form) continue;
             walked << tag;
             const QStringList shown = shownTexts(form);
-            const qsizetype said = env->prompts.shown.size();
+            const qsizetype said = rig->env.prompts.shown.size();
             const qint64 written = writes();
             auto* ok = form->findChild<QPushButton*>(QStringLiteral("cmdButtons(0)"));
             click(form, ok && ok->isVisible() ? 0 : 2);  // a status form has Close only
-            const QString told = env->prompts.shown.size() > said ? env->prompts.shown.last().message.text : QString();
+            const QString told = rig->env.prompts.shown.size() > said ? rig->env.prompts.shown.last().message.text : QString();
             QVERIFY2(told.isEmpty(), qPrintable(tag + ": " + told));
             // Every table is compared whenever the connection wrote anything.
             if (writes() != written) QVERIFY2(dump() == site, qPrintable(tag));
@@ -183,6 +189,26 @@ private slots:
         QCOMPARE(test::openTags(*w), QStringList());
         QVERIFY(dump() == site);
     }
+
+private slots:
+    void cleanup() {
+        w = nullptr;
+        rig.reset();
+    }
+
+    // The walk of each country is a test of its own, so that they run side by side.
+    void country0_data() { addReleases(0); }
+    void country0() { walk(); }
+    void country1_data() { addReleases(1); }
+    void country1() { walk(); }
+    void country2_data() { addReleases(2); }
+    void country2() { walk(); }
+    void country3_data() { addReleases(3); }
+    void country3() { walk(); }
+    void country4_data() { addReleases(4); }
+    void country4() { walk(); }
+    void country5_data() { addReleases(5); }
+    void country5() { walk(); }
 };
 
 QTEST_MAIN(TestFormWalk)

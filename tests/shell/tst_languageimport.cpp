@@ -1,6 +1,7 @@
 // Importing languages from a language file: translations found by their
 // base-language wording, value lists that must keep their stored values,
 // files that are no language files, and an import that is all or nothing.
+#include "WindowShot.h"
 #include "ShellFixtures.h"
 #include "TestEnv.h"
 #include "shell/LangUpdateDialog.h"
@@ -381,7 +382,7 @@ private slots:
             QCOMPARE(d->languageList()->count(), 1);
             QCOMPARE(d->languageList()->item(0)->text(), QString("De&utsch <i>"));
             d->languageList()->item(0)->setCheckState(Qt::Checked);
-            if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty()) d->grab().save(QDir(dir).filePath("langupdate.png"));
+            test::windowShot(*d, "langupdate");
             d->importButton()->click();
             QCOMPARE(d->progressBar()->value(), d->progressBar()->maximum());
             QCOMPARE(d->progressLabel()->text(), baseText(2449) + "De&utsch <i>");

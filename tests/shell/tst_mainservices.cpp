@@ -1,12 +1,9 @@
 // The main window's commands of the PBX's own services over the simulated
 // PBX: the clock window only on line, the portable-station windows only
 // with no other window open, and the SMDR terminal logging off first.
-#include "LinkRig.h"
-#include "ShellFixtures.h"
+#include "MainRig.h"
 #include "blocks/BlockImages.h"
-#include "online/ConnectionPanel.h"
 #include "online/TimeDateWindow.h"
-#include "shell/OverviewWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,27 +13,22 @@
 #include <QTimer>
 
 using namespace wxa;
-using shell::App;
 using shell::MainWindow;
 
 class TestMainServices : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::TestEnv> env;
-    std::unique_ptr<pbxsim::Simulator> pbx;
-    std::unique_ptr<pbxsim::SimTransport> line;
-    std::unique_ptr<App> app;
-    std::unique_ptr<MainWindow> w;
+    std::unique_ptr<test::MainRig> rig;
+    MainWindow* w = nullptr;
 
-    core::Session& s() { return app->session; }
-    QList<QList<int>> shown() { return env->prompts.shownIds(); }
+    core::Session& s() { return rig->s(); }
+    pbxsim::Simulator& pbx() { return rig->pbx; }
+    ScriptedPrompts& prompts() { return rig->env.prompts; }
+    QList<QList<int>> shown() { return prompts().shownIds(); }
 
     void connectToPbx() {
-        w->openConnectionPanel();
-        w->connectionPanel()->passwordBox()->setText(QString::fromLatin1(test::Password));
-        w->connectionPanel()->connectButton()->click();
-        QVERIFY(s().onLine);
-        env->prompts.shown.clear();
+        QVERIFY(rig->connect());
+        prompts().shown.clear();
     }
     // Runs when the next modal window is up: what it was, then closes it.
     QStringList modalSeen;
@@ -56,31 +48,22 @@ class TestMainServices : public QObject {
 
 private slots:
     void init() {
-        env = std::make_unique<test::TestEnv>();
-        pbx = std::make_unique<pbxsim::Simulator>(test::pbxConfig(pbxsim::Model::Master, true),
-                                                  test::LinkRig::imageOf({0, 2, 4}, pbxsim::Model::Master), env->clock);
-        line = std::make_unique<pbxsim::SimTransport>(*pbx, env->clock);
-        app = std::make_unique<App>(env->paths(), env->prompts, env->clock, line.get());
-        w = test::startedMainWindow(*app);
+        // The overview counts as an open window for the portable-station
+        // commands: the rig starts without it.
+        rig = std::make_unique<test::MainRig>();
+        w = rig->win.get();
         QVERIFY(w);
-        // The overview opens at start and counts as an open window for the
-        // portable-station commands: these tests start without it.
-        if (QWidget* overview = w->overviewWindow()) overview->parentWidget()->close();
-        env->prompts.shown.clear();
         modalSeen.clear();
         watchingModal = false;
     }
     void cleanup() {
-        w.reset();
-        app.reset();
-        line.reset();
-        pbx.reset();
-        env.reset();
+        w = nullptr;
+        rig.reset();
     }
 
     void timeDateOnlyOnLine() {
         w->fileNew();
-        env->prompts.shown.clear();
+        prompts().shown.clear();
         w->menuItem(QStringLiteral("mnuTimeDate"))->trigger();
         QCOMPARE(shown(), (QList<QList<int>>{{2959, 2958}}));
         
@@ -88,7 +71,7 @@ private slots:
         closeNextModal();
         w->menuItem(QStringLiteral("mnuTimeDate"))->trigger();
         QCOMPARE(modalSeen, QStringList{"frmTimeDate"});
-        QCOMPARE(pbx->requests().last().command, 3);  // the clock read at activation
+        QCOMPARE(pbx().requests().last().command, 3);  // the clock read at activation
         QVERIFY(shown().isEmpty());
     }
 
@@ -99,7 +82,7 @@ private slots:
         connectToPbx();
         w->interactiveMode();
         QVERIFY(s().interactiveMode);
-        env->prompts.shown.clear();
+        prompts().shown.clear();
 
         closeNextModal();
         w->menuItem(QStringLiteral("mnuPSReg"))->trigger();
@@ -107,7 +90,7 @@ private slots:
         modalSeen.clear();
 
         QVERIFY(test::loadTemplateA(*w, QStringLiteral("Extn1Primary")));
-        env->prompts.shown.clear();
+        prompts().shown.clear();
         w->menuItem(QStringLiteral("mnuPSReg"))->trigger();
         w->menuItem(QStringLiteral("mnuPSDataClear"))->trigger();
         QCOMPARE(shown(), (QList<QList<int>>{{2928, 2931}, {2928, 2931}}));
@@ -126,11 +109,11 @@ private slots:
         constexpr int SystemSettings = 56;
         core::BlockDefEntry& e = s().blockDefs.at(SystemSettings);
         blocks::BlockImages images(s());
-        images.decode(SystemSettings, pbx->image().bytes(e.blockNo, e.dataItemNo, e.dataOffset, e.totalItems * e.itemDataSize));
+        images.decode(SystemSettings, pbx().image().bytes(e.blockNo, e.dataItemNo, e.dataOffset, e.totalItems * e.itemDataSize));
         e.values[3] = QStringLiteral("255");  // SYSPRMCS
-        pbx->image().write(e.blockNo, e.dataItemNo, e.dataOffset, images.encode(SystemSettings, blocks::WriteJob::WholeSite));
+        pbx().image().write(e.blockNo, e.dataItemNo, e.dataOffset, images.encode(SystemSettings, blocks::WriteJob::WholeSite));
         w->interactiveMode();
-        env->prompts.shown.clear();
+        prompts().shown.clear();
 
         closeNextModal();
         w->menuItem(QStringLiteral("mnuPSReg"))->trigger();
@@ -146,7 +129,7 @@ private slots:
         w->menuItem(QStringLiteral("mnuSMDRMonitor"))->setVisible(true);  // the program never shows it
         w->menuItem(QStringLiteral("mnuSMDRMonitor"))->trigger();
         QVERIFY(!s().onLine);
-        QCOMPARE(pbx->requests().last().command, 11);
+        QCOMPARE(pbx().requests().last().command, 11);
         QCOMPARE(modalSeen, QStringList{"frmTerminal"});
         QVERIFY(w->isEnabled());
     }

@@ -7,6 +7,7 @@
 // identity whose memory is drawn from a seed, every form reading its blocks
 // from it as it opens.
 #include "LinkRig.h"
+#include "WindowShot.h"
 #include "ShellFixtures.h"
 #include "SiteFixture.h"
 #include "blocks/RomVersions.h"
@@ -201,9 +202,8 @@ class TestMenuWalk : public QObject {
                        grid && grid->model() && grid->model()->rowCount() == 0) {
                 wrong << QStringLiteral("its grid is empty");
             }
-            // WXA_WALK_SHOTS names a folder for pictures of the main window with each form.
-            if (const QString dir = qEnvironmentVariable("WXA_WALK_SHOTS"); !dir.isEmpty() && sub)
-                w.win->grab().save(QDir(dir).filePath(nameOf(w.s().site) + QLatin1Char('-') + QLatin1String(d.name) + QStringLiteral(".png")));
+            // A picture of the main window with each form.
+            if (sub) test::windowShot(*w.win, nameOf(w.s().site) + QLatin1Char('-') + QLatin1String(d.name));
             // The user closes it: it goes without a word.
             if (sub && sub->widget() && !sub->widget()->isHidden()) {
                 const QString tag = test::tagOf(sub);

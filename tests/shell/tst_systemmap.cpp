@@ -1,5 +1,6 @@
 // The system map: its buttons take the width their captions need, in any
 // language, and keep the shape of the drawing.
+#include "WindowShot.h"
 #include "shell/SystemMap.h"
 
 #include <QPushButton>
@@ -39,9 +40,9 @@ private slots:
         // Columns do not overlap.
         QVERIFY(map.button(15)->geometry().right() < map.button(17)->geometry().left());
         QVERIFY(map.button(7)->geometry().right() < map.button(11)->geometry().left());
-        if (const QString shots = qEnvironmentVariable("WXA_FORM_SHOTS"); !shots.isEmpty()) {
+        if (!wxa::test::shotsFolder().isEmpty()) {
             map.resize(map.minimumWidth(), map.height());
-            map.grab().save(shots + "/map.png");
+            wxa::test::windowShot(map, "map");
         }
     }
 };

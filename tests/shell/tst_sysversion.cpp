@@ -2,6 +2,7 @@
 // dialog shows for a site, when OK converts and what it says, the access
 // code of the maintenance menu, and the working copy, the site file and the
 // session after a conversion that succeeded, was declined or failed.
+#include "WindowShot.h"
 #include "ShellFixtures.h"
 #include "TestEnv.h"
 #include "blocks/RomVersions.h"
@@ -246,7 +247,7 @@ private slots:
         if (!frameOpens) return;
         QVERIFY(d->height() > height);
         QVERIFY(d->passwordFrame()->geometry().bottom() <= d->height());
-        if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty()) d->grab().save(QDir(dir).filePath("sysversion-code.png"));
+        test::windowShot(*d, "sysversion-code");
         d->passwordBox()->setText(typed);
         QTest::keyClick(d->passwordBox(), Qt::Key_Return);
         QCOMPARE(rec.maintenance, menu);

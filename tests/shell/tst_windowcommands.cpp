@@ -1,6 +1,7 @@
 // The main window's other commands: the overview window and its buttons,
 // the arrangements and the list of the Window menu, the clock and the
 // portable-station commands, the guides, and the commands not offered yet.
+#include "WindowShot.h"
 #include "RecordingRunner.h"
 #include "ShellFixtures.h"
 #include "TestEnv.h"
@@ -378,8 +379,7 @@ private slots:
         QCOMPARE(guide->windowTitle(), QString("KELB System Programmer - User Guide"));
         QVERIFY(guide->browser()->toPlainText().contains("Batch and Interactive mode"));
         QVERIFY(guide->browser()->width() > 600 && guide->browser()->height() > 400);
-        if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty())
-            guide->grab().save(QDir(dir).filePath("guide.png"));
+        test::windowShot(*guide, "guide");
         win->menuItem("mnuInstallGuide")->trigger();
         QCOMPARE(win->guideWindow(), guide);
         QVERIFY(guide->windowTitle().contains("Features"));

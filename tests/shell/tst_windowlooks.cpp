@@ -1,6 +1,7 @@
 // The windows a user opens from the main window, at the size they open: each
 // shows something, and no caption of a label or a button is cut off. With
-// WXA_WINDOW_SHOTS naming a folder, a picture of each is left there.
+// WXA_SHOTS naming a folder, a picture of each is left there.
+#include "WindowShot.h"
 #include "ShellFixtures.h"
 #include "TestEnv.h"
 #include "online/ConnectionPanel.h"
@@ -63,10 +64,7 @@ class TestWindowLooks : public QObject {
         QVERIFY2(w && w->isVisible(), qPrintable(name));
         QVERIFY2(w->width() > 100 && w->height() > 60, qPrintable(name));
         QVERIFY2(!w->findChildren<QWidget*>().isEmpty(), qPrintable(name));
-        if (const QString dir = qEnvironmentVariable("WXA_WINDOW_SHOTS"); !dir.isEmpty()) {
-            QWidget* frame = w->parentWidget() ? w->parentWidget() : w;
-            frame->grab().save(QDir(dir).filePath(name + ".png"));
-        }
+        test::windowShot(w->parentWidget() ? *w->parentWidget() : *w, name);
         const QStringList cut = cutTexts(w);
         QVERIFY2(cut.isEmpty(), qPrintable(name + ": " + cut.join(" | ")));
     }
