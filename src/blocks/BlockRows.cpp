@@ -10,6 +10,7 @@
 #include <QHash>
 #include <algorithm>
 #include <array>
+#include <exception>
 #include <vector>
 
 namespace wxa::blocks {
@@ -210,6 +211,10 @@ bool runPass(core::Session& s, RowMode mode, const QString& table, const QString
     // A whole-site pass holds one transaction over all its tables.
     const bool ownTransaction = !db.inTransaction();
     if (ownTransaction) db.transaction();
+    const auto undo = [&] {
+        if (ownTransaction && db.inTransaction()) db.rollback();
+        for (auto& [block, values] : before) block->values = values;
+    };
     try {
         for (qint64 r = 0; r < rows.size(); ++r) {
             const QVariantList& row = rows.rows[size_t(r)];
@@ -240,12 +245,39 @@ bool runPass(core::Session& s, RowMode mode, const QString& table, const QString
             db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?").arg(Database::quoted(table), sets.join(QStringLiteral(", "))),
                     params);
         }
-        if (ownTransaction) db.commit();
     } catch (...) {
-        if (ownTransaction && db.inTransaction()) db.rollback();
-        for (auto& [block, values] : before) block->values = values;
+        undo();
         throw;
     }
+
+    // A form read that fetched the number plan or the jacks: the number
+    // tables take them in the rows' transaction, which makes one commit of
+    // the read. A copy that fails is undone alone (the rows stay) and raised
+    // once they are committed.
+    std::exception_ptr planFailure;
+    const bool copiesPlan = mode == RowMode::BlocksToRows && (s.codec.extnBlocksRead || s.codec.jackBlockRead);
+    if (copiesPlan) {
+        try {
+            sysmodel::NumberPlan plan(s);
+            if (s.codec.extnBlocksRead) plan.updateAllExtnNum();
+            if (s.codec.jackBlockRead) plan.updateAllJack();
+        } catch (...) {
+            planFailure = std::current_exception();
+        }
+    }
+    if (ownTransaction) {
+        try {
+            db.commit();
+        } catch (...) {
+            undo();
+            // The maps were built from the tables before the rollback.
+            sysmodel::NumberPlan plan(s);
+            if (mode == RowMode::BlocksToRows && s.codec.extnBlocksRead) plan.initialisePhysical();
+            if (mode == RowMode::BlocksToRows && s.codec.jackBlockRead) plan.initialiseJacks();
+            throw;
+        }
+    }
+    if (planFailure) std::rethrow_exception(planFailure);
 
     if (!keptCells.isEmpty()) {
         constexpr qsizetype Named = 10;
@@ -256,11 +288,6 @@ bool runPass(core::Session& s, RowMode mode, const QString& table, const QString
                                          .arg(keptCells.size())
                                          .arg(cells),
                                      s.log.logPath(), true, s.clock);
-    }
-    if (mode == RowMode::BlocksToRows) {
-        sysmodel::NumberPlan plan(s);
-        if (s.codec.extnBlocksRead) plan.updateAllExtnNum();
-        if (s.codec.jackBlockRead) plan.updateAllJack();
     }
     return true;
 }

@@ -102,6 +102,7 @@ OptionsWindow::OptionsWindow(core::Session& s, const core::FormLoadContext& cont
     if (!loaded) {  // a half-loaded record is never saved over the stored one
         gridRS_.reset();
         grid_ = forms::TemplateGrid{};
+        forms::markLoadFailed(*this);
     }
     redrawGrid();
     for (int c = 0; c < grid_.columnCount(); ++c) view_->setColumnWidth(c, 34);

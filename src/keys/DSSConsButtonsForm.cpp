@@ -38,7 +38,7 @@ DSSConsButtonsWindow::DSSConsButtonsWindow(core::Session& s, const FlexButtons& 
     buildWindow();
     s_.openForms.add(this);
     extnDataExist_ = true;
-    core::handled(s_.log, context.caption + QStringLiteral(" - Form_Load"), [&] {
+    const bool loaded = core::handled(s_.log, context.caption + QStringLiteral(" - Form_Load"), [&] {
         i18n::applyCaptions(QStringLiteral("frmDSSConsButtons"), this, s_.lang);
         colourStandardButtons(s_, {buttons_[OK], buttons_[Apply], buttons_[Cancel]});
         pages_->setTabText(0, s_.text(2383));
@@ -55,6 +55,7 @@ DSSConsButtonsWindow::DSSConsButtonsWindow(core::Session& s, const FlexButtons& 
         selectTab(3);  // opens on the extension list of "15"
         showKeyFormFieldNotes(s_, *rs_);
     });
+    if (!loaded) forms::markLoadFailed(*this);
     loadingForm_ = false;
 }
 

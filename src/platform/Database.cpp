@@ -85,8 +85,8 @@ bool Database::isOpen() const { return db_.isValid() && db_.isOpen(); }
 
 void Database::close() {
     if (db_.isValid()) {
-        if (inTransaction_) db_.rollback();
-        inTransaction_ = false;
+        if (depth_ > 0) db_.rollback();
+        depth_ = 0;
         db_.close();
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName_);
@@ -169,27 +169,48 @@ std::vector<ColumnInfo> Database::columns(const QString& table) {
     return cols;
 }
 
+namespace {
+QString savepointName(int depth) { return QStringLiteral("wxa_%1").arg(depth); }
+}  // namespace
+
 void Database::transaction() {
-    if (!db_.transaction()) fail(QStringLiteral("BEGIN"), db_.lastError().text());
-    inTransaction_ = true;
+    if (depth_ == 0) {
+        if (!db_.transaction()) fail(QStringLiteral("BEGIN"), db_.lastError().text());
+    } else {
+        exec(QStringLiteral("SAVEPOINT ") + savepointName(depth_));
+    }
+    ++depth_;
 }
 
 void Database::commit() {
-    if (!db_.commit()) fail(QStringLiteral("COMMIT"), db_.lastError().text());
-    inTransaction_ = false;
+    if (depth_ <= 1) {
+        if (!db_.commit()) fail(QStringLiteral("COMMIT"), db_.lastError().text());
+        depth_ = 0;
+        return;
+    }
+    exec(QStringLiteral("RELEASE ") + savepointName(depth_ - 1));
+    --depth_;
 }
 
 Database::Transaction::~Transaction() {
-    if (!db_.inTransaction()) return;
+    // Committed, or rolled back by the code inside: nothing left to undo.
+    if (committed_ || db_.transactionDepth() < depth_) return;
     try {
-        db_.rollback();
+        while (db_.transactionDepth() >= depth_) db_.rollback();
     } catch (...) {
     }
 }
 
 void Database::rollback() {
-    inTransaction_ = false;
-    if (!db_.rollback()) fail(QStringLiteral("ROLLBACK"), db_.lastError().text());
+    if (depth_ <= 1) {
+        depth_ = 0;
+        if (!db_.rollback()) fail(QStringLiteral("ROLLBACK"), db_.lastError().text());
+        return;
+    }
+    --depth_;
+    // Undoes the savepoint's changes, then ends it.
+    exec(QStringLiteral("ROLLBACK TO ") + savepointName(depth_));
+    exec(QStringLiteral("RELEASE ") + savepointName(depth_));
 }
 
 QString Database::quoted(const QString& identifier) {

@@ -67,24 +67,37 @@ public:
     QStringList tables();
     std::vector<ColumnInfo> columns(const QString& table);
 
+    // Transactions nest: one begun inside another is a savepoint of it,
+    // whose commit keeps its changes for the outer one to commit and whose
+    // rollback undoes only its own changes. Only the outermost commit
+    // writes the file.
     void transaction();
     void commit();
     void rollback();
-    bool inTransaction() const { return inTransaction_; }
+    bool inTransaction() const { return depth_ > 0; }
+    int transactionDepth() const { return depth_; }
 
     // A transaction for a scope: begun when made, rolled back when the scope
     // ends without commit(). A rollback that fails there is not raised: the
     // error that ended the scope is the one reported.
     class Transaction {
     public:
-        explicit Transaction(Database& db) : db_(db) { db_.transaction(); }
+        explicit Transaction(Database& db) : db_(db) {
+            db_.transaction();
+            depth_ = db_.transactionDepth();
+        }
         ~Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
-        void commit() { db_.commit(); }
+        void commit() {
+            db_.commit();
+            committed_ = true;
+        }
 
     private:
         Database& db_;
+        int depth_ = 0;  // the depth this transaction was begun at
+        bool committed_ = false;
     };
 
     QSqlDatabase& connection() { return db_; }
@@ -101,7 +114,7 @@ private:
     Mode mode_;
     QString connectionName_;
     QSqlDatabase db_;
-    bool inTransaction_ = false;
+    int depth_ = 0;  // transactions begun and not yet ended
 };
 
 }  // namespace wxa

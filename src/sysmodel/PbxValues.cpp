@@ -47,18 +47,24 @@ private:
 };
 
 // Sets columns of row r (0-based) of a recordset whose field 0 is the
-// table's key; a row the table does not have raises the no-current-record
-// error.
+// table's key, writing the row only where a value differs from what it
+// holds; a row the table does not have raises the no-current-record error.
 void setRow(Recordset& rs, qsizetype r, std::initializer_list<std::pair<int, QString>> values) {
     if (r >= rs.recordCount())
         throw Error(err::NoCurrentRecord, QStringLiteral("No current record (row %1 of %2)").arg(r + 1).arg(rs.table()));
     rs.moveTo(r);
-    for (const auto& [column, v] : values) rs.setValue(column, v);
+    for (const auto& [column, v] : values) {
+        // A text the row already holds would be stored as it is.
+        const QVariant held = rs.value(column);
+        if (!held.isNull() && held.typeId() == QMetaType::QString && held.toString() == v) continue;
+        rs.setValue(column, v);
+    }
     rs.update();
 }
 
-// Runs copy in one transaction of the site database, then rebuild, whatever
-// the copy did. A failure of the copy rolls the tables back and is logged
+// Runs copy in one transaction of the site database (a savepoint of the
+// transaction of the table pass it follows), then rebuild, whatever the
+// copy did. A failure of the copy rolls the tables back and is logged
 // and shown under name, then raised after the rebuild.
 template <typename Copy, typename Rebuild>
 void copyThenRebuild(core::Session& s, const QString& name, Copy&& copy, Rebuild&& rebuild) {
@@ -161,11 +167,10 @@ void NumberPlan::updateAllJack() {
             // The odd rows open a voice-mail pair and hold its jack.
             Recordset vm(db, QStringLiteral("SELECT VMPNUM_PKF, VMPJCK FROM VOICEMAILPORT ORDER BY VMPNUM_PKF"));
             for (qsizetype r = 0; r < vm.recordCount(); r += 2) setRow(vm, r, {{1, v(52, 3 * r + 1)}});
-            const int changed = db.exec(
-                QStringLiteral("UPDATE SystemMiscellaneous SET SYSOPERD1 = ?, SYSOPERN1 = ?, SYSOPERD2 = ?, SYSOPERN2 = ?, "
-                               "SYSMNGR = ? WHERE rowid = (SELECT min(rowid) FROM SystemMiscellaneous)"),
-                {v(6, 0), v(6, 1), v(6, 2), v(6, 3), v(6, 4)});
-            if (changed == 0) throw Error(err::NoCurrentRecord, QStringLiteral("No current record (SystemMiscellaneous)"));
+            Recordset misc(db, QStringLiteral("SELECT rowid, SYSOPERD1, SYSOPERN1, SYSOPERD2, SYSOPERN2, SYSMNGR "
+                                              "FROM SystemMiscellaneous ORDER BY rowid LIMIT 1"));
+            if (misc.recordCount() == 0) throw Error(err::NoCurrentRecord, QStringLiteral("No current record (SystemMiscellaneous)"));
+            setRow(misc, 0, {{1, v(6, 0)}, {2, v(6, 1)}, {3, v(6, 2)}, {4, v(6, 3)}, {5, v(6, 4)}});
             Recordset dss(db, QStringLiteral("SELECT DSSNUM_PKF, DSSJCK, DSSPJK FROM DSS ORDER BY DSSNUM_PKF"));
             for (qsizetype r = 0; r < dss.recordCount(); ++r) setRow(dss, r, {{1, v(73, 2 * r)}, {2, v(73, 2 * r + 1)}});
         },

@@ -142,6 +142,34 @@ private slots:
         QCOMPARE(Database::open(path_, Database::Mode::ReadOnly)->scalar(QStringLiteral("SELECT count(*) FROM COS")).toInt(), 1);
     }
 
+    // A transaction begun inside another is a savepoint: its rollback
+    // undoes its own changes only, its commit leaves them to the outer one.
+    void nestedTransactionsAreSavepoints() {
+        auto db = sample();
+        auto count = [&] { return db->scalar(QStringLiteral("SELECT count(*) FROM COS")).toInt(); };
+        db->transaction();
+        db->exec(QStringLiteral("DELETE FROM COS WHERE CosNo = 1"));
+        db->transaction();
+        db->exec(QStringLiteral("DELETE FROM COS WHERE CosNo = 2"));
+        db->rollback();
+        QCOMPARE(db->transactionDepth(), 1);
+        QCOMPARE(count(), 1);
+        db->transaction();
+        db->exec(QStringLiteral("INSERT INTO COS VALUES (3, 'Late', 0)"));
+        db->commit();
+        {
+            Database::Transaction inner(*db);
+            db->exec(QStringLiteral("DELETE FROM COS"));
+        }
+        QCOMPARE(db->transactionDepth(), 1);
+        QCOMPARE(count(), 2);
+        db->commit();
+        QVERIFY(!db->inTransaction());
+        db.reset();
+        QCOMPARE(Database::open(path_, Database::Mode::ReadOnly)->scalar(QStringLiteral("SELECT group_concat(CosNo) FROM COS")).toString(),
+                 QStringLiteral("2,3"));
+    }
+
     void closingDropsAPendingTransaction() {
         auto db = sample();
         db->transaction();

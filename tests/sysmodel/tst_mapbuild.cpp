@@ -358,6 +358,16 @@ private slots:
         QVERIFY(env->prompts.wasShown(2860));
         QVERIFY(test::logText(*session).contains("Form/Module: UpdateAllExtnNum"));
         QVERIFY(!db().inTransaction());
+
+        // Inside the transaction of a form read's table pass the copy is
+        // undone alone: the rows the pass wrote stay for its commit.
+        db().transaction();
+        db().exec("UPDATE COLines SET COLNAM = 'Read' WHERE COLNUM_PKF = 1");
+        QCOMPARE(test::errorNumberOf([&] { plan().updateAllExtnNum(); }), err::SubscriptOutOfRange);
+        QCOMPARE(db().transactionDepth(), 1);
+        db().commit();
+        QCOMPARE(db().scalar("SELECT COLNAM FROM COLines WHERE COLNUM_PKF = 1").toString(), QString("Read"));
+        QCOMPARE(db().scalar("SELECT count(*) FROM FlexibleNum WHERE FLXFEAT = '77'").toInt(), 0);
     }
 
     void pbxJacksIntoTheTables() {
@@ -377,6 +387,11 @@ private slots:
         QCOMPARE(maps().jackToNumCol.item("D0"), QString("40-1"));
         QCOMPARE(maps().jackToNumCol.item("P0"), QString("41-1"));
         QCOMPARE(session->sysModel.operatorJacks, (std::array<QString, 4>{"02", "03", "04", "05"}));
+
+        // The next form read that fetches the same jacks writes no row.
+        const int changes = db().scalar("SELECT total_changes()").toInt();
+        plan().updateAllJack();
+        QCOMPARE(db().scalar("SELECT total_changes()").toInt(), changes);
     }
 };
 
