@@ -145,13 +145,6 @@ class TestMenuWalk : public QObject {
     };
     std::unique_ptr<World> world;
     int worldCountry = -1;
-    QStringList openFaults;  // the faults of the last walk known and not yet mended
-
-    void verifyOpenFaultsMended() {
-        if (!openFaults.isEmpty())
-            QEXPECT_FAIL("", "the DSS console keys and the option bits do not fit the program's own size yet", Continue);
-        QVERIFY2(openFaults.isEmpty(), qPrintable(openFaults.join(QLatin1Char('\n'))));
-    }
 
     World& worldOf(int country) {
         if (world && worldCountry == country) return *world;
@@ -180,7 +173,6 @@ class TestMenuWalk : public QObject {
     // line an item.
     QStringList walk(World& w) {
         QStringList failures;
-        openFaults.clear();
         for (const shell::MenuDef& d : shell::menuTable()) {
             if (d.kind != shell::MenuKind::Form || !reachable(*w.win, d)) continue;
             if (!overviewOpen(*w.win)) w.win->menuItem(QStringLiteral("mnuOverview"))->trigger();
@@ -214,12 +206,6 @@ class TestMenuWalk : public QObject {
                     wrong << QStringLiteral("closing: message \"%1\"").arg(w.env.prompts.shown.at(i).message.text.left(160));
                 if (!tag.isEmpty() && test::openTags(*w.win).contains(tag)) wrong << QStringLiteral("it did not close");
             }
-            // Still open: at this size the DSS console editor's key grid and
-            // the option-bit grid do not fit and do not scroll.
-            for (const QString& open : {QStringLiteral("mnuDSS2Buttons the grid DTKeys is cut off"),
-                                        QStringLiteral("mnuOptionsBit the grid DataTable1 is cut off")})
-                if (open.startsWith(QLatin1String(d.name) + QLatin1Char(' ')) && wrong.removeAll(open.section(QLatin1Char(' '), 1)))
-                    openFaults << open;
             if (!wrong.isEmpty()) failures << QStringLiteral("%1: %2").arg(QLatin1String(d.name), wrong.join(QStringLiteral("; ")));
             w.win->closeAllForms();
         }
@@ -251,7 +237,6 @@ private slots:
         QCOMPARE(nameOf(w.s().site), nameOf(id));
         const QStringList failures = walk(w);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
-        verifyOpenFaultsMended();
     }
 
     // On line with a PBX of the identity, its memory drawn from a seed:
@@ -288,7 +273,6 @@ private slots:
         const qsizetype requests = w.pbx->requests().size();
         const QStringList failures = walk(w);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
-        verifyOpenFaultsMended();
         QVERIFY(w.s().onLine && w.s().interactiveMode);
         QVERIFY(w.pbx->requests().size() - requests > 100);  // the forms read their blocks
     }
