@@ -121,15 +121,12 @@ OptionsWindow::OptionsWindow(core::Session& s, const core::FormLoadContext& cont
     finishLoad();
     fitted_ = sizeHint();
     resize(fitted_);
-    // Lower than the whole grid only where the main window is: then the
-    // rows scroll, the buttons stay below them.
-    view_->setMinimumHeight(height - (grid_.rowCount() - qMin(grid_.rowCount(), 3)) * view_->verticalHeader()->defaultSectionSize());
-    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 // Where the main window is lower than the form with its whole grid, the
 // form opens as high as the main window holds, its grid one scroll bar
-// wider, and keeps that size.
+// wider with its scroll bar, and keeps that size; where the whole grid
+// fits, the form fits it as before.
 void OptionsWindow::showEvent(QShowEvent* e) {
     FeatureWindow::showEvent(e);
     auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
@@ -138,6 +135,10 @@ void OptionsWindow::showEvent(QShowEvent* e) {
     const QSize chrome = frame->size() - size();
     const int room = frame->mdiArea()->viewport()->height() - chrome.height();
     if (fitted_.height() > room) {
+        // The rows scroll, at least three in view; the buttons stay below them.
+        const int rows = grid_.rowCount() - qMin(grid_.rowCount(), 3);
+        view_->setMinimumHeight(view_->height() - rows * view_->verticalHeader()->defaultSectionSize());
+        view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         const int bar = view_->verticalScrollBar()->sizeHint().width();
         view_->setFixedWidth(view_->width() + bar);
         fitted_ = QSize(fitted_.width() + bar, qMax(room, minimumSizeHint().height()));
