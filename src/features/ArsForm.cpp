@@ -44,7 +44,7 @@ std::optional<PriorityFault> priorityFault(const QStringList& row) {
 
 ArsWindow::ArsWindow(core::Session& s, const core::FormLoadContext& context, QWidget* parent)
     : FeatureWindow(s, context, QStringLiteral("frmARS"), 0, parent) {
-    core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
+    const bool loaded = core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
         i18n::applyCaptions(className_, this, s_.lang);
         if (!s_.siteDB) return;
         gridRS_ = std::make_unique<Recordset>(*s_.siteDB, Source);
@@ -55,6 +55,7 @@ ArsWindow::ArsWindow(core::Session& s, const core::FormLoadContext& context, QWi
         loadArsGrid();
         setCurrentCell(0, 2);  // the cursor starts in the first priority
     });
+    if (!loaded) forms::markLoadFailed(*this);
     fitToGrid(3 * RowsPerPlan);  // every column and three plans
     finishLoad();
 }

@@ -48,7 +48,7 @@ DayNightWindow::DayNightWindow(core::Session& s, const core::FormLoadContext& co
     // Without the mode the grid takes the frame's place.
     frame_->setVisible(hasMode_);
 
-    core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
+    const bool loaded = core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
         i18n::applyCaptions(className_, this, s_.lang);
         if (!s_.siteDB) return;
         gridRS_ = std::make_unique<Recordset>(*s_.siteDB, GridSource);
@@ -69,6 +69,7 @@ DayNightWindow::DayNightWindow(core::Session& s, const core::FormLoadContext& co
         }
         if (grid_.rowCount() > 0 && grid_.columnCount() > 2) setCurrentCell(0, 2);
     });
+    if (!loaded) forms::markLoadFailed(*this);
     fitToGrid();
     finishLoad();
 }

@@ -145,7 +145,7 @@ DdiWindow::DdiWindow(core::Session& s, const core::FormLoadContext& context, QWi
     layout_->insertWidget(0, panel_, 1);
     panel_->hide();
 
-    core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
+    const bool loaded = core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
         i18n::applyCaptions(className_, this, s_.lang);
         findChild<QLabel*>(QStringLiteral("Label2"))->setText(s_.text(2411));
         findChild<QLabel*>(QStringLiteral("Label5"))->setText(s_.text(2412));
@@ -158,6 +158,7 @@ DdiWindow::DdiWindow(core::Session& s, const core::FormLoadContext& context, QWi
         loadGrid();
         setWindowTitle(forms::templateACaption(s_, context.caption, gridRS_->recordCount()));
     });
+    if (!loaded) forms::markLoadFailed(*this);
     fitToGrid(16);
     finishLoad();
 }

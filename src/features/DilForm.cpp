@@ -83,7 +83,7 @@ DilWindow::DilWindow(core::Session& s, const core::FormLoadContext& context, QWi
     button(Paste)->setEnabled(false);
     button(PasteAll)->setEnabled(false);
 
-    core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
+    const bool loaded = core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
         // The headings of the jack, extension and name columns wait in the
         // grid until its columns are built (LoadForm).
         i18n::applyCaptions(className_, this, s_.lang);
@@ -109,6 +109,7 @@ DilWindow::DilWindow(core::Session& s, const core::FormLoadContext& context, QWi
         if (!openGridRS(sql)) return;
         loadForm();
     });
+    if (!loaded) forms::markLoadFailed(*this);
     connect(view_, &QTableView::pressed, this, [this](const QModelIndex& i) { paint(i.row(), i.column()); });
     // Wide enough for every tab of the palette; in a narrower main window
     // the palette scrolls.

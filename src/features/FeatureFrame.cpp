@@ -108,9 +108,13 @@ void FeatureWindow::addBand(QWidget* band) { layout_->insertWidget(0, band); }
 bool FeatureWindow::readFromKelb(Recordset& rs) {
     if (!s_.onLine || !s_.interactiveMode || !s_.transferRunner) return true;
     const bool read = s_.transferRunner->run(core::TransferOpCode::OpReadForm, &rs);
-    if (!s_.onLine) return false;  // the link has reported its loss
+    if (!s_.onLine) {  // the link has reported its loss
+        forms::markLoadFailed(*this);
+        return false;
+    }
     if (!read) {
         s_.prompts.message(core::Msg(s_.lang).warning().text(3988).title(2516).build());
+        forms::markLoadFailed(*this);
         return false;
     }
     rs.requery();  // the rows as the read left them in the table

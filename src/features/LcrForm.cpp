@@ -37,7 +37,7 @@ LcrWindow::LcrWindow(core::Session& s, const core::FormLoadContext& context, QWi
     row->addStretch();
     addBand(band);
 
-    core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
+    const bool loaded = core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
         i18n::applyCaptions(className_, this, s_.lang);
         const bool timeBands = tag_ == QLatin1String("LCRTimeCarrierV4");
         label_->setText(s_.text(2453) + QLatin1Char(' ') + s_.text(timeBands ? 300 : 444));
@@ -55,6 +55,7 @@ LcrWindow::LcrWindow(core::Session& s, const core::FormLoadContext& context, QWi
         setWindowTitle(forms::templateACaption(s_, context.caption, gridRS_->recordCount()));
         if (grid_.rowCount() > 0 && grid_.columnCount() > 2) setCurrentCell(0, 2);
     });
+    if (!loaded) forms::markLoadFailed(*this);
     msgCounter_ = 0;
     fitToGrid(LcrCarriers, twips(14000));  // every day in view; the carriers scroll sideways
     finishLoad();

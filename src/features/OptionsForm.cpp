@@ -13,9 +13,11 @@
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -102,6 +104,7 @@ OptionsWindow::OptionsWindow(core::Session& s, const core::FormLoadContext& cont
     if (!loaded) {  // a half-loaded record is never saved over the stored one
         gridRS_.reset();
         grid_ = forms::TemplateGrid{};
+        forms::markLoadFailed(*this);
     }
     redrawGrid();
     for (int c = 0; c < grid_.columnCount(); ++c) view_->setColumnWidth(c, 34);
@@ -118,6 +121,28 @@ OptionsWindow::OptionsWindow(core::Session& s, const core::FormLoadContext& cont
     finishLoad();
     fitted_ = sizeHint();
     resize(fitted_);
+    // Lower than the whole grid only where the main window is: then the
+    // rows scroll, the buttons stay below them.
+    view_->setMinimumHeight(height - (grid_.rowCount() - qMin(grid_.rowCount(), 3)) * view_->verticalHeader()->defaultSectionSize());
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+}
+
+// Where the main window is lower than the form with its whole grid, the
+// form opens as high as the main window holds, its grid one scroll bar
+// wider, and keeps that size.
+void OptionsWindow::showEvent(QShowEvent* e) {
+    FeatureWindow::showEvent(e);
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (shownInArea_ || !fitted_.isValid() || !frame || !frame->mdiArea()) return;
+    shownInArea_ = true;
+    const QSize chrome = frame->size() - size();
+    const int room = frame->mdiArea()->viewport()->height() - chrome.height();
+    if (fitted_.height() > room) {
+        const int bar = view_->verticalScrollBar()->sizeHint().width();
+        view_->setFixedWidth(view_->width() + bar);
+        fitted_ = QSize(fitted_.width() + bar, qMax(room, minimumSizeHint().height()));
+    }
+    frame->resize(fitted_ + chrome);
 }
 
 // The form always fits its grid: a size made by hand snaps back, while a

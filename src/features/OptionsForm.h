@@ -48,12 +48,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void loadForm();
 
     QHash<int, QString> owners_;  // cell number -> field name
     QSize fitted_;                // the size that fits the grid
+    bool shownInArea_ = false;    // sized to the main window once
 };
 
 }  // namespace wxa::features

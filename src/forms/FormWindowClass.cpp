@@ -12,9 +12,21 @@ void closeWithFrame(QWidget* window) {
     else window->close();
 }
 
+namespace {
+const char* const LoadFailed = "LoadFailed";
+}
+
+void markLoadFailed(QWidget& window) { window.setProperty(LoadFailed, true); }
+bool loadFailed(const QWidget& window) { return window.property(LoadFailed).toBool(); }
+
 QWidget* FormWindowClass::window(QWidget* parent, const core::FormLoadContext& context) {
     if (!window_) {
-        window_ = createWindow(parent, context);
+        QWidget* made = createWindow(parent, context);
+        if (loadFailed(*made)) {
+            delete made;
+            return nullptr;
+        }
+        window_ = made;
         window_->setObjectName(className_);
         window_->setAttribute(Qt::WA_DeleteOnClose);
         window_->setWindowTitle(context.caption);

@@ -21,7 +21,8 @@ public:
     explicit FormWindowClass(QString className) : className_(std::move(className)) {}
     QString className() const override { return className_; }
 
-    // The form's window, created and loaded on first use.
+    // The form's window, created and loaded on first use; none when its load
+    // failed (the window has said why): no form stays open empty.
     QWidget* window(QWidget* parent, const core::FormLoadContext& context);
     bool isLoaded() const { return !window_.isNull(); }
 
@@ -33,6 +34,13 @@ private:
     QString className_;
     QPointer<QWidget> window_;
 };
+
+// A window whose load did not complete (the read from the PBX failed, the
+// link was lost during it, or an error broke the load off) marks itself so,
+// once the user has been told why; its form class then discards it before it
+// is shown.
+void markLoadFailed(QWidget& window);
+bool loadFailed(const QWidget& window);
 
 // Closes a form's window, with its MDI frame when it has one.
 void closeWithFrame(QWidget* window);

@@ -116,14 +116,18 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
     buttons_[Cancel]->setToolTip(s_.lang.textOr(2596, QString()));
     // Without a working copy (no site open) the form shows an empty grid.
     if (s.siteDB) {
-        rs_ = std::make_unique<Recordset>(*s.siteDB, templateASource(s, tag_, context.sql));
-        if (readFromKelb()) {
+        bool read = false;
+        const bool loaded = core::handled(s_.log, tag_ + QStringLiteral(" - LoadFormTempA"), [&] {
+            rs_ = std::make_unique<Recordset>(*s.siteDB, templateASource(s, tag_, context.sql));
+            if (!(read = readFromKelb())) return;
             reload();
             setWindowTitle(templateACaption(s, context.caption, rs_->recordCount()));
-        } else {
+        });
+        if (!loaded || !read) {
             // The load stops with an empty grid that has nothing to save.
             rs_.reset();
             for (Button b : {Apply, Paste, PasteAll}) buttons_[b]->setEnabled(false);
+            markLoadFailed(*this);
         }
     }
     const bool jackForm = rs_ && rs_->fieldCount() > 0 && rs_->fieldName(0).contains(QLatin1String("EXTJCK"));

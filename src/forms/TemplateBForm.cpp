@@ -236,12 +236,15 @@ TemplateBWindow::TemplateBWindow(core::Session& s, const core::FormLoadContext& 
     buttons_[Cancel]->setText(s_.lang.textOr(2595, QString()));
     buttons_[Cancel]->setToolTip(s_.lang.textOr(2596, QString()));
     if (s.siteDB) {
-        // The one record is shown as the record source gives it: no filter is added.
-        rs_ = std::make_unique<Recordset>(*s.siteDB, context.sql);
-        if (readFromKelb()) {
-            reload();
-        } else {
+        bool read = false;
+        const bool opened = core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
+            // The one record is shown as the record source gives it: no filter is added.
+            rs_ = std::make_unique<Recordset>(*s.siteDB, context.sql);
+            read = readFromKelb();
+        });
+        if (!opened || !read || !reload()) {
             rs_.reset();  // the load stopped: an empty grid with nothing to save
+            markLoadFailed(*this);
         }
     }
     if (isLongTextForm(tag_)) column1Width_ = 5850;
@@ -328,15 +331,16 @@ void TemplateBWindow::resizeEvent(QResizeEvent* e) {
     if (spare < 0) view_->setColumnWidth(0, std::max(view_->columnWidth(0) + spare, 40));
 }
 
-void TemplateBWindow::reload() {
-    if (!rs_) return;
+bool TemplateBWindow::reload() {
+    if (!rs_) return true;
     model_->reload();
-    core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
+    const bool loaded = core::handled(s_.log, tag_ + QStringLiteral(" - Form_Load"), [&] {
         const RecordLoadOutcome out = loadFormTempB(s_, *rs_, grid_, tag_);
         extnDataExist_ = out.extnDataExist;
     });
     model_->reload();
     showChangeState();
+    return loaded;
 }
 
 void TemplateBWindow::redraw() { model_->redraw(); }

@@ -52,8 +52,9 @@ public:
     void click(Button b) { runButton(b); }
     // The card-status forms' special button: the status read again from the PBX.
     void clickSpecial();
-    // The grid, built anew from the recordset.
-    void reload();
+    // The grid, built anew from the recordset; false when an error broke the
+    // load off (logged and shown).
+    bool reload();
     // After another form's save: the number rows shown anew.
     void showNumbersAnew() override;
     void showNumbersUnderNewDigits() override;

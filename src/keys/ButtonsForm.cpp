@@ -40,7 +40,7 @@ ButtonsWindow::ButtonsWindow(core::Session& s, const FlexButtons& catalogue, con
     buildWindow();
     s_.openForms.add(this);
     extnDataExist_ = true;
-    core::handled(s_.log, logName("Form_Load"), [&] {
+    const bool loaded = core::handled(s_.log, logName("Form_Load"), [&] {
         i18n::applyCaptions(QStringLiteral("frmButtons"), this, s_.lang);
         colourStandardButtons(s_, {buttons_[OK], buttons_[Apply], buttons_[Cancel]});
         typeBox_->clear();
@@ -59,6 +59,7 @@ ButtonsWindow::ButtonsWindow(core::Session& s, const FlexButtons& catalogue, con
         initialiseToolbar(1);
         showKeyFormFieldNotes(s_, *rs_);
     });
+    if (!loaded) forms::markLoadFailed(*this);
     loadingForm_ = false;
 }
 

@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace wxa::keys {
@@ -38,7 +40,7 @@ DSSConsButtonsWindow::DSSConsButtonsWindow(core::Session& s, const FlexButtons& 
     buildWindow();
     s_.openForms.add(this);
     extnDataExist_ = true;
-    core::handled(s_.log, context.caption + QStringLiteral(" - Form_Load"), [&] {
+    const bool loaded = core::handled(s_.log, context.caption + QStringLiteral(" - Form_Load"), [&] {
         i18n::applyCaptions(QStringLiteral("frmDSSConsButtons"), this, s_.lang);
         colourStandardButtons(s_, {buttons_[OK], buttons_[Apply], buttons_[Cancel]});
         pages_->setTabText(0, s_.text(2383));
@@ -55,6 +57,7 @@ DSSConsButtonsWindow::DSSConsButtonsWindow(core::Session& s, const FlexButtons& 
         selectTab(3);  // opens on the extension list of "15"
         showKeyFormFieldNotes(s_, *rs_);
     });
+    if (!loaded) forms::markLoadFailed(*this);
     loadingForm_ = false;
 }
 
@@ -74,7 +77,14 @@ void DSSConsButtonsWindow::buildWindow() {
     outer->addLayout(top);
 
     auto* upper = new QHBoxLayout;
-    keys_ = new KeyGrid(editor_.layout, owner, this);
+    // The keys scroll when the form is lower than the whole key grid; the
+    // console list and the tools below them stay put.
+    keysArea_ = new QScrollArea(this);
+    keysArea_->setObjectName(QStringLiteral("KeyGridArea"));
+    keysArea_->setFrameShape(QFrame::NoFrame);
+    keysArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    keysArea_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    keys_ = new KeyGrid(editor_.layout, owner, keysArea_);
     keys_->verticalHeader()->hide();
     keys_->horizontalHeader()->hide();
     keys_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -92,12 +102,18 @@ void DSSConsButtonsWindow::buildWindow() {
         // Runs once the drag has ended: a prompt never opens inside it.
         QMetaObject::invokeMethod(this, [this, d, n] { dropOnKey(d, n, oneTouch_, "DTKeys_DragDrop"); }, Qt::QueuedConnection);
     });
-    upper->addWidget(keys_);
+    keysArea_->setWidget(keys_);
+    // The keys take the height the console list and the tools leave, and
+    // show at least two rows of keys.
+    keysArea_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    keysArea_->setMinimumHeight(qMin(2, editor_.layout.rows) * rowHeight);
+    upper->addWidget(keysArea_);
     list_ = createSelectionListView(this, true);
     list_->setFixedWidth(150);
+    list_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     upper->addWidget(list_);
     upper->addStretch();
-    outer->addLayout(upper);
+    outer->addLayout(upper, 1);
 
     auto* lower = new QHBoxLayout;
     auto* listBox = new QVBoxLayout;
@@ -116,10 +132,15 @@ void DSSConsButtonsWindow::buildWindow() {
     for (int c = 0; c < 3; ++c) consoles_->setColumnWidth(c, 58);
     consoles_->horizontalHeader()->setStretchLastSection(true);
     consoles_->setFixedWidth(200);
+    // As high as the tools beside it, and never under three consoles: the
+    // rest of the height is the keys'.
+    consoles_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
+    consoles_->setMinimumHeight(consoles_->horizontalHeader()->sizeHint().height() + 3 * consoles_->verticalHeader()->defaultSectionSize() +
+                                2 * consoles_->frameWidth());
     connect(consoles_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
         if (row != previous && !switchingRow_) consoleChanged(row);
     });
-    listBox->addWidget(consoles_);
+    listBox->addWidget(consoles_, 1);
     lower->addLayout(listBox);
 
     auto* tools = new QVBoxLayout;
@@ -147,9 +168,8 @@ void DSSConsButtonsWindow::buildWindow() {
     oneTouchFrame_->setFixedWidth(200);
     helpRow->addWidget(oneTouchFrame_);
     tools->addLayout(helpRow);
-    tools->addStretch();
     lower->addLayout(tools, 1);
-    outer->addLayout(lower, 1);
+    outer->addLayout(lower);
 
     oneTouchFrame_->hide();
     setKeyColumnWidth(WideKeyColumn);
@@ -196,6 +216,8 @@ void DSSConsButtonsWindow::setKeyColumnWidth(int width) {
     keys_->setUpdatesEnabled(false);
     for (int c = 0; c < editor_.layout.cols; ++c) keys_->setColumnWidth(c, width);
     keys_->setFixedWidth(editor_.layout.cols * width + 4);
+    // As wide as the grid and a vertical scroll bar: only its height scrolls.
+    keysArea_->setFixedWidth(keys_->width() + keysArea_->verticalScrollBar()->sizeHint().width());
     keys_->setUpdatesEnabled(true);
 }
 

@@ -3,6 +3,8 @@
 #include "ButtonsForm.h"
 #include "ConsoleKeys.h"
 
+class QScrollArea;
+
 namespace wxa::keys {
 
 // frmDSSConsButtons: the 66 keys of the DSS consoles ("DSS2Buttons"). The
@@ -62,6 +64,7 @@ private:
     KeyGrid* keys_ = nullptr;
     QTabBar* pages_ = nullptr;
     SelectionListView* list_ = nullptr;
+    QScrollArea* keysArea_ = nullptr;  // holds the key grid
     QGroupBox* oneTouchFrame_ = nullptr;
     OneTouchBox* oneTouch_ = nullptr;
     QLabel* help_ = nullptr;

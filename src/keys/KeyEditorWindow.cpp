@@ -44,6 +44,7 @@ bool KeyEditorWindow::openRecords(const QString& sql) {
     rs_ = std::make_unique<Recordset>(*s_.siteDB, sql);
     if (readKeyFormFromKelb(s_, *rs_)) return true;
     rs_.reset();
+    forms::markLoadFailed(*this);
     return false;
 }
 

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -197,7 +199,7 @@ PFButtonsWindow::PFButtonsWindow(core::Session& s, const FlexButtons& catalogue,
     buildWindow();
     s_.openForms.add(this);
     extnDataExist_ = true;
-    core::handled(s_.log, logName("Form_Load"), [&] {
+    const bool loaded = core::handled(s_.log, logName("Form_Load"), [&] {
         i18n::applyCaptions(QStringLiteral("frmPFButtons"), this, s_.lang);
         colourStandardButtons(s_, {buttons_[OK], buttons_[Apply], buttons_[Cancel]});
         if (editor_.kind == PFKeyEditor::Kind::Consoles) {
@@ -212,6 +214,7 @@ PFButtonsWindow::PFButtonsWindow(core::Session& s, const FlexButtons& catalogue,
         fillStationList();
         showKeyFormFieldNotes(s_, *rs_);
     });
+    if (!loaded) forms::markLoadFailed(*this);
     loadingForm_ = false;
 }
 
@@ -249,16 +252,26 @@ void PFButtonsWindow::buildWindow() {
     auto* frame1Layout = new QVBoxLayout(frame1_);
     frame1Layout->addWidget(createTabArea(frame1_));
     auto* keysRow = new QHBoxLayout;
-    keysRow->setSpacing(0);
-    keys_ = new PFKeyTable(owner_, frame1_);
+    // The keys and their names scroll together when the form is lower than
+    // the whole key grid; the buttons and the lists beside them stay put.
+    auto* gridsArea = new QScrollArea(frame1_);
+    gridsArea->setObjectName(QStringLiteral("KeyGridArea"));
+    gridsArea->setFrameShape(QFrame::NoFrame);
+    gridsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    gridsArea->setWidgetResizable(true);
+    auto* grids = new QWidget(gridsArea);
+    auto* gridsRow = new QHBoxLayout(grids);
+    gridsRow->setSpacing(0);
+    gridsRow->setContentsMargins(0, 0, 0, 0);
+    keys_ = new PFKeyTable(owner_, grids);
     keys_->setObjectName(QStringLiteral("DTPFVal"));
     keys_->setHorizontalHeaderLabels({QString(), QString()});
     keys_->verticalHeader()->hide();
     keys_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     keys_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    keys_->setColumnWidth(0, 90);
+    keys_->setColumnWidth(0, 64);
     keys_->horizontalHeader()->setStretchLastSection(true);
-    keys_->setMinimumWidth(280);
+    keys_->setMinimumWidth(200);
     connect(keys_, &PFKeyTable::keyClicked, this, [this](int n) {
         core::handled(s_.log, logName("DTPFVal_LfClick"), [&] {
             if (editor_.clickKey(n)) keyChanged();
@@ -285,8 +298,8 @@ void PFButtonsWindow::buildWindow() {
         // Runs once the drag has ended: a message never opens inside it.
         QMetaObject::invokeMethod(this, [this, d, n] { dropOnKey(d, n, oneTouch_, "DTPFVal_DragDrop"); }, Qt::QueuedConnection);
     });
-    keysRow->addWidget(keys_, 1, Qt::AlignTop);
-    names_ = new CaptionedTable(0, 1, frame1_);
+    gridsRow->addWidget(keys_, 1, Qt::AlignTop);
+    names_ = new CaptionedTable(0, 1, grids);
     names_->setObjectName(QStringLiteral("DTPFName"));
     names_->setHorizontalHeaderLabels({QString()});
     names_->verticalHeader()->hide();
@@ -305,7 +318,11 @@ void PFButtonsWindow::buildWindow() {
     connect(names_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* it) {
         if (!switchingRow_) editor_.setName(it->row() + 1, it->text());
     });
-    keysRow->addWidget(names_, 0, Qt::AlignTop);
+    gridsRow->addWidget(names_, 0, Qt::AlignTop);
+    gridsArea->setWidget(grids);
+    // As wide as the grids and a vertical scroll bar: only their height scrolls.
+    gridsArea->setMinimumWidth(grids->minimumSizeHint().width() + gridsArea->verticalScrollBar()->sizeHint().width());
+    keysRow->addWidget(gridsArea, 1);
     keysRow->addSpacing(8);
 
     auto* side = new QVBoxLayout;

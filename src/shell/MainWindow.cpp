@@ -245,6 +245,7 @@ void MainWindow::loadForms(const QString& tag) {
             throw Error(err::ObjectNotSet,
                         QStringLiteral("Object variable or With block variable not set (form %1 has no form class)").arg(tag));
         QWidget* window = instance->window(nullptr, s.formLoad);
+        if (!window) return;  // its load failed and has said why
         showChild(window);
         // The frame keeps the tag the form was opened under, whatever the
         // form class does with its own.

@@ -104,7 +104,7 @@ void MainWindow::loadCustomForm(int slot) {
                 if (sub->widget() && sub->widget()->property("Tag").toString() == s.formLoad.tag) return showChild(sub->widget());
             return;
         }
-        showChild(instance->window(nullptr, s.formLoad));
+        if (QWidget* window = instance->window(nullptr, s.formLoad)) showChild(window);
     });
 }
 

@@ -248,6 +248,7 @@ private slots:
                            : editor == Editor::Lcr ? static_cast<FeatureWindow*>(site->open<features::LcrWindow>(c.form))
                                                    : site->open<features::DayNightWindow>(c.form);
         QCOMPARE(w->grid().rowCount(), rows);
+        QVERIFY(forms::loadFailed(*w));  // its form class does not show it
         QCOMPARE(site->told(), told);
         QCOMPARE(site->runner->jobs.size(), 1);
         if (rows == 0) {

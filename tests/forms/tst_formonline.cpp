@@ -115,6 +115,7 @@ private slots:
         runner->losesLink = losesLink;
         TemplateAWindow* w = open();
         QCOMPARE(w->grid().rowCount(), 0);
+        QVERIFY(forms::loadFailed(*w));  // its form class does not show it
         QCOMPARE(w->windowTitle(), test::formContext(*s, Form).caption);
         QCOMPARE(told(), texts.isEmpty() ? QList<QList<int>>{} : QList<QList<int>>{texts});
         // Nothing of the table can be sent back from the empty form.

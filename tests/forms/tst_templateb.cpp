@@ -181,6 +181,7 @@ private slots:
         runner.answer = false;
         auto failed = open<TemplateBWindow>("PRIConfig");
         QCOMPARE(failed->grid().rowCount(), 0);
+        QVERIFY(forms::loadFailed(*failed));  // its form class does not show it
         QVERIFY(env->prompts.wasShown(3988));
         runner.answer = true;
         auto w = open<TemplateBWindow>("PRIConfig");

@@ -53,6 +53,19 @@ private slots:
         env.reset();
     }
 
+    // Each note is headed by a title that says which field it is about, not
+    // by a bare column heading such as "No.".
+    void notesNameTheirFields() {
+        core::Session& s = app->session;
+        for (int p = 0; p < core::FieldDefCount; ++p) {
+            const core::FieldDefEntry& def = s.fieldDefs.at(p);
+            if (def.fieldTips > 0) QVERIFY2(s.lang.text(def.name) != QLatin1String("No."), qPrintable(QString::number(p)));
+        }
+        const QString deny = notesOf("TRSDeny");
+        QVERIFY2(deny.contains(QLatin1String("\r\nDeny Table Entry;\r\n")), qPrintable(deny));
+        QVERIFY(!deny.contains(QLatin1String("No.;")));
+    }
+
     // The window holds the notes of the form activated last, loaded hidden
     // until F2 shows it.
     void notesOfTheActiveForm() {

@@ -7,6 +7,7 @@
 #include "shell/MenuTree.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace wxa;
@@ -167,6 +168,43 @@ private slots:
         QCOMPARE(env->prompts.shownIds(), QList<QList<int>>{message});
         QVERIFY(openTags(*w).isEmpty());
         QCOMPARE(errorLog().contains("Form/Module: LoadForms - " + tag), logged);
+    }
+
+    // A form whose load fails does not stay open empty: the error is
+    // logged and shown, and the form is gone. Here the working copy has
+    // lost the table the form reads.
+    void aFailedLoadLeavesNoForm_data() {
+        QTest::addColumn<QString>("tag");
+        for (const char* tag : {"Extn1Primary", "Timers", "DNSettings", "PS6DIL1N", "Extn4COButton", "EXTN5PF",
+                                "DSS2Buttons", "Options"})
+            QTest::newRow(tag) << tag;
+    }
+    void aFailedLoadLeavesNoForm() {
+        QFETCH(QString, tag);
+        auto w = test::startedMainWindow(*app);
+        QVERIFY(w);
+        w->fileNew();
+        core::Session& s = app->session;
+        QVERIFY(s.siteDB);
+        const QString table = QRegularExpression(QStringLiteral("FROM\\s+(\\w+)"), QRegularExpression::CaseInsensitiveOption)
+                                  .match(core::formOfTag(s, tag)->formSql)
+                                  .captured(1);
+        QVERIFY(!table.isEmpty());
+        s.siteDB->exec(QStringLiteral("ALTER TABLE %1 RENAME TO Gone").arg(table));
+        env->prompts.shown.clear();
+
+        w->loadForms(tag);
+
+        QCOMPARE(env->prompts.shownIds().size(), 1);
+        QCOMPARE(env->prompts.shownIds().first().first(), 2863);  // the program error
+        QVERIFY2(!openTags(*w).contains(tag), qPrintable(openTags(*w).join(' ')));
+        QVERIFY(errorLog().contains("no such table"));
+        // The form opens once the table is back.
+        s.siteDB->exec(QStringLiteral("ALTER TABLE Gone RENAME TO %1").arg(table));
+        env->prompts.shown.clear();
+        w->loadForms(tag);
+        QVERIFY(env->prompts.shown.isEmpty());
+        QVERIFY(openTags(*w).contains(tag));
     }
 
     // A custom form and the form it is built on are never open together;

@@ -2,15 +2,23 @@
 // country and version a site can have, in Batch mode on a new site
 // converted to the identity, at the program's own size: an item that logs
 // an error, shows a message, leaves no form (or an empty one) behind, or
-// opens a form that is not whole inside the main window fails.
+// opens a form that is not whole inside the main window fails. In
+// Interactive mode the same holds on line with a simulated PBX of the
+// identity whose memory is drawn from a seed, every form reading its blocks
+// from it as it opens.
+#include "LinkRig.h"
 #include "WindowShot.h"
 #include "ShellFixtures.h"
 #include "SiteFixture.h"
+#include "blocks/RomVersions.h"
+#include "online/ConnectionPanel.h"
 #include "shell/MenuTree.h"
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +36,30 @@ namespace {
 
 // The versions a site of a country can have (those its PBXs report).
 QList<int> versionsOf(int country) { return country == 0 ? QList<int>{0, 3, 4} : QList<int>{1, 2, 3}; }
+
+pbxsim::Model modelOf(int system) {
+    switch (system) {
+    case 1: return pbxsim::Model::Small593;
+    case 3: return pbxsim::Model::SlaveAlone;
+    case 4: return pbxsim::Model::MasterSlave;
+    default: return pbxsim::Model::Master;
+    }
+}
+
+// A PBX that reports the identity: a ROM code of its line, version and
+// country, with the country selector that chooses the country.
+pbxsim::PbxConfig pbxOf(const Identity& id) {
+    const bool small = id.system == 1;
+    for (const blocks::RomRelease& r : blocks::romReleases()) {
+        if (r.smallLine != small || r.version != id.version) continue;
+        for (int selector = 0; selector < 4; ++selector) {
+            const int country = r.country >= 0 ? r.country : r.countryBySelector.at(size_t(selector));
+            if (country == id.country)
+                return test::pbxConfig(modelOf(id.system), true, r.code, r.country >= 0 ? 0 : selector);
+        }
+    }
+    qFatal("no ROM code for %d/%d/%d", id.country, id.system, id.version);
+}
 
 QString nameOf(const Identity& id) { return QStringLiteral("%1-%2-%3").arg(id.country).arg(id.system).arg(id.version); }
 
@@ -77,6 +109,11 @@ QStringList cutOff(const QMdiArea& area, const QMdiSubWindow& sub) {
         else if (b->width() < textWidth + 6)
             cut << QStringLiteral("button %1 is too narrow (%2 < %3)").arg(name).arg(b->width()).arg(textWidth + 6);
     }
+    // A grid is whole where it is, or scrolls inside a scroll area.
+    for (const QAbstractItemView* v : sub.findChildren<QAbstractItemView*>())
+        if (v->isVisibleTo(&sub) && !qobject_cast<const QHeaderView*>(v) && !qobject_cast<const QComboBox*>(v->parentWidget()) &&
+            !whole(v))
+            cut << QStringLiteral("the grid %1 is cut off").arg(v->objectName());
     for (const QTabBar* t : sub.findChildren<QTabBar*>())
         if (t->isVisibleTo(&sub) && !t->usesScrollButtons() && t->width() < t->sizeHint().width())
             cut << QStringLiteral("the tabs of %1 are cut off").arg(t->objectName());
@@ -99,6 +136,8 @@ class TestMenuWalk : public QObject {
     // folder).
     struct World {
         test::TestEnv env;
+        std::unique_ptr<pbxsim::Simulator> pbx;
+        std::unique_ptr<pbxsim::SimTransport> line;
         std::unique_ptr<App> app;
         std::unique_ptr<MainWindow> win;
         core::Session& s() { return app->session; }
@@ -115,7 +154,12 @@ class TestMenuWalk : public QObject {
         const QString shipped = QDir(w->env.programDir.path()).filePath(files::Template);
         QFile::remove(shipped);
         QFile::copy(templates.path({country, 2, versionsOf(country).last()}), shipped);
-        w->app = std::make_unique<App>(w->env.paths(), w->env.prompts, w->env.clock);
+        // A PBX on the line; Interactive mode makes it one of each identity.
+        const Identity shippedId{country, 2, versionsOf(country).last()};
+        w->pbx = std::make_unique<pbxsim::Simulator>(pbxOf(shippedId), test::LinkRig::imageOf(shippedId, pbxsim::Model::Master),
+                                                     w->env.clock);
+        w->line = std::make_unique<pbxsim::SimTransport>(*w->pbx, w->env.clock);
+        w->app = std::make_unique<App>(w->env.paths(), w->env.prompts, w->env.clock, w->line.get());
         w->win = test::startedMainWindow(*w->app);
         if (!w->win) qFatal("the program did not start for country %d", country);
         // The program's own size: as large as the screen (the overview opens with it).
@@ -139,7 +183,7 @@ class TestMenuWalk : public QObject {
             if (w.logged() != logged) wrong << QStringLiteral("an error was logged");
             for (qsizetype i = shown; i < w.env.prompts.shown.size(); ++i)
                 wrong << QStringLiteral("message \"%1\"").arg(w.env.prompts.shown.at(i).message.text.left(160));
-            const QMdiSubWindow* sub = w.win->mdiArea()->currentSubWindow();
+            QMdiSubWindow* sub = w.win->mdiArea()->currentSubWindow();
             if (!sub || !sub->widget() || sub->widget()->isHidden()) {
                 wrong << QStringLiteral("no form opened");
             } else {
@@ -152,6 +196,16 @@ class TestMenuWalk : public QObject {
             }
             // A picture of the main window with each form.
             if (sub) test::windowShot(*w.win, nameOf(w.s().site) + QLatin1Char('-') + QLatin1String(d.name));
+            // The user closes it: it goes without a word.
+            if (sub && sub->widget() && !sub->widget()->isHidden()) {
+                const QString tag = test::tagOf(sub);
+                const qsizetype before = w.env.prompts.shown.size();
+                sub->close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                for (qsizetype i = before; i < w.env.prompts.shown.size(); ++i)
+                    wrong << QStringLiteral("closing: message \"%1\"").arg(w.env.prompts.shown.at(i).message.text.left(160));
+                if (!tag.isEmpty() && test::openTags(*w.win).contains(tag)) wrong << QStringLiteral("it did not close");
+            }
             if (!wrong.isEmpty()) failures << QStringLiteral("%1: %2").arg(QLatin1String(d.name), wrong.join(QStringLiteral("; ")));
             w.win->closeAllForms();
         }
@@ -183,6 +237,44 @@ private slots:
         QCOMPARE(nameOf(w.s().site), nameOf(id));
         const QStringList failures = walk(w);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    }
+
+    // On line with a PBX of the identity, its memory drawn from a seed:
+    // Interactive mode makes a new site of its model and version, and every
+    // form reads from the PBX as it opens. Every identity would take minutes
+    // on line; these hold every country, model and version.
+    void interactiveMode_data() {
+        QTest::addColumn<Identity>("id");
+        for (const Identity& id : {Identity{0, 1, 0}, Identity{0, 2, 4}, Identity{0, 4, 3}, Identity{1, 3, 2},
+                                   Identity{2, 2, 1}, Identity{3, 4, 3}, Identity{4, 1, 2}, Identity{5, 3, 1}})
+            QTest::newRow(qPrintable(nameOf(id))) << id;
+    }
+    void interactiveMode() {
+        QFETCH(Identity, id);
+        World& w = worldOf(id.country);
+        if (w.s().onLine) {
+            w.win->disconnectClicked();
+            QVERIFY(!w.s().onLine);
+        }
+        w.pbx->config() = pbxOf(id);
+        w.pbx->image() = test::LinkRig::imageOf(id, modelOf(id.system), quint32(100 * id.country + 10 * id.system + id.version));
+        // The identification block with the country selector, as the PBX keeps it.
+        pbxsim::PbxImage& image = w.pbx->image();
+        if (!image.block(192)) image.define(192, 1, 2);
+        image.write(192, 0, 0, QByteArray("\x00", 1) + char(w.pbx->config().countrySelector) + "\xFF\xF0");
+        w.win->menuItem(QStringLiteral("mnuLogin"))->trigger();
+        w.win->connectionPanel()->passwordBox()->setText(QString::fromLatin1(test::Password));
+        w.win->connectionPanel()->connectButton()->click();
+        QVERIFY(w.s().onLine);
+        QCOMPARE(nameOf(w.s().pbx), nameOf(id));
+        w.win->menuItem(QStringLiteral("mnuInteractive"))->trigger();
+        QVERIFY(w.s().interactiveMode);
+        QCOMPARE(nameOf(w.s().site), nameOf(id));
+        const qsizetype requests = w.pbx->requests().size();
+        const QStringList failures = walk(w);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+        QVERIFY(w.s().onLine && w.s().interactiveMode);
+        QVERIFY(w.pbx->requests().size() - requests > 100);  // the forms read their blocks
     }
 };
 

@@ -416,6 +416,24 @@ private slots:
         QVERIFY(env->prompts.shown.last().message.text.contains(s().text(3986)));
     }
 
+    // The PBX refuses a block while a form reads: the form says so and does
+    // not stay open empty; the link stays, and the form opens at the next try.
+    void aReadThePbxRefusesLeavesNoForm() {
+        startOnTheSimulatedLine();
+        pbx->failFrame(0, {pbxsim::Fault::ErrorStatus, 2});
+
+        win->loadForms(QStringLiteral("Extn1Primary"));
+
+        // The link's refusal, then the form's word.
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2633, 2680}, {2516, 3988}}));
+        QVERIFY(!form(QStringLiteral("Extn1Primary")));
+        QVERIFY(test::openTags(*win).isEmpty());
+        QVERIFY(s().onLine && s().interactiveMode);
+        env->prompts.shown.clear();
+        QVERIFY(open(QStringLiteral("Extn1Primary")));
+        QVERIFY(env->prompts.shown.isEmpty());
+    }
+
     // DSR missing for less than three ticks of the watchdog changes nothing.
     void aDsrBlipKeepsTheLink() {
         startOnTheSimulatedLine();
