@@ -84,6 +84,7 @@ Database::~Database() { close(); }
 bool Database::isOpen() const { return db_.isValid() && db_.isOpen(); }
 
 void Database::close() {
+    statements_.clear();
     if (db_.isValid()) {
         if (depth_ > 0) db_.rollback();
         depth_ = 0;
@@ -98,34 +99,62 @@ void Database::fail(const QString& what, const QString& sqlError) const {
 }
 
 namespace {
-QSqlQuery prepared(QSqlDatabase& db, const QString& sql, const QVariantList& params, bool& ok, QString& error) {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant& p : params) q.addBindValue(p);
-        ok = q.exec();
-    }
-    if (!ok) error = q.lastError().text();
-    return q;
+// Enough for the statements one read or write repeats; past it the cache
+// starts afresh rather than grow with every table a session touches.
+constexpr qsizetype maxStatements = 128;
+
+// Only statements without result columns are kept: the driver sizes its row
+// buffer once, so a kept SELECT * whose table was rebuilt with other columns
+// would read past it.
+bool keeps(const QString& sql) {
+    const QStringView s = QStringView(sql).trimmed();
+    for (const auto word : {QLatin1String("UPDATE "), QLatin1String("INSERT "), QLatin1String("DELETE ")})
+        if (s.startsWith(word, Qt::CaseInsensitive)) return !s.contains(QLatin1String("RETURNING"), Qt::CaseInsensitive);
+    return false;
 }
 }  // namespace
 
-int Database::exec(const QString& sql, const QVariantList& params) {
+QSqlQuery* Database::statement(const QString& sql, qsizetype params, QString& error) {
+    auto it = statements_.find(sql);
+    // A statement keeps the values it was last bound with: one called with
+    // another number of them is prepared afresh, so a missing value fails
+    // as it should instead of taking the last call's.
+    if (it != statements_.end() && it->params == params) return &it->query;
+    if (it != statements_.end()) statements_.erase(it);
+    if (statements_.size() >= maxStatements) statements_.clear();
+    QSqlQuery q(db_);
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        error = q.lastError().text();
+        return nullptr;
+    }
+    return &statements_.insert(sql, Statement{std::move(q), params})->query;
+}
+
+QSqlQuery* Database::run(const QString& sql, const QVariantList& params) {
     if (!isOpen()) throw Error(err::DatabaseError, QStringLiteral("Database '%1' is closed").arg(path_));
-    bool ok = false;
     QString error;
-    QSqlQuery q = prepared(db_, sql, params, ok, error);
-    if (!ok) fail(sql, error);
-    return q.numRowsAffected();
+    QSqlQuery* q = statement(sql, params.size(), error);
+    if (!q) fail(sql, error);
+    for (int i = 0; i < params.size(); ++i) q->bindValue(i, params[i]);
+    if (!q->exec()) {
+        error = q->lastError().text();
+        statements_.remove(sql);
+        fail(sql, error);
+    }
+    return q;
+}
+
+int Database::exec(const QString& sql, const QVariantList& params) {
+    QSqlQuery* q = run(sql, params);
+    const int changed = q->numRowsAffected();
+    q->finish();
+    if (!keeps(sql)) statements_.remove(sql);
+    return changed;
 }
 
 Rows Database::query(const QString& sql, const QVariantList& params) {
-    if (!isOpen()) throw Error(err::DatabaseError, QStringLiteral("Database '%1' is closed").arg(path_));
-    bool ok = false;
-    QString error;
-    QSqlQuery q = prepared(db_, sql, params, ok, error);
-    if (!ok) fail(sql, error);
+    QSqlQuery& q = *run(sql, params);
     Rows rows;
     const QSqlRecord rec = q.record();
     const int n = rec.count();
@@ -136,7 +165,13 @@ Rows Database::query(const QString& sql, const QVariantList& params) {
         for (int i = 0; i < n; ++i) row.append(q.value(i));
         rows.rows.push_back(std::move(row));
     }
-    if (q.lastError().isValid()) fail(sql, q.lastError().text());
+    const QSqlError last = q.lastError();
+    q.finish();
+    if (!keeps(sql)) statements_.remove(sql);
+    if (last.isValid()) {
+        statements_.remove(sql);
+        fail(sql, last.text());
+    }
     return rows;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -109,12 +111,26 @@ private:
     Database(QString path, Mode mode);
     void connect(const QString& databaseName, const QString& options);
     [[noreturn]] void fail(const QString& what, const QString& sqlError) const;
+    // The statement for a text, prepared once and kept: a read repeats the
+    // same few statements for every row it stores.
+    // Null when the text does not prepare.
+    QSqlQuery* statement(const QString& sql, qsizetype params, QString& error);
+    QSqlQuery* run(const QString& sql, const QVariantList& params);
 
     QString path_;
     Mode mode_;
     QString connectionName_;
     QSqlDatabase db_;
     int depth_ = 0;  // transactions begun and not yet ended
+    // Prepared statements by their text. Each is reset after use, so none
+    // holds a read or a lock between calls (a table rebuild or DROP then
+    // finds nothing in progress); SQLite prepares one again by itself when
+    // the schema under it has changed.
+    struct Statement {
+        QSqlQuery query;
+        qsizetype params = 0;  // the values it is bound with
+    };
+    QHash<QString, Statement> statements_;
 };
 
 }  // namespace wxa

@@ -192,6 +192,53 @@ private slots:
         QCOMPARE(errorNumberOf([&] { Database::open(text, Database::Mode::ReadOnly); }), err::CannotOpenDatabase);
     }
 
+    // Statements are prepared once and run again: a repeat must see a table
+    // rebuilt or dropped under it, and no earlier read may hold a lock.
+    void repeatedStatementsFollowTheSchema() {
+        auto db = sample();
+        const QString all = QStringLiteral("SELECT * FROM COS ORDER BY CosNo");
+        const QString name = QStringLiteral("SELECT Name FROM COS WHERE CosNo = ?");
+        const QString rename = QStringLiteral("UPDATE COS SET Name = ? WHERE CosNo = ?");
+        QCOMPARE(db->query(all).columns.size(), 3);
+        QCOMPARE(db->scalar(name, {1}).toString(), QStringLiteral("Day"));
+        QCOMPARE(db->exec(rename, {QStringLiteral("Early"), 1}), 1);
+
+        // A rebuild inside a transaction, as a conversion does it: new table, copy, drop, rename.
+        {
+            Database::Transaction t(*db);
+            db->exec(QStringLiteral("CREATE TABLE COS_new (CosNo LONG PRIMARY KEY, Name TEXT(20), Barred BOOLEAN, "
+                                    "Toll LONG DEFAULT 7)"));
+            db->exec(QStringLiteral("INSERT INTO COS_new (CosNo, Name, Barred) SELECT CosNo, Name, Barred FROM COS"));
+            db->exec(QStringLiteral("DROP TABLE COS"));
+            db->exec(QStringLiteral("ALTER TABLE COS_new RENAME TO COS"));
+            t.commit();
+        }
+        const Rows rows = db->query(all);
+        QCOMPARE(rows.columns, QStringList({"CosNo", "Name", "Barred", "Toll"}));
+        QCOMPARE(rows.at(0, QStringLiteral("Toll")).toInt(), 7);
+        QCOMPARE(db->scalar(name, {1}).toString(), QStringLiteral("Early"));
+        QCOMPARE(db->exec(rename, {QStringLiteral("Late"), 2}), 1);
+
+        // A rolled-back change is gone from the next run of the same read.
+        db->transaction();
+        QCOMPARE(db->exec(rename, {QStringLiteral("Gone"), 2}), 1);
+        QCOMPARE(db->scalar(name, {2}).toString(), QStringLiteral("Gone"));
+        db->rollback();
+        QCOMPARE(db->scalar(name, {2}).toString(), QStringLiteral("Late"));
+
+        // A value left out fails rather than take the last call's.
+        QVERIFY(errorNumberOf([&] { db->scalar(name); }) != 0);
+        QCOMPARE(db->scalar(name, {2}).toString(), QStringLiteral("Late"));
+
+        db->exec(QStringLiteral("DROP TABLE COS"));
+        QCOMPARE(errorNumberOf([&] { db->query(all); }), err::TableNotFound);
+        QCOMPARE(errorNumberOf([&] { db->exec(rename, {QStringLiteral("x"), 1}); }), err::TableNotFound);
+        db->exec(QStringLiteral("CREATE TABLE COS (CosNo LONG PRIMARY KEY, Name TEXT(20))"));
+        db->exec(QStringLiteral("INSERT INTO COS VALUES (1, 'Again')"));
+        QCOMPARE(db->query(all).columns.size(), 2);
+        QCOMPARE(db->scalar(name, {1}).toString(), QStringLiteral("Again"));
+    }
+
     void quotedNamesMayHoldAnyCharacter() {
         auto db = sample();
         const QString odd = QStringLiteral("Odd \"Name\" `x` [y] 'z'");
