@@ -123,10 +123,10 @@ OptionsWindow::OptionsWindow(core::Session& s, const core::FormLoadContext& cont
     resize(fitted_);
 }
 
-// Where the main window is lower than the form with its whole grid, the
-// form opens as high as the main window holds, its grid one scroll bar
-// wider with its scroll bar, and keeps that size; where the whole grid
-// fits, the form fits it as before.
+// In a main window lower than the whole grid, the form opens as high as
+// the window holds and keeps that size: the rows scroll above the buttons,
+// and the grid widens by its scroll bar so no column is cut. Where the
+// whole grid fits, the form is the grid's size.
 void OptionsWindow::showEvent(QShowEvent* e) {
     FeatureWindow::showEvent(e);
     auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
