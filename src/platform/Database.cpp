@@ -119,7 +119,7 @@ QSqlQuery* Database::statement(const QString& sql, qsizetype params, QString& er
     // A statement keeps the values it was last bound with: one called with
     // another number of them is prepared afresh, so a missing value fails
     // as it should instead of taking the last call's.
-    if (it != statements_.end() && it->params == params) return &it->query;
+    if (it != statements_.end() && it->second.params == params) return &it->second.query;
     if (it != statements_.end()) statements_.erase(it);
     if (statements_.size() >= maxStatements) statements_.clear();
     QSqlQuery q(db_);
@@ -128,7 +128,7 @@ QSqlQuery* Database::statement(const QString& sql, qsizetype params, QString& er
         error = q.lastError().text();
         return nullptr;
     }
-    return &statements_.insert(sql, Statement{std::move(q), params})->query;
+    return &statements_.emplace(sql, Statement{std::move(q), params}).first->second.query;
 }
 
 QSqlQuery* Database::run(const QString& sql, const QVariantList& params) {
@@ -139,7 +139,7 @@ QSqlQuery* Database::run(const QString& sql, const QVariantList& params) {
     for (int i = 0; i < params.size(); ++i) q->bindValue(i, params[i]);
     if (!q->exec()) {
         error = q->lastError().text();
-        statements_.remove(sql);
+        statements_.erase(sql);
         fail(sql, error);
     }
     return q;
@@ -149,7 +149,7 @@ int Database::exec(const QString& sql, const QVariantList& params) {
     QSqlQuery* q = run(sql, params);
     const int changed = q->numRowsAffected();
     q->finish();
-    if (!keeps(sql)) statements_.remove(sql);
+    if (!keeps(sql)) statements_.erase(sql);
     return changed;
 }
 
@@ -167,9 +167,9 @@ Rows Database::query(const QString& sql, const QVariantList& params) {
     }
     const QSqlError last = q.lastError();
     q.finish();
-    if (!keeps(sql)) statements_.remove(sql);
+    if (!keeps(sql)) statements_.erase(sql);
     if (last.isValid()) {
-        statements_.remove(sql);
+        statements_.erase(sql);
         fail(sql, last.text());
     }
     return rows;

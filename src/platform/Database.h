@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace wxa {
@@ -130,7 +131,7 @@ private:
         QSqlQuery query;
         qsizetype params = 0;  // the values it is bound with
     };
-    QHash<QString, Statement> statements_;
+    std::unordered_map<QString, Statement> statements_;  // QSqlQuery moves, never copies
 };
 
 }  // namespace wxa
