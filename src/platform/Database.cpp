@@ -85,6 +85,7 @@ bool Database::isOpen() const { return db_.isValid() && db_.isOpen(); }
 
 void Database::close() {
     statements_.clear();
+    oneOff_ = QSqlQuery();
     if (db_.isValid()) {
         if (depth_ > 0) db_.rollback();
         depth_ = 0;
@@ -115,6 +116,13 @@ bool keeps(const QString& sql) {
 }  // namespace
 
 QSqlQuery* Database::statement(const QString& sql, qsizetype params, QString& error) {
+    if (!keeps(sql)) {
+        oneOff_ = QSqlQuery(db_);
+        oneOff_.setForwardOnly(true);
+        if (oneOff_.prepare(sql)) return &oneOff_;
+        error = oneOff_.lastError().text();
+        return nullptr;
+    }
     auto it = statements_.find(sql);
     // A statement keeps the values it was last bound with: one called with
     // another number of them is prepared afresh, so a missing value fails
@@ -149,7 +157,6 @@ int Database::exec(const QString& sql, const QVariantList& params) {
     QSqlQuery* q = run(sql, params);
     const int changed = q->numRowsAffected();
     q->finish();
-    if (!keeps(sql)) statements_.erase(sql);
     return changed;
 }
 
@@ -167,7 +174,6 @@ Rows Database::query(const QString& sql, const QVariantList& params) {
     }
     const QSqlError last = q.lastError();
     q.finish();
-    if (!keeps(sql)) statements_.erase(sql);
     if (last.isValid()) {
         statements_.erase(sql);
         fail(sql, last.text());

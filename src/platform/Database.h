@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -112,9 +111,9 @@ private:
     Database(QString path, Mode mode);
     void connect(const QString& databaseName, const QString& options);
     [[noreturn]] void fail(const QString& what, const QString& sqlError) const;
-    // The statement for a text, prepared once and kept: a read repeats the
-    // same few statements for every row it stores.
-    // Null when the text does not prepare.
+    // The statement for a text: a row statement is prepared once and kept
+    // (a read repeats the same few for every row it stores), any other is
+    // prepared afresh. Null when the text does not prepare.
     QSqlQuery* statement(const QString& sql, qsizetype params, QString& error);
     QSqlQuery* run(const QString& sql, const QVariantList& params);
 
@@ -132,6 +131,7 @@ private:
         qsizetype params = 0;  // the values it is bound with
     };
     std::unordered_map<QString, Statement> statements_;  // QSqlQuery moves, never copies
+    QSqlQuery oneOff_;  // the statement of a text that is not kept
 };
 
 }  // namespace wxa
