@@ -4,7 +4,8 @@
 //   against the simulator on the in-process line, which paces every byte at
 //   the line speed (9600 baud unless given as the argument). For each: the
 //   bytes and frames exchanged, their line time, the wall time, the ratio of
-//   the two, and the time the transfer estimate predicted beside it.
+//   the two, and the time the transfer estimate predicted beside it; and
+//   the read once more, when nothing differs.
 #include "Figures.h"
 #include "Measured.h"
 #include "SimulatedPbx.h"
@@ -56,6 +57,16 @@ int main(int argc, char* argv[]) {
         QTextStream(stderr) << "the form was not read\n";
         return 1;
     }
+    // The same read again, every block read afresh as on a new connection:
+    // the site now holds what the PBX holds, so the table pass and the
+    // number-plan copy change no row and nothing is committed to the file.
+    blocks::resetBlockFlags(s.blockDefs);
+    const float rereadEstimate = blocks::getRSBlockTime(s, link, fields(), rows, core::TransferOpCode::OpReadForm);
+    const Measured reread = measure(line, pbx, [&] { return form.readDataFromMorv(Recordset(*s.siteDB, Form)); });
+    if (!reread.ok) {
+        QTextStream(stderr) << "the form was not read again\n";
+        return 1;
+    }
     s.siteDB->exec(QStringLiteral("UPDATE Extensions SET EXTNAM = 'Bench' WHERE EXTJCK_PKF = (SELECT MIN(EXTJCK_PKF) FROM Extensions)"));
     blocks::resetVolatileBlockFlags(s.blockDefs);
     const float writeEstimate = blocks::estimateFormWriteTime(s, link, fields(), rows);
@@ -71,5 +82,6 @@ int main(int argc, char* argv[]) {
     figure(QStringLiteral("form_extn1primary_line_speed"), speed, "baud");
     report(QStringLiteral("form_extn1primary_read"), read, readEstimate);
     report(QStringLiteral("form_extn1primary_write"), write, writeEstimate);
+    report(QStringLiteral("form_extn1primary_reread"), reread, rereadEstimate);
     return 0;
 }

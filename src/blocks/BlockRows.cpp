@@ -207,6 +207,14 @@ bool runPass(core::Session& s, RowMode mode, const QString& table, const QString
     std::vector<int> cellOf;  // the query column of each pass column
     for (const Column& c : pass.columns) cellOf.push_back(1 + int(fields.indexOf(c.name)));
 
+    // One statement for every row the pass changes, prepared once: a column
+    // the row does not change keeps what it holds.
+    QStringList sets;
+    for (const Column& c : pass.columns)
+        sets << QStringLiteral("%1 = CASE WHEN ? THEN ? ELSE %1 END").arg(Database::quoted(c.name));
+    const QString rowUpdate =
+        QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?").arg(Database::quoted(table), sets.join(QStringLiteral(", ")));
+
     QStringList keptCells;  // cells without a value whose block holds one
     // A whole-site pass holds one transaction over all its tables.
     const bool ownTransaction = !db.inTransaction();
@@ -231,19 +239,19 @@ bool runPass(core::Session& s, RowMode mode, const QString& table, const QString
                 }
                 continue;
             }
-            QStringList sets;
+            // Each column with its own change or none: (writes, value).
             QVariantList params;
+            bool changed = false;
             for (size_t k = 0; k < pass.columns.size(); ++k) {
                 const Column& c = pass.columns[k];
                 const std::optional<QString> v = pass.toRow(c, r);
-                if (!v || textOf(row[cellOf[k]]) == *v) continue;
-                sets << Database::quoted(c.name) + QStringLiteral(" = ?");
-                params << (v->isEmpty() && !c.text ? QVariant() : QVariant(*v));
+                const bool writes = v && textOf(row[cellOf[k]]) != *v;
+                changed = changed || writes;
+                params << writes << (!writes ? QVariant() : v->isEmpty() && !c.text ? QVariant() : QVariant(*v));
             }
-            if (sets.isEmpty()) continue;
+            if (!changed) continue;
             params << row[0];
-            db.exec(QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?").arg(Database::quoted(table), sets.join(QStringLiteral(", "))),
-                    params);
+            db.exec(rowUpdate, params);
         }
     } catch (...) {
         undo();
