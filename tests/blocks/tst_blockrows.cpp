@@ -174,6 +174,25 @@ private slots:
         QVERIFY(log.readAll().contains("ReadWriteBlock - T: 2 cell(s) without a value left their blocks as they were: TVAL row 1, TVAL row 3"));
     }
 
+    // A read writes only the rows with a cell that differs from its block,
+    // and in them only those cells: a cell that matches keeps what it holds,
+    // as it holds it.
+    void aReadWritesOnlyWhatDiffers() {
+        Scratch t("TVAL TEXT(8), TNUM BYTE", 3);
+        t.field("TVAL", 5, 1);
+        t.field("TNUM", 6, 1);
+        t.block(5, 3, 1).values = test::valuesOf("x|b|c");
+        t.block(6, 3, 1).values = test::valuesOf("7|8|9");
+        t.setCells("TVAL", {"a", "b", QVariant()});
+        t.setCells("TNUM", {7, 8, 9});
+        const int before = t.s->siteDB->scalar("SELECT total_changes()").toInt();
+        QVERIFY(t.pass(RowMode::BlocksToRows));
+        QCOMPARE(t.s->siteDB->scalar("SELECT total_changes()").toInt() - before, 2);
+        QCOMPARE(t.cells("TVAL"), QString("x|b|c"));
+        QCOMPARE(t.cells("TNUM"), QString("7|8|9"));
+        QCOMPARE(t.s->siteDB->scalar("SELECT group_concat(typeof(TNUM), '|') FROM T").toString(), QString("integer|integer|integer"));
+    }
+
     // An index outside its block ends the pass: the error names the table,
     // column, row and block; the rows and the block values are as before,
     // and the error log has it under ReadWriteBlock.
