@@ -50,10 +50,14 @@ int main(int argc, char* argv[]) {
     const qint64 rows = Recordset(*s.siteDB, Form).recordCount();
 
     // The estimates are taken as the jobs take them: after the volatile flags are cleared.
-    blocks::resetVolatileBlockFlags(s.blockDefs);
-    const float readEstimate = blocks::getRSBlockTime(s, link, fields(), rows, core::TransferOpCode::OpReadForm);
-    const Measured read = measure(line, pbx, [&] { return form.readDataFromMorv(Recordset(*s.siteDB, Form)); });
-    if (!read.ok) {
+    auto read = [&](float& estimate) {
+        blocks::resetVolatileBlockFlags(s.blockDefs);
+        estimate = blocks::getRSBlockTime(s, link, fields(), rows, core::TransferOpCode::OpReadForm);
+        return measure(line, pbx, [&] { return form.readDataFromMorv(Recordset(*s.siteDB, Form)); });
+    };
+    float readEstimate = 0;
+    const Measured firstRead = read(readEstimate);
+    if (!firstRead.ok) {
         QTextStream(stderr) << "the form was not read\n";
         return 1;
     }
@@ -61,8 +65,8 @@ int main(int argc, char* argv[]) {
     // the site now holds what the PBX holds, so the table pass and the
     // number-plan copy change no row and nothing is committed to the file.
     blocks::resetBlockFlags(s.blockDefs);
-    const float rereadEstimate = blocks::getRSBlockTime(s, link, fields(), rows, core::TransferOpCode::OpReadForm);
-    const Measured reread = measure(line, pbx, [&] { return form.readDataFromMorv(Recordset(*s.siteDB, Form)); });
+    float rereadEstimate = 0;
+    const Measured reread = read(rereadEstimate);
     if (!reread.ok) {
         QTextStream(stderr) << "the form was not read again\n";
         return 1;
@@ -80,7 +84,7 @@ int main(int argc, char* argv[]) {
     figure(QStringLiteral("form_frame_time"), link.timing.frameTime * 1000, "ms");
     figure(QStringLiteral("form_db_speed_factor"), s.fieldDefs.dbSpeedFactor(), "x");
     figure(QStringLiteral("form_extn1primary_line_speed"), speed, "baud");
-    report(QStringLiteral("form_extn1primary_read"), read, readEstimate);
+    report(QStringLiteral("form_extn1primary_read"), firstRead, readEstimate);
     report(QStringLiteral("form_extn1primary_write"), write, writeEstimate);
     report(QStringLiteral("form_extn1primary_reread"), reread, rereadEstimate);
     return 0;
