@@ -2,15 +2,17 @@
 // country and version a site can have, in Batch mode on a new site
 // converted to the identity, at the program's own size: an item that logs
 // an error, shows a message, leaves no form (or an empty one) behind, or
-// opens a form that is not whole inside the main window fails. In
-// Interactive mode the same holds on line with a simulated PBX of the
-// identity whose memory is drawn from a seed, every form reading its blocks
-// from it as it opens.
+// opens a form that is not whole inside the main window fails, as does one
+// whose texts are cut while the user moves through its columns (its fields
+// in a one-record form). In Interactive mode the same holds on line with a
+// simulated PBX of the identity whose memory is drawn from a seed, every
+// form reading its blocks from it as it opens.
 #include "LinkRig.h"
 #include "WindowShot.h"
 #include "ShellFixtures.h"
 #include "SiteFixture.h"
 #include "blocks/RomVersions.h"
+#include "forms/TemplateBForm.h"
 #include "online/ConnectionPanel.h"
 #include "shell/MenuTree.h"
 
@@ -23,6 +25,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 
 using namespace wxa;
@@ -125,6 +128,27 @@ QStringList cutOff(const QMdiArea& area, const QMdiSubWindow& sub) {
     return cut;
 }
 
+// The user moves the current cell through every column of each grid of the
+// form (through every field of a one-record form) by the arrow keys: after
+// each move what the form shows stays whole (the line that names the
+// current field above all). What went wrong, each once.
+QStringList cutWhileMoving(const QMdiArea& area, QMdiSubWindow& sub) {
+    QStringList cut;
+    const bool oneRecord = qobject_cast<const forms::TemplateBWindow*>(sub.widget());
+    for (QTableView* v : sub.findChildren<QTableView*>()) {
+        if (!v->isVisibleTo(&sub) || !v->model() || v->model()->rowCount() == 0) continue;
+        QTest::keyClick(v, Qt::Key_Home, Qt::ControlModifier);
+        const Qt::Key next = oneRecord ? Qt::Key_Down : Qt::Key_Right;
+        for (QModelIndex at = v->currentIndex(), was; at.isValid() && at != was; was = at, at = v->currentIndex()) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            for (const QString& c : cutOff(area, sub))
+                if (!cut.contains(c)) cut << c;
+            QTest::keyClick(v, next);
+        }
+    }
+    return cut;
+}
+
 }  // namespace
 
 class TestMenuWalk : public QObject {
@@ -188,6 +212,12 @@ class TestMenuWalk : public QObject {
                 wrong << QStringLiteral("no form opened");
             } else {
                 wrong << cutOff(*w.win->mdiArea(), *sub);
+                const qsizetype moved = w.env.prompts.shown.size();
+                const qint64 before = w.logged();
+                wrong << cutWhileMoving(*w.win->mdiArea(), *sub);
+                if (w.logged() != before) wrong << QStringLiteral("moving: an error was logged");
+                for (qsizetype i = moved; i < w.env.prompts.shown.size(); ++i)
+                    wrong << QStringLiteral("moving: message \"%1\"").arg(w.env.prompts.shown.at(i).message.text.left(160));
             }
             if (!sub || !sub->widget() || sub->widget()->isHidden()) {
             } else if (const auto* grid = sub->widget()->findChild<QAbstractItemView*>(QStringLiteral("DataTable1"));
