@@ -17,6 +17,7 @@
 #include "shell/MenuTree.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
@@ -146,6 +147,16 @@ QStringList cutWhileMoving(const QMdiArea& area, QMdiSubWindow& sub) {
             QTest::keyClick(v, next);
         }
     }
+    // The form's other fields, each taking the focus as the Tab key gives it.
+    for (QWidget* f : sub.widget()->findChildren<QWidget*>()) {
+        if (!f->isVisibleTo(&sub) || !(f->focusPolicy() & Qt::TabFocus) || qobject_cast<QAbstractItemView*>(f) ||
+            qobject_cast<QPushButton*>(f))
+            continue;
+        f->setFocus(Qt::TabFocusReason);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (const QString& c : cutOff(area, sub))
+            if (!cut.contains(c)) cut << c;
+    }
     return cut;
 }
 
@@ -188,6 +199,7 @@ class TestMenuWalk : public QObject {
         if (!w->win) qFatal("the program did not start for country %d", country);
         // The program's own size: as large as the screen (the overview opens with it).
         w->win->showMaximized();
+        QApplication::setActiveWindow(w->win.get());  // the fields take the focus the walk gives them
         world = std::move(w);
         worldCountry = country;
         return *world;
