@@ -254,43 +254,21 @@ class TestMenuWalk : public QObject {
         return failures;
     }
 
-    static void addIdentities() {
+    // Every identity; those of one country when it is given.
+    static void addIdentities(int only = -1) {
         QTest::addColumn<Identity>("id");
         for (int country = 0; country <= 5; ++country)
             for (int system : {1, 2, 3, 4})
                 for (int version : versionsOf(country)) {
+                    if (only >= 0 && country != only) continue;
                     const Identity id{country, system, version};
                     QTest::newRow(qPrintable(nameOf(id))) << id;
                 }
     }
 
-private slots:
-    void cleanupTestCase() { world.reset(); }
-
-    // A new site from the country's template, converted to the identity.
-    void batchMode_data() { addIdentities(); }
-    void batchMode() {
-        QFETCH(Identity, id);
-        World& w = worldOf(id.country);
-        w.win->fileNew();
-        QVERIFY(w.s().siteDBOpen);
-        QVERIFY(w.win->dbVerUpdateForBatch(id.system, id.version));
-        w.win->enableMenus(true);
-        QCOMPARE(nameOf(w.s().site), nameOf(id));
-        const QStringList failures = walk(w);
-        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
-    }
-
     // On line with a PBX of the identity, its memory drawn from a seed:
     // Interactive mode makes a new site of its model and version, and every
-    // form reads from the PBX as it opens. Every identity would take minutes
-    // on line; these hold every country, model and version.
-    void interactiveMode_data() {
-        QTest::addColumn<Identity>("id");
-        for (const Identity& id : {Identity{0, 1, 0}, Identity{0, 2, 4}, Identity{0, 4, 3}, Identity{1, 3, 2},
-                                   Identity{2, 2, 1}, Identity{3, 4, 3}, Identity{4, 1, 2}, Identity{5, 3, 1}})
-            QTest::newRow(qPrintable(nameOf(id))) << id;
-    }
+    // form reads from the PBX as it opens.
     void interactiveMode() {
         QFETCH(Identity, id);
         World& w = worldOf(id.country);
@@ -318,6 +296,37 @@ private slots:
         QVERIFY(w.s().onLine && w.s().interactiveMode);
         QVERIFY(w.pbx->requests().size() - requests > 100);  // the forms read their blocks
     }
+
+private slots:
+    void cleanupTestCase() { world.reset(); }
+
+    // A new site from the country's template, converted to the identity.
+    void batchMode_data() { addIdentities(); }
+    void batchMode() {
+        QFETCH(Identity, id);
+        World& w = worldOf(id.country);
+        w.win->fileNew();
+        QVERIFY(w.s().siteDBOpen);
+        QVERIFY(w.win->dbVerUpdateForBatch(id.system, id.version));
+        w.win->enableMenus(true);
+        QCOMPARE(nameOf(w.s().site), nameOf(id));
+        const QStringList failures = walk(w);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    }
+
+    // Each country's identities on line are a test of their own, so that they run side by side.
+    void interactive0_data() { addIdentities(0); }
+    void interactive0() { interactiveMode(); }
+    void interactive1_data() { addIdentities(1); }
+    void interactive1() { interactiveMode(); }
+    void interactive2_data() { addIdentities(2); }
+    void interactive2() { interactiveMode(); }
+    void interactive3_data() { addIdentities(3); }
+    void interactive3() { interactiveMode(); }
+    void interactive4_data() { addIdentities(4); }
+    void interactive4() { interactiveMode(); }
+    void interactive5_data() { addIdentities(5); }
+    void interactive5() { interactiveMode(); }
 };
 
 QTEST_MAIN(TestMenuWalk)
