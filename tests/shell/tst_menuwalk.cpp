@@ -4,9 +4,9 @@
 // an error, shows a message, leaves no form (or an empty one) behind, or
 // opens a form that is not whole inside the main window fails, as does one
 // whose texts are cut while the user moves through its columns (its fields
-// in a one-record form). In Interactive mode the same holds on line with a
-// simulated PBX of the identity whose memory is drawn from a seed, every
-// form reading its blocks from it as it opens.
+// in a one-record form). In Interactive mode the forms open as well on line
+// with a simulated PBX of the identity whose memory is drawn from a seed,
+// every form reading its blocks from it as it opens.
 #include "LinkRig.h"
 #include "WindowShot.h"
 #include "ShellFixtures.h"
@@ -205,9 +205,9 @@ class TestMenuWalk : public QObject {
         return *world;
     }
 
-    // Opens every programming item the menus offer; what went wrong, one
-    // line an item.
-    QStringList walk(World& w) {
+    // Opens every programming item the menus offer, with moving through
+    // each form's fields where asked; what went wrong, one line an item.
+    QStringList walk(World& w, bool moving) {
         QStringList failures;
         for (const shell::MenuDef& d : shell::menuTable()) {
             if (d.kind != shell::MenuKind::Form || !reachable(*w.win, d)) continue;
@@ -224,17 +224,17 @@ class TestMenuWalk : public QObject {
                 wrong << QStringLiteral("no form opened");
             } else {
                 wrong << cutOff(*w.win->mdiArea(), *sub);
-                const qsizetype moved = w.env.prompts.shown.size();
-                const qint64 before = w.logged();
-                wrong << cutWhileMoving(*w.win->mdiArea(), *sub);
-                if (w.logged() != before) wrong << QStringLiteral("moving: an error was logged");
-                for (qsizetype i = moved; i < w.env.prompts.shown.size(); ++i)
-                    wrong << QStringLiteral("moving: message \"%1\"").arg(w.env.prompts.shown.at(i).message.text.left(160));
-            }
-            if (!sub || !sub->widget() || sub->widget()->isHidden()) {
-            } else if (const auto* grid = sub->widget()->findChild<QAbstractItemView*>(QStringLiteral("DataTable1"));
-                       grid && grid->model() && grid->model()->rowCount() == 0) {
-                wrong << QStringLiteral("its grid is empty");
+                if (const auto* grid = sub->widget()->findChild<QAbstractItemView*>(QStringLiteral("DataTable1"));
+                    grid && grid->model() && grid->model()->rowCount() == 0)
+                    wrong << QStringLiteral("its grid is empty");
+                if (moving) {
+                    const qsizetype moved = w.env.prompts.shown.size();
+                    const qint64 before = w.logged();
+                    wrong << cutWhileMoving(*w.win->mdiArea(), *sub);
+                    if (w.logged() != before) wrong << QStringLiteral("moving: an error was logged");
+                    for (qsizetype i = moved; i < w.env.prompts.shown.size(); ++i)
+                        wrong << QStringLiteral("moving: message \"%1\"").arg(w.env.prompts.shown.at(i).message.text.left(160));
+                }
             }
             // A picture of the main window with each form.
             if (sub) test::windowShot(*w.win, nameOf(w.s().site) + QLatin1Char('-') + QLatin1String(d.name));
@@ -291,7 +291,8 @@ class TestMenuWalk : public QObject {
         QVERIFY(w.s().interactiveMode);
         QCOMPARE(nameOf(w.s().site), nameOf(id));
         const qsizetype requests = w.pbx->requests().size();
-        const QStringList failures = walk(w);
+        // What the forms name does not depend on the PBX: the moves are Batch mode's.
+        const QStringList failures = walk(w, false);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
         QVERIFY(w.s().onLine && w.s().interactiveMode);
         QVERIFY(w.pbx->requests().size() - requests > 100);  // the forms read their blocks
@@ -310,7 +311,7 @@ private slots:
         QVERIFY(w.win->dbVerUpdateForBatch(id.system, id.version));
         w.win->enableMenus(true);
         QCOMPARE(nameOf(w.s().site), nameOf(id));
-        const QStringList failures = walk(w);
+        const QStringList failures = walk(w, true);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     }
 
