@@ -142,8 +142,9 @@ private slots:
     }
 
     // Any memory a PBX could hold comes back unchanged from a read of the
-    // whole site and its write: every model, country and version, each
-    // from seeds of its own, in either framing.
+    // whole site and its write: every model (a slave that answers alone
+    // too), country and version, each from seeds of its own, in either
+    // framing.
     void seededRoundTrip_data() {
         QTest::addColumn<pbxsim::Model>("model");
         QTest::addColumn<QString>("rom");
@@ -151,7 +152,7 @@ private slots:
         QTest::addColumn<core::Identity>("id");
         QTest::addColumn<quint32>("seed");
         quint32 seed = 1;
-        for (const auto model : {pbxsim::Model::Small593, pbxsim::Model::Master, pbxsim::Model::MasterSlave})
+        for (const auto model : {pbxsim::Model::Small593, pbxsim::Model::Master, pbxsim::Model::MasterSlave, pbxsim::Model::SlaveAlone})
             for (const test::Release& r : test::Releases)
                 for (int n = 0; n < seedsPerIdentity(); ++n, ++seed) {
                     const QString rom = QLatin1String(model == pbxsim::Model::Small593 ? r.small : r.large);

@@ -238,6 +238,8 @@ private slots:
                                                                      "741DB", "--selector", "3", "--seed", "23"};
         QTest::newRow("593, country 1, version 3, normal framing")
             << QStringList{"--model", "593", "--country", "1", "--version", "3", "--rom", "593BD", "--framing", "normal", "--seed", "24"};
+        QTest::newRow("7741S, country 5, version 1") << QStringList{"--model", "7741S", "--country", "5", "--version", "1", "--rom",
+                                                                   "741CB", "--seed", "25"};
     }
     void seededSaveAndLoad() {
         QFETCH(QStringList, options);
