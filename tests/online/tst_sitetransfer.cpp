@@ -175,9 +175,18 @@ private slots:
         online::TransferJobs jobs(c.s, c.link);
 
         QVERIFY2(jobs.run(TransferOpCode::OpReadAll, nullptr), qPrintable(c.site.env.prompts.shown.value(0).message.text));
+        // The memory has numbers, jack users and voice-mail ports to read.
+        const core::NumberMaps& maps = c.s.sysModel.maps;
+        QVERIFY(maps.pnToNumCol.count() > 50);
+        QVERIFY(!maps.numToJackCol.isEmpty());
+        QVERIFY(!maps.vmNumToPNCol.isEmpty());
         QVERIFY2(jobs.run(TransferOpCode::OpWriteAll, nullptr), qPrintable(c.site.env.prompts.shown.last().message.text));
 
         QCOMPARE(c.pbx.badRequests(), 0);
+        // Nothing to tell but the two results: no number or jack twice.
+        QList<int> told;
+        for (const auto& shown : c.site.env.prompts.shown) told << shown.message.textIds.value(0);
+        QCOMPARE(told, (QList<int>{2518, 2520}));
         const auto after = memoryOf(c.pbx);
         QCOMPARE(after.size(), before.size());
         QVERIFY2(after == before, qPrintable(differences(before, after)));

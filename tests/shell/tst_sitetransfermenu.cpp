@@ -249,6 +249,8 @@ private slots:
         w->loadAllFormsKELBtoPC();
         QVERIFY2(s().transfer.ok, qPrintable(lastText()));
         QVERIFY(wasShown(2518));
+        QVERIFY(!wasShown(2911));  // no number or jack twice
+        QVERIFY(!wasShown(3902));  // every stored block text exact
         env->prompts.shown.clear();
         env->prompts.answers = {Answer::Yes};
         w->loadAllPCtoKELB();
