@@ -240,6 +240,10 @@ private slots:
             << QStringList{"--model", "593", "--country", "1", "--version", "3", "--rom", "593BD", "--framing", "normal", "--seed", "24"};
         QTest::newRow("7741S, country 5, version 1") << QStringList{"--model", "7741S", "--country", "5", "--version", "1", "--rom",
                                                                    "741CB", "--seed", "25"};
+        // More seeds by hand (WXA_SEEDS=n): each model again from seeds of its own.
+        for (int n = 1; n < qEnvironmentVariableIntValue("WXA_SEEDS"); ++n)
+            for (const char* model : {"593", "7741M", "7741MS", "7741S"})
+                QTest::addRow("%s, seed %d", model, 100 + n) << QStringList{"--model", model, "--seed", QString::number(100 + n)};
     }
     void seededSaveAndLoad() {
         QFETCH(QStringList, options);

@@ -5,6 +5,7 @@
 #include "blocks/PortCodes.h"
 #include "blocks/RecordFormat.h"
 #include "core/BlockDefs.h"
+#include "core/Identity.h"
 
 #include <QRandomGenerator>
 #include <functional>
@@ -56,15 +57,20 @@ QList<int> dialCodes(Draw& d, int count, bool digitsOnly, bool leadingDigit = fa
 // number slot a number of the number plan that no other slot holds.
 class Ports {
 public:
-    Ports(Draw& draw, int system) : d_(draw), system_(system) {
-        const bool small = system == 1, both = system == 4;
+    Ports(Draw& draw, const wxa::core::Identity& id) : d_(draw), system_(id.system) {
+        const bool small = id.system == 1, both = id.system == 4;
         jacks_ = small ? 16 : both ? 64 : 32;
         for (int e = 0; e < (small ? 32 : 64); ++e) extensions_ << e;
         if (both)
             for (int e = 96; e < 160; ++e) extensions_ << e;
-        isdn_ = small ? QList<int>{64, 66} : QList<int>{68, 70};
-        for (int e = 80; e <= 90; e += 2) isdn_ << e;
-        if (both) isdn_ << QList<int>{164, 166, 176, 178, 180, 182, 184, 186};
+        // The ports of the first ISDN card, then those of the second, which
+        // came with the later releases.
+        isdn_ = small ? QList<int>{64, 66, 80, 82} : QList<int>{68, 70, 80, 82};
+        if (both) isdn_ << QList<int>{164, 166, 176, 178};
+        if (id.country != 0 || id.version != 0) {
+            isdn_ << QList<int>{84, 86, 88, 90};
+            if (both) isdn_ << QList<int>{180, 182, 184, 186};
+        }
         for (int e = small ? 96 : 192; e < (small ? 112 : 256); ++e) portables_ << e;
         for (int j = 1; j <= jacks_; ++j) freeJacks_ << j;
         for (qsizetype k = freeJacks_.size() - 1; k > 0; --k) freeJacks_.swapItemsAt(k, d_.upTo(int(k)));
@@ -476,9 +482,10 @@ void voiceMailPorts(Blocks& blocks, const Ports& ports) {
 
 }  // namespace
 
-void fillFromSeed(PbxImage& image, const wxa::core::BlockDefs& defs, int system, int version, quint32 seed) {
+void fillFromSeed(PbxImage& image, const wxa::core::BlockDefs& defs, const wxa::core::Identity& identity, quint32 seed) {
+    const int system = identity.system, version = identity.version;
     Draw draw(seed);
-    Ports ports(draw, system);
+    Ports ports(draw, identity);
     Filler fill(draw, ports, version);
     std::map<int, Block> blocks;
     for (int id = 0; id < wxa::core::BlockDefCount; ++id) {

@@ -4,6 +4,7 @@
 
 namespace wxa::core {
 class BlockDefs;
+struct Identity;
 }
 
 namespace pbxsim {
@@ -29,6 +30,6 @@ class PbxImage;
 // count of digits) that no other slot holds.
 // The same seed gives the same memory.
 inline constexpr quint32 DefaultSeed = 1;  // the pbxsim program's
-void fillFromSeed(PbxImage& image, const wxa::core::BlockDefs& defs, int system, int version, quint32 seed);
+void fillFromSeed(PbxImage& image, const wxa::core::BlockDefs& defs, const wxa::core::Identity& identity, quint32 seed);
 
 }  // namespace pbxsim
