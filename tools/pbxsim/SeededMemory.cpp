@@ -77,7 +77,6 @@ public:
         for (int pair = 0; pair < VoiceMailPairs; ++pair) voiceMailJacks << (d_.chance(50) ? ownJack() : 0);
     }
 
-    int system() const { return system_; }
     bool isdnPort(int e) const { return isdn_.contains(e); }
     // E ports that can have a number, by block 3's item.
     bool numbered(int e) const { return extensions_.contains(e) || isdn_.contains(e) || portables_.contains(e); }
