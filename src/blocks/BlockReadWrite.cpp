@@ -71,6 +71,13 @@ bool BlockReadWrite::setVMPort(QByteArray& image, int& id) {
     return true;
 }
 
+bool BlockReadWrite::send(int id, const QByteArray& image) {
+    current_ = id;
+    if (!link_.setBlockDATA(id, image)) return false;
+    sent_.push_back(id);
+    return true;
+}
+
 // A command the PBX does not take leaves the block written but not in force:
 // the write has failed (the link has reported it).
 bool BlockReadWrite::followUp(int given) {
@@ -103,23 +110,23 @@ bool BlockReadWrite::dbDataToRaw(int& id, WriteJob job) {
             image = images_.encode(id, job);
         } else if (n == 52) {
             image = images_.encode(id, job);
-            if (!link_.setBlockDATA(id, image) || !setVMPort(image, id)) return false;
+            if (!send(id, image) || !setVMPort(image, id)) return false;
         } else if (isKeyBlock(n)) {
             image = images_.encode(id, job);
             if (job == WriteJob::Form) {
-                if (!link_.setBlockDATA(id, image)) return false;
+                if (!send(id, image)) return false;
                 // What the PBX now holds is the copy the next write compares with.
                 s_.codec.buttonRawCopy.insert(id, rawDataToButton(id, b.at(id), image, b, s_.pbx.system, true));
                 for (int store : images_.oneTouchStoresOf(given)) {
-                    id = current_ = store;
-                    if (!link_.setBlockDATA(store, images_.encode(store, job))) return false;
+                    id = store;
+                    if (!send(store, images_.encode(store, job))) return false;
                 }
                 id = current_ = given;
                 return followUp(given);
             }
         } else if (n == 126 && s_.pbx.version > 0) {
             image = images_.encode(id, job);
-            if (!link_.setBlockDATA(id, image)) return false;
+            if (!send(id, image)) return false;
             const int flags = id == 126 ? ClipColpFlags : ClipColpFlagsOther;
             setCLIPCOLP(b.at(id), b.at(flags));
             id = current_ = flags;
@@ -127,8 +134,7 @@ bool BlockReadWrite::dbDataToRaw(int& id, WriteJob job) {
         } else {
             image = images_.encode(id, job);
         }
-        current_ = id;
-        if (!link_.setBlockDATA(id, image)) return false;
+        if (!send(id, image)) return false;
         id = current_ = given;
         return followUp(given);
     });

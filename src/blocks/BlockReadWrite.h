@@ -55,6 +55,11 @@ public:
     // error), the block that failed, a companion read or written with the
     // block given included.
     int failedEntry() const { return current_; }
+    // The entries whose write the PBX has taken, in order, since the last
+    // clear: a block and every companion written with it, also when a later
+    // step of its chain failed (those stay written in the PBX).
+    const std::vector<int>& sent() const { return sent_; }
+    void clearSent() { sent_.clear(); }
 
     BlockImages& images() { return images_; }
     BlockTransport& link() { return link_; }
@@ -63,11 +68,13 @@ private:
     bool readCompanion(int blockArrayId);
     bool setVMPort(QByteArray& image, int& blockArrayId);
     bool followUp(int blockArrayId);
+    bool send(int blockArrayId, const QByteArray& image);
 
     core::Session& s_;
     BlockTransport& link_;
     BlockImages images_;
     int current_ = -1;
+    std::vector<int> sent_;
 };
 
 }  // namespace wxa::blocks

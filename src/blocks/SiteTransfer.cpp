@@ -213,10 +213,17 @@ bool SiteTransfer::write(int id) {
     return true;
 }
 
+int SiteTransfer::received() const {
+    std::vector<int> entries = blocks_.sent();
+    std::sort(entries.begin(), entries.end());
+    return int(std::unique(entries.begin(), entries.end()) - entries.begin());
+}
+
 bool SiteTransfer::writeAllBlocks() {
     core::BlockDefs& b = s_.blockDefs;
     failedEntry = -1;
     written.clear();
+    blocks_.clearSent();
     start(estimateLoadAllWriteTime(s_, blocks_.link()));
     for (int id = 0; id < core::BlockDefCount; ++id)
         if (b.at(id).blockNo > 0 && b.at(id).readBeforeWrite && !blockStep([&] { return blocks_.rawDataToDB(id); })) return false;

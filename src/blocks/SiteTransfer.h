@@ -42,8 +42,10 @@ QVector<QString> splitBlockText(int blockArrayId, const QString& text, int count
 // table copied into the blocks and then every block written, block 90 first
 // and 207 last. A job stops at the first block that fails (false, or an
 // error raised to the caller); failedEntry then names it, a companion read
-// or written with another block included, and written lists the entries the
-// PBX received before it.
+// or written with another block included; written lists the entries whose
+// write (with its companions and command) was done, and received counts the
+// blocks the PBX has taken, a companion's block written before the failure
+// included.
 class SiteTransfer {
 public:
     SiteTransfer(core::Session& session, BlockReadWrite& blocks);
@@ -65,6 +67,8 @@ public:
     // every value (see blockTextLosses).
     std::vector<int> lossyEntries;
     std::vector<int> written;
+    // The distinct entries the PBX has taken a write of in this job.
+    int received() const;
 
 private:
     void start(double estimate);

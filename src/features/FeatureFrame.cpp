@@ -146,6 +146,14 @@ void FeatureWindow::redrawGrid() {
         // A column is never narrower than its heading.
         view_->setColumnWidth(c, qMax(twips(grid_.looks.at(c).width), view_->horizontalHeader()->sectionSizeHint(c)));
     }
+    // The line beside the buttons names the current column: it holds the
+    // longest name of a shown column whole, so the form is never too narrow for it.
+    if (fieldDesc_->isHidden()) return;
+    int widest = 0;
+    for (int c = 0; c < grid_.columnCount(); ++c)
+        if (!view_->isColumnHidden(c))
+            widest = qMax(widest, fieldDesc_->fontMetrics().horizontalAdvance(core::getColName(s_, grid_.cells.columns.at(c).name)));
+    fieldDesc_->setMinimumWidth(widest);
 }
 
 void FeatureWindow::fitToGrid(int maxRows, int maxWidth) {

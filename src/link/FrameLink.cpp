@@ -267,9 +267,30 @@ bool Link::terminatePS(int station) {
 }
 
 bool Link::forceTerminatePS(int station) { return stationCommand(cmd::ForceTerminatePS, station); }
-bool Link::sendCommand10() { return sendCommand(cmd::AfterDayNightWrite); }
-bool Link::sendCommand18() { return sendCommand(cmd::AfterOptionsWrite); }
-bool Link::sendCommand19() { return sendCommand(cmd::AfterBlock34Write); }
+// The block before the command was answered, so one command without a reply
+// does not mean that the line is gone: the write has failed, which the user
+// is told, and the link stays up, unless the request before got no reply
+// either. A refusal is reported as any other.
+bool Link::commandAfterWrite(quint8 code) {
+    const bool lastUnanswered = unanswered_;
+    const CheckedReply reply = core::logged(session_.log, QStringLiteral("SendCommand"), [&] { return exchange(code, {}, 0, replyLimitMs()); });
+    if (!reply.error) return true;
+    // The line went while the command waited: the link is down already.
+    if (!session_.onLine) return false;
+    if (reply.error->fault != CommFault::NoReply || lastUnanswered) {
+        reportCommError(*reply.error, 0);
+        return false;
+    }
+    if (session_.transfer.display) session_.transfer.display->halt();
+    const Message shown = core::Msg(session_.lang).stop().text(text::CommandUnanswered).title(text::NotResponding).build();
+    session_.prompts.message(shown);
+    logCommError(shown.text, 0);
+    return false;
+}
+
+bool Link::sendCommand10() { return commandAfterWrite(cmd::AfterDayNightWrite); }
+bool Link::sendCommand18() { return commandAfterWrite(cmd::AfterOptionsWrite); }
+bool Link::sendCommand19() { return commandAfterWrite(cmd::AfterBlock34Write); }
 bool Link::clearPSData() { return stationCommand(cmd::ClearPSData, std::nullopt); }
 
 Link::UnitAnswer Link::systemId(int unit, QString& identification) {

@@ -36,6 +36,7 @@ inline constexpr int ReplyDamaged = 3981;
 inline constexpr int PbxUnknown = 3982;        // 3983 follows, title 3984
 inline constexpr int PbxUnknown2 = 3983;
 inline constexpr int PbxUnknownTitle = 3984;
+inline constexpr int CommandUnanswered = 3985;  // the command after a block write
 }  // namespace text
 
 // The communication error log, beside the error log in the data folder.
@@ -117,7 +118,9 @@ public:
     // and the clearing of their data fail quietly, with a line in the
     // communication log, for the window that sent them to tell: the link
     // stays up unless the line is gone (the request before also got no
-    // reply). terminatePS offers the forced termination when it failed.
+    // reply). terminatePS offers the forced termination when it failed. The
+    // commands that follow a block write (10, 18, 19) report every failure,
+    // and keep the link when only the command went unanswered.
     bool sendCommand(int code);
     bool sendParamCommand(int code, int parameter);
     bool registerPS(int station);
@@ -187,6 +190,7 @@ private:
     CheckedReply exchangeParam(quint8 command, int parameter);
     // A portable-station command, with its parameter or none; see above.
     bool stationCommand(quint8 code, std::optional<int> station);
+    bool commandAfterWrite(quint8 code);
     Message commMessage(const CommError& error) const;
     void logCommError(const QString& text, int block);
     bool reported(const CheckedReply& reply, int block);

@@ -211,14 +211,14 @@ void TransferJobs::tell(const Message& message) {
 
 // Which block stopped a whole-site job (a companion read or written with
 // another is named itself), and for a write how far the PBX got: it keeps
-// the blocks written before the one that failed. A lost link has its own
-// message first.
+// the blocks it took before the failure, a block whose companion or command
+// then failed included. A lost link has its own message first.
 void TransferJobs::reportStop(const blocks::SiteTransfer& site, bool read) {
     if (site.failedEntry < 0) return;
     const core::BlockDefEntry& e = s_.blockDefs.at(site.failedEntry);
     core::Msg m(s_.lang);
     m.warning().text(3900).plain(QStringLiteral(" %1 (%2)").arg(e.blockNo).arg(s_.text(e.blockName)));
-    if (!read) m.cr().text(3901).plain(QStringLiteral(" %1").arg(site.written.size()));
+    if (!read) m.cr().text(3901).plain(QStringLiteral(" %1").arg(site.received()));
     tell(m.title(read ? 2516 : 2517).build());
 }
 

@@ -253,6 +253,13 @@ private slots:
         openSite();
         // A PBX of the site's identity, its memory valid for every layout.
         sitePbx.connect(*site, Site, "741AD", 34);
+        if (kind == Kind::Feature) {
+            // Every day/night switch of its time table on (no "No Switch" ticked), so that the times take an entry.
+            pbxsim::PbxImage& image = sitePbx.pbx->image();
+            QByteArray table = image.block(9)->bytes;
+            for (qsizetype at = 2; at < table.size(); at += 2) table[at] = char(quint8(table[at]) | 0x80);
+            image.write(9, 0, 0, table);
+        }
         const KindCase c = caseOf(kind);
         QPointer<QWidget> w = open(c);
         QVERIFY(site->told().isEmpty());  // read from the PBX at opening

@@ -416,23 +416,48 @@ private slots:
         QVERIFY(!rig->link.psCommandActive);
     }
 
+    // A command after a block write that the PBX refuses, or leaves
+    // unanswered, fails the write and is reported once; the link stays up,
+    // unless the request before got no reply either (the line is gone).
     void commandFailuresAreReported_data() {
+        QTest::addColumn<Command>("call");
         QTest::addColumn<Fault>("fault");
+        QTest::addColumn<bool>("silenceBefore");
         QTest::addColumn<int>("textId");
-        QTest::newRow("no reply drops the link") << Fault::NoReply << 2633;
-        QTest::newRow("refused") << Fault::ErrorStatus << 2682;
+        QTest::newRow("18 unanswered keeps the link") << Command::After259 << Fault::NoReply << false << 3985;
+        QTest::newRow("19 unanswered keeps the link") << Command::After34 << Fault::NoReply << false << 3985;
+        QTest::newRow("10 unanswered keeps the link") << Command::After21 << Fault::NoReply << false << 3985;
+        QTest::newRow("18 refused") << Command::After259 << Fault::ErrorStatus << false << 2682;
+        QTest::newRow("19 unanswered after silence drops the link") << Command::After34 << Fault::NoReply << true << 2633;
     }
     void commandFailuresAreReported() {
+        QFETCH(Command, call);
         QFETCH(Fault, fault);
+        QFETCH(bool, silenceBefore);
         QFETCH(int, textId);
         auto rig = loggedIn();
+        if (silenceBefore) {
+            rig->pbx.failFrame(0, {Fault::NoReply});
+            QVERIFY(!rig->link.clearPSData());  // a station command: told by its window, the link kept
+            QVERIFY(rig->session->onLine);
+        }
         rig->pbx.failFrame(0, {fault, 4});
+        const qint64 start = rig->elapsedMs();
 
-        QVERIFY(!rig->link.sendCommand18());
+        bool done = true;
+        switch (call) {
+        case Command::After21: done = rig->link.sendCommand10(); break;
+        case Command::After259: done = rig->link.sendCommand18(); break;
+        default: done = rig->link.sendCommand19(); break;
+        }
 
+        QVERIFY(!done);
+        QCOMPARE(rig->env.prompts.shown.size(), 1);
         QCOMPARE(lastShown(*rig).textIds, QList<int>{textId});
+        QCOMPARE(lastShown(*rig).titleId, 2633);
         QCOMPARE(rig->session->onLine, textId != 2633);
-        QVERIFY(rig->commLog().contains(QLatin1String(" - Block# 0 -- ")));
+        QCOMPARE(rig->elapsedMs() - start >= 10000, fault == Fault::NoReply);  // the reply's wait, on the test clock
+        QCOMPARE(rig->commLog().count(QLatin1String(" - Block# 0 -- ")), silenceBefore ? 2 : 1);
     }
 
     // Reading a unit's identification into its block fails whenever the

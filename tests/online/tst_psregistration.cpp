@@ -2,6 +2,7 @@
 // registering and terminating stations (handsets that take their time,
 // refuse, or will not let go), the registration state read back and stored
 // with the numbering maps rebuilt; and the data-clear dialog.
+#include "WindowShot.h"
 #include "SiteFixture.h"
 #include "blocks/BlockReadWrite.h"
 #include "core/FieldWords.h"
@@ -452,6 +453,16 @@ private slots:
         QCOMPARE(w.fieldDesc()->text(), core::getColName(st.s, "PSTINFO"));
         w.grid()->setCurrentCell(2, PSRegWindow::ColTerminate);
         QCOMPARE(w.fieldDesc()->text(), QString());
+        // Moved through the columns by the arrow keys in the shown window, the line holds each name whole.
+        w.show();
+        QTest::keyClick(w.grid(), Qt::Key_Home, Qt::ControlModifier);
+        for (int c = 0; c < w.grid()->columnCount(); ++c, QTest::keyClick(w.grid(), Qt::Key_Right)) {
+            QCOMPARE(w.grid()->currentColumn(), c);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QVERIFY2(w.fieldDesc()->width() >= w.fieldDesc()->fontMetrics().horizontalAdvance(w.fieldDesc()->text()),
+                     qPrintable(w.fieldDesc()->text()));
+            if (c == PSRegWindow::ColNumber) test::windowShot(w, "psreg-number");
+        }
     }
 
     // No station with a number: the window says so and closes itself.

@@ -5,6 +5,7 @@
 #include "link/SiteRig.h"
 #include "online/ProgressWindow.h"
 
+#include <QSet>
 #include <QTest>
 #include <map>
 
@@ -141,8 +142,9 @@ private slots:
     }
 
     // Any memory a PBX could hold comes back unchanged from a read of the
-    // whole site and its write: every model, country and version, each
-    // from seeds of its own, in either framing.
+    // whole site and its write: every model (a slave that answers alone
+    // too), country and version, each from seeds of its own, in either
+    // framing.
     void seededRoundTrip_data() {
         QTest::addColumn<pbxsim::Model>("model");
         QTest::addColumn<QString>("rom");
@@ -150,7 +152,7 @@ private slots:
         QTest::addColumn<core::Identity>("id");
         QTest::addColumn<quint32>("seed");
         quint32 seed = 1;
-        for (const auto model : {pbxsim::Model::Small593, pbxsim::Model::Master, pbxsim::Model::MasterSlave})
+        for (const auto model : {pbxsim::Model::Small593, pbxsim::Model::Master, pbxsim::Model::MasterSlave, pbxsim::Model::SlaveAlone})
             for (const test::Release& r : test::Releases)
                 for (int n = 0; n < seedsPerIdentity(); ++n, ++seed) {
                     const QString rom = QLatin1String(model == pbxsim::Model::Small593 ? r.small : r.large);
@@ -173,9 +175,18 @@ private slots:
         online::TransferJobs jobs(c.s, c.link);
 
         QVERIFY2(jobs.run(TransferOpCode::OpReadAll, nullptr), qPrintable(c.site.env.prompts.shown.value(0).message.text));
+        // The memory has numbers, jack users and voice-mail ports to read.
+        const core::NumberMaps& maps = c.s.sysModel.maps;
+        QVERIFY(maps.pnToNumCol.count() > 50);
+        QVERIFY(!maps.numToJackCol.isEmpty());
+        QVERIFY(!maps.vmNumToPNCol.isEmpty());
         QVERIFY2(jobs.run(TransferOpCode::OpWriteAll, nullptr), qPrintable(c.site.env.prompts.shown.last().message.text));
 
         QCOMPARE(c.pbx.badRequests(), 0);
+        // Nothing to tell but the two results: no number or jack twice.
+        QList<int> told;
+        for (const auto& shown : c.site.env.prompts.shown) told << shown.message.textIds.value(0);
+        QCOMPARE(told, (QList<int>{2518, 2520}));
         const auto after = memoryOf(c.pbx);
         QCOMPARE(after.size(), before.size());
         QVERIFY2(after == before, qPrintable(differences(before, after)));
@@ -201,28 +212,34 @@ private slots:
     }
 
     // A block the PBX refuses ends the job with a report naming it; a write
-    // says how many blocks the PBX got before it; a read leaves the tables
-    // as they were.
+    // says how many blocks the PBX took (a block whose companion or command
+    // then failed among them); a read leaves the tables as they were.
     void stopNamesTheBlock_data() {
         QTest::addColumn<TransferOpCode>("op");
-        QTest::addColumn<int>("framesBefore");  // the frame refused; -1: none
-        QTest::addColumn<int>("refusedRead");   // the block whose first read is refused; 0: none
-        QTest::addColumn<bool>("badKeyWord");   // a station key pointing outside its one-touch store
-        QTest::addColumn<int>("named");         // the block the report names; 0: not checked
-        QTest::addColumn<int>("received");      // blocks the PBX got before it; -1: not checked
+        QTest::addColumn<int>("framesBefore");    // the frame refused; -1: none
+        QTest::addColumn<int>("refusedRead");     // the block whose first read is refused; 0: none
+        QTest::addColumn<int>("refusedWrite");    // the block whose first write is refused; 0: none
+        QTest::addColumn<int>("silentCommand");   // the command that gets no reply; 0: none
+        QTest::addColumn<bool>("badKeyWord");     // a station key pointing outside its one-touch store
+        QTest::addColumn<int>("named");           // the block the report names; 0: not checked
+        QTest::addColumn<int>("received");        // blocks the PBX took; -1: not checked, -2: its acknowledged writes
         const auto read = TransferOpCode::OpReadAll, write = TransferOpCode::OpWriteAll;
-        QTest::newRow("read, first block") << read << 0 << 0 << false << 0 << -1;
-        QTest::newRow("read, later block") << read << 25 << 0 << false << 0 << -1;
-        QTest::newRow("write, later block") << write << 60 << 0 << false << 0 << -1;
-        QTest::newRow("read, the keys' one-touch store") << read << -1 << 195 << false << 195 << -1;
-        QTest::newRow("write, the store read before the keys") << write << -1 << 195 << false << 195 << 0;
-        QTest::newRow("read, a key word outside its store") << read << -1 << 0 << true << 76 << -1;
-        QTest::newRow("write, a key word outside its store") << write << -1 << 0 << true << 76 << 0;
+        QTest::newRow("read, first block") << read << 0 << 0 << 0 << 0 << false << 0 << -1;
+        QTest::newRow("read, later block") << read << 25 << 0 << 0 << 0 << false << 0 << -1;
+        QTest::newRow("write, later block") << write << 60 << 0 << 0 << 0 << false << 0 << -1;
+        QTest::newRow("read, the keys' one-touch store") << read << -1 << 195 << 0 << 0 << false << 195 << -1;
+        QTest::newRow("write, the store read before the keys") << write << -1 << 195 << 0 << 0 << false << 195 << 0;
+        QTest::newRow("read, a key word outside its store") << read << -1 << 0 << 0 << 0 << true << 76 << -1;
+        QTest::newRow("write, a key word outside its store") << write << -1 << 0 << 0 << 0 << true << 76 << 0;
+        QTest::newRow("write, the voice-mail flags after 52") << write << -1 << 0 << 53 << 0 << false << 53 << -2;
+        QTest::newRow("write, command 19 after 34 unanswered") << write << -1 << 0 << 0 << 19 << false << 34 << -2;
     }
     void stopNamesTheBlock() {
         QFETCH(TransferOpCode, op);
         QFETCH(int, framesBefore);
         QFETCH(int, refusedRead);
+        QFETCH(int, refusedWrite);
+        QFETCH(int, silentCommand);
         QFETCH(bool, badKeyWord);
         QFETCH(int, named);
         QFETCH(int, received);
@@ -231,21 +248,49 @@ private slots:
         online::TransferJobs jobs(c.s, c.link);
         if (framesBefore >= 0) c.pbx.failFrame(framesBefore, {pbxsim::Fault::ErrorStatus, 2});
         if (refusedRead) c.pbx.blockFaults[{1, refusedRead}] = {pbxsim::Fault::ErrorStatus, 2};
+        if (refusedWrite) c.pbx.blockFaults[{0, refusedWrite}] = {pbxsim::Fault::ErrorStatus, 2};
+        if (silentCommand) c.pbx.commandFaults[silentCommand] = {pbxsim::Fault::NoReply};
         if (badKeyWord) c.pbx.image().write(76, 0, 0, QByteArray("\x0B\x56", 2));  // one-touch location 854
+        const qint64 start = c.site.env.clock.monotonicMs();
 
         QVERIFY(!jobs.run(op, nullptr));
 
         QVERIFY(!c.s.transfer.ok);
+        QVERIFY(c.s.onLine);
         QCOMPARE(c.lineName(1), QString("Kept"));
         const auto& shown = c.site.env.prompts.shown;
         QCOMPARE(shown.size(), 2);  // what went wrong, then where the job stopped
+        if (silentCommand) {
+            QCOMPARE(shown.first().message.textIds, QList<int>{3985});
+            QVERIFY(c.site.env.clock.monotonicMs() - start >= 10000);  // the command's wait, on the test clock
+        }
         const auto& report = shown.last().message;
         QCOMPARE(report.textIds.first(), 3900);
         QCOMPARE(report.textIds.contains(3901), op == TransferOpCode::OpWriteAll);
         if (named) {
-            QVERIFY2(report.text.contains(QStringLiteral(" %1 (%2)").arg(named).arg(c.s.text(c.s.blockDefs.at(named).blockName))),
+            const int blockNo = c.s.blockDefs.at(named).blockNo;
+            QVERIFY2(report.text.contains(QStringLiteral(" %1 (%2)").arg(blockNo).arg(c.s.text(c.s.blockDefs.at(named).blockName))),
                      qPrintable(report.text));
-            QVERIFY2(c.commLog().isEmpty() || c.commLog().contains(QStringLiteral("Block# %1 ").arg(named)), qPrintable(c.commLog()));
+            QVERIFY2(c.commLog().isEmpty() || c.commLog().contains(QStringLiteral("Block# %1 ").arg(silentCommand ? 0 : blockNo)),
+                     qPrintable(c.commLog()));
+        }
+        if (received == -2) {
+            // Every block the PBX acknowledged, the refused one not.
+            QSet<int> blocks;
+            for (const pbxsim::Request& r : c.pbx.requests())
+                if (r.command == 0) blocks.insert(quint8(r.body.at(0)));
+            const int refusedNo = refusedWrite ? c.s.blockDefs.at(refusedWrite).blockNo : -1;
+            if (framesBefore >= 0) {
+                for (qsizetype k = c.pbx.requests().size() - 1; k >= 0; --k)
+                    if (c.pbx.requests()[k].command == 0) {
+                        blocks.remove(quint8(c.pbx.requests()[k].body.at(0)));
+                        break;
+                    }
+            }
+            blocks.remove(refusedNo);
+            received = int(blocks.size());
+            if (refusedWrite == 53) QVERIFY(blocks.contains(52));
+            if (silentCommand) QVERIFY(blocks.contains(c.s.blockDefs.at(named).blockNo));
         }
         if (received >= 0) QVERIFY2(report.text.endsWith(QStringLiteral(" %1").arg(received)), qPrintable(report.text));
     }

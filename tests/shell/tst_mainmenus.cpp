@@ -1,6 +1,8 @@
 // The main window's menu tree, its programming items and the system map.
 #include "ShellFixtures.h"
 #include "TestEnv.h"
+#include "WindowShot.h"
+#include "features/OptionsForm.h"
 #include "i18n/Captions.h"
 #include "shell/MainWindow.h"
 #include "shell/MenuTree.h"
@@ -18,6 +20,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -233,6 +237,36 @@ private slots:
         w->menuItem(item)->trigger();
         QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2928, refusal}}));
         QCOMPARE(openTags(*w), QStringList{open});
+    }
+
+    // At the program's own size, with the overview open, the main window is
+    // lower than the option-bit grid: the words scroll above OK, Apply and
+    // Cancel, which stay in view, and the keys reach the last word.
+    void optionBitsScrollAboveTheirButtons() {
+        auto w = started();
+        QVERIFY(w);
+        w->resize(813, 533);  // as the program opens on a screen of 800 x 800
+        w->show();
+        w->fileNew();
+        w->enableMenus(true);
+        w->menuItem("mnuOptionsBit")->trigger();
+        QMdiSubWindow* sub = w->mdiArea()->currentSubWindow();
+        auto* form = sub ? qobject_cast<features::OptionsWindow*>(sub->widget()) : nullptr;
+        QVERIFY(form);
+        QCoreApplication::processEvents();
+        test::windowShot(*w, "optionbits-main");
+        const QRect client = w->mdiArea()->viewport()->rect();
+        auto inView = [&](const QWidget* c) { return client.contains(QRect(c->mapTo(w->mdiArea()->viewport(), QPoint(0, 0)), c->size())); };
+        QTableView* grid = form->view();
+        QVERIFY(grid->verticalScrollBar()->isVisible());
+        QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+        for (int row = 1; row < grid->model()->rowCount(); ++row) QTest::keyClick(grid, Qt::Key_Down);
+        QCOMPARE(grid->currentIndex().row(), 11);
+        QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
+        QCOMPARE(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->maximum());
+        QVERIFY(inView(grid));
+        for (int b : {features::FeatureWindow::OK, features::FeatureWindow::Apply, features::FeatureWindow::Cancel})
+            QVERIFY2(form->button(b)->isVisible() && inView(form->button(b)), qPrintable(form->button(b)->text()));
     }
 
     void enablingSetsTheSystemMap_data() {

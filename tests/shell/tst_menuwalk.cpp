@@ -2,19 +2,22 @@
 // country and version a site can have, in Batch mode on a new site
 // converted to the identity, at the program's own size: an item that logs
 // an error, shows a message, leaves no form (or an empty one) behind, or
-// opens a form that is not whole inside the main window fails. In
-// Interactive mode the same holds on line with a simulated PBX of the
-// identity whose memory is drawn from a seed, every form reading its blocks
-// from it as it opens.
+// opens a form that is not whole inside the main window fails, as does one
+// whose texts are cut while the user moves through its columns (its fields
+// in a one-record form). In Interactive mode the forms open as well on line
+// with a simulated PBX of the identity whose memory is drawn from a seed,
+// every form reading its blocks from it as it opens.
 #include "LinkRig.h"
 #include "WindowShot.h"
 #include "ShellFixtures.h"
 #include "SiteFixture.h"
 #include "blocks/RomVersions.h"
+#include "forms/TemplateBForm.h"
 #include "online/ConnectionPanel.h"
 #include "shell/MenuTree.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
@@ -23,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 
 using namespace wxa;
@@ -125,6 +129,37 @@ QStringList cutOff(const QMdiArea& area, const QMdiSubWindow& sub) {
     return cut;
 }
 
+// The user moves the current cell through every column of each grid of the
+// form (through every field of a one-record form) by the arrow keys: after
+// each move what the form shows stays whole (the line that names the
+// current field above all). What went wrong, each once.
+QStringList cutWhileMoving(const QMdiArea& area, QMdiSubWindow& sub) {
+    QStringList cut;
+    const bool oneRecord = qobject_cast<const forms::TemplateBWindow*>(sub.widget());
+    for (QTableView* v : sub.findChildren<QTableView*>()) {
+        if (!v->isVisibleTo(&sub) || !v->model() || v->model()->rowCount() == 0) continue;
+        QTest::keyClick(v, Qt::Key_Home, Qt::ControlModifier);
+        const Qt::Key next = oneRecord ? Qt::Key_Down : Qt::Key_Right;
+        for (QModelIndex at = v->currentIndex(), was; at.isValid() && at != was; was = at, at = v->currentIndex()) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            for (const QString& c : cutOff(area, sub))
+                if (!cut.contains(c)) cut << c;
+            QTest::keyClick(v, next);
+        }
+    }
+    // The form's other fields, each taking the focus as the Tab key gives it.
+    for (QWidget* f : sub.widget()->findChildren<QWidget*>()) {
+        if (!f->isVisibleTo(&sub) || !(f->focusPolicy() & Qt::TabFocus) || qobject_cast<QAbstractItemView*>(f) ||
+            qobject_cast<QPushButton*>(f))
+            continue;
+        f->setFocus(Qt::TabFocusReason);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (const QString& c : cutOff(area, sub))
+            if (!cut.contains(c)) cut << c;
+    }
+    return cut;
+}
+
 }  // namespace
 
 class TestMenuWalk : public QObject {
@@ -164,14 +199,15 @@ class TestMenuWalk : public QObject {
         if (!w->win) qFatal("the program did not start for country %d", country);
         // The program's own size: as large as the screen (the overview opens with it).
         w->win->showMaximized();
+        QApplication::setActiveWindow(w->win.get());  // the fields take the focus the walk gives them
         world = std::move(w);
         worldCountry = country;
         return *world;
     }
 
-    // Opens every programming item the menus offer; what went wrong, one
-    // line an item.
-    QStringList walk(World& w) {
+    // Opens every programming item the menus offer, with moving through
+    // each form's fields where asked; what went wrong, one line an item.
+    QStringList walk(World& w, bool moving) {
         QStringList failures;
         for (const shell::MenuDef& d : shell::menuTable()) {
             if (d.kind != shell::MenuKind::Form || !reachable(*w.win, d)) continue;
@@ -188,11 +224,17 @@ class TestMenuWalk : public QObject {
                 wrong << QStringLiteral("no form opened");
             } else {
                 wrong << cutOff(*w.win->mdiArea(), *sub);
-            }
-            if (!sub || !sub->widget() || sub->widget()->isHidden()) {
-            } else if (const auto* grid = sub->widget()->findChild<QAbstractItemView*>(QStringLiteral("DataTable1"));
-                       grid && grid->model() && grid->model()->rowCount() == 0) {
-                wrong << QStringLiteral("its grid is empty");
+                if (const auto* grid = sub->widget()->findChild<QAbstractItemView*>(QStringLiteral("DataTable1"));
+                    grid && grid->model() && grid->model()->rowCount() == 0)
+                    wrong << QStringLiteral("its grid is empty");
+                if (moving) {
+                    const qsizetype moved = w.env.prompts.shown.size();
+                    const qint64 before = w.logged();
+                    wrong << cutWhileMoving(*w.win->mdiArea(), *sub);
+                    if (w.logged() != before) wrong << QStringLiteral("moving: an error was logged");
+                    for (qsizetype i = moved; i < w.env.prompts.shown.size(); ++i)
+                        wrong << QStringLiteral("moving: message \"%1\"").arg(w.env.prompts.shown.at(i).message.text.left(160));
+                }
             }
             // A picture of the main window with each form.
             if (sub) test::windowShot(*w.win, nameOf(w.s().site) + QLatin1Char('-') + QLatin1String(d.name));
@@ -212,43 +254,21 @@ class TestMenuWalk : public QObject {
         return failures;
     }
 
-    static void addIdentities() {
+    // Every identity; those of one country when it is given.
+    static void addIdentities(int only = -1) {
         QTest::addColumn<Identity>("id");
         for (int country = 0; country <= 5; ++country)
             for (int system : {1, 2, 3, 4})
                 for (int version : versionsOf(country)) {
+                    if (only >= 0 && country != only) continue;
                     const Identity id{country, system, version};
                     QTest::newRow(qPrintable(nameOf(id))) << id;
                 }
     }
 
-private slots:
-    void cleanupTestCase() { world.reset(); }
-
-    // A new site from the country's template, converted to the identity.
-    void batchMode_data() { addIdentities(); }
-    void batchMode() {
-        QFETCH(Identity, id);
-        World& w = worldOf(id.country);
-        w.win->fileNew();
-        QVERIFY(w.s().siteDBOpen);
-        QVERIFY(w.win->dbVerUpdateForBatch(id.system, id.version));
-        w.win->enableMenus(true);
-        QCOMPARE(nameOf(w.s().site), nameOf(id));
-        const QStringList failures = walk(w);
-        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
-    }
-
     // On line with a PBX of the identity, its memory drawn from a seed:
     // Interactive mode makes a new site of its model and version, and every
-    // form reads from the PBX as it opens. Every identity would take minutes
-    // on line; these hold every country, model and version.
-    void interactiveMode_data() {
-        QTest::addColumn<Identity>("id");
-        for (const Identity& id : {Identity{0, 1, 0}, Identity{0, 2, 4}, Identity{0, 4, 3}, Identity{1, 3, 2},
-                                   Identity{2, 2, 1}, Identity{3, 4, 3}, Identity{4, 1, 2}, Identity{5, 3, 1}})
-            QTest::newRow(qPrintable(nameOf(id))) << id;
-    }
+    // form reads from the PBX as it opens.
     void interactiveMode() {
         QFETCH(Identity, id);
         World& w = worldOf(id.country);
@@ -271,11 +291,43 @@ private slots:
         QVERIFY(w.s().interactiveMode);
         QCOMPARE(nameOf(w.s().site), nameOf(id));
         const qsizetype requests = w.pbx->requests().size();
-        const QStringList failures = walk(w);
+        // What the forms name does not depend on the PBX: the moves are Batch mode's.
+        const QStringList failures = walk(w, false);
         QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
         QVERIFY(w.s().onLine && w.s().interactiveMode);
         QVERIFY(w.pbx->requests().size() - requests > 100);  // the forms read their blocks
     }
+
+private slots:
+    void cleanupTestCase() { world.reset(); }
+
+    // A new site from the country's template, converted to the identity.
+    void batchMode_data() { addIdentities(); }
+    void batchMode() {
+        QFETCH(Identity, id);
+        World& w = worldOf(id.country);
+        w.win->fileNew();
+        QVERIFY(w.s().siteDBOpen);
+        QVERIFY(w.win->dbVerUpdateForBatch(id.system, id.version));
+        w.win->enableMenus(true);
+        QCOMPARE(nameOf(w.s().site), nameOf(id));
+        const QStringList failures = walk(w, true);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    }
+
+    // Each country's identities on line are a test of their own, so that they run side by side.
+    void interactive0_data() { addIdentities(0); }
+    void interactive0() { interactiveMode(); }
+    void interactive1_data() { addIdentities(1); }
+    void interactive1() { interactiveMode(); }
+    void interactive2_data() { addIdentities(2); }
+    void interactive2() { interactiveMode(); }
+    void interactive3_data() { addIdentities(3); }
+    void interactive3() { interactiveMode(); }
+    void interactive4_data() { addIdentities(4); }
+    void interactive4() { interactiveMode(); }
+    void interactive5_data() { addIdentities(5); }
+    void interactive5() { interactiveMode(); }
 };
 
 QTEST_MAIN(TestMenuWalk)

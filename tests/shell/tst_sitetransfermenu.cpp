@@ -238,6 +238,12 @@ private slots:
                                                                      "741DB", "--selector", "3", "--seed", "23"};
         QTest::newRow("593, country 1, version 3, normal framing")
             << QStringList{"--model", "593", "--country", "1", "--version", "3", "--rom", "593BD", "--framing", "normal", "--seed", "24"};
+        QTest::newRow("7741S, country 5, version 1") << QStringList{"--model", "7741S", "--country", "5", "--version", "1", "--rom",
+                                                                   "741CB", "--seed", "25"};
+        // More seeds by hand (WXA_SEEDS=n): each model again from seeds of its own.
+        for (int n = 1; n < qEnvironmentVariableIntValue("WXA_SEEDS"); ++n)
+            for (const char* model : {"593", "7741M", "7741MS", "7741S"})
+                QTest::addRow("%s, seed %d", model, 100 + n) << QStringList{"--model", model, "--seed", QString::number(100 + n)};
     }
     void seededSaveAndLoad() {
         QFETCH(QStringList, options);
@@ -247,6 +253,8 @@ private slots:
         w->loadAllFormsKELBtoPC();
         QVERIFY2(s().transfer.ok, qPrintable(lastText()));
         QVERIFY(wasShown(2518));
+        QVERIFY(!wasShown(2911));  // no number or jack twice
+        QVERIFY(!wasShown(3902));  // every stored block text exact
         env->prompts.shown.clear();
         env->prompts.answers = {Answer::Yes};
         w->loadAllPCtoKELB();

@@ -42,7 +42,7 @@ PbxImage PbxImage::fromMetadata(const QString& metadataPath, const wxa::core::Id
     wxa::core::BlockDefs defs;
     defs.loadBlockDef(*meta, identity);
     PbxImage image = fromBlockDefs(defs, identity.system);
-    if (seed) fillFromSeed(image, defs, identity.system, identity.version, *seed);
+    if (seed) fillFromSeed(image, defs, identity, *seed);
     return image;
 }
 

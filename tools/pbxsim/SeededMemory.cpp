@@ -5,11 +5,13 @@
 #include "blocks/PortCodes.h"
 #include "blocks/RecordFormat.h"
 #include "core/BlockDefs.h"
+#include "core/Identity.h"
 
 #include <QRandomGenerator>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 namespace pbxsim {
 
@@ -21,6 +23,7 @@ using wxa::core::BlockDefEntry;
 using Kind = FormatElement::Kind;
 
 constexpr int HalfSize = 800;  // entries of a one-touch store half
+constexpr int VoiceMailPairs = 12;
 constexpr int NoFunction = 0x0BFF;
 // The flash times a line group can have (its first value), in 10 ms.
 constexpr int FlashTimes[] = {0, 5, 6, 7, 12, 19, 25, 31, 38, 44, 50, 56, 62, 69, 75};
@@ -48,6 +51,103 @@ QList<int> dialCodes(Draw& d, int count, bool digitsOnly, bool leadingDigit = fa
     return codes;
 }
 
+// The ports, jacks and numbers a PBX of the system has, and what the seed
+// has given out of them: port fields name ports the model has, each jack
+// user (manager, DSS console, voice-mail pair) its own jack, and every
+// number slot a number of the number plan that no other slot holds.
+class Ports {
+public:
+    Ports(Draw& draw, const wxa::core::Identity& id) : d_(draw), system_(id.system) {
+        const bool small = id.system == 1, both = id.system == 4;
+        jacks_ = small ? 16 : both ? 64 : 32;
+        for (int e = 0; e < (small ? 32 : 64); ++e) extensions_ << e;
+        if (both)
+            for (int e = 96; e < 160; ++e) extensions_ << e;
+        // The ports of the first ISDN card, then those of the second, which
+        // came with the later releases.
+        isdn_ = small ? QList<int>{64, 66, 80, 82} : QList<int>{68, 70, 80, 82};
+        if (both) isdn_ << QList<int>{164, 166, 176, 178};
+        if (id.country != 0 || id.version != 0) {
+            isdn_ << QList<int>{84, 86, 88, 90};
+            if (both) isdn_ << QList<int>{180, 182, 184, 186};
+        }
+        for (int e = small ? 96 : 192; e < (small ? 112 : 256); ++e) portables_ << e;
+        for (int j = 1; j <= jacks_; ++j) freeJacks_ << j;
+        for (qsizetype k = freeJacks_.size() - 1; k > 0; --k) freeJacks_.swapItemsAt(k, d_.upTo(int(k)));
+        for (int pair = 0; pair < VoiceMailPairs; ++pair) voiceMailJacks << (d_.chance(50) ? ownJack() : 0);
+    }
+
+    bool isdnPort(int e) const { return isdn_.contains(e); }
+    // E ports that can have a number, by block 3's item.
+    bool numbered(int e) const { return extensions_.contains(e) || isdn_.contains(e) || portables_.contains(e); }
+
+    // A port key of a port the model has.
+    QString anyPort() {
+        const int kind = d_.upTo(9);
+        if (kind < 5) return QStringLiteral("E%1").arg(extensions_[d_.upTo(int(extensions_.size()) - 1)]);
+        if (kind == 5) return QStringLiteral("E%1").arg(isdn_[d_.upTo(int(isdn_.size()) - 1)]);
+        if (kind == 6) return QStringLiteral("E%1").arg(portables_[d_.upTo(int(portables_.size()) - 1)]);
+        if (kind == 7) {
+            const int f = d_.upTo(38);
+            return QStringLiteral("F%1").arg(f >= 7 ? f + 1 : f);  // F7 has no port code
+        }
+        return QStringLiteral("P%1").arg(d_.upTo(127));
+    }
+    wxa::blocks::PortCode portCode(const QString& key, wxa::blocks::PortLayout layout) const {
+        return wxa::blocks::PortLayouts(system_).extNoToPhyNo(key, layout);
+    }
+    int anyJack() { return d_.between(1, jacks_); }
+    // A jack no other jack user has; 0 when none is left.
+    int ownJack() { return freeJacks_.isEmpty() ? 0 : freeJacks_.takeLast(); }
+    // The jacks of the voice-mail pairs (0: none), taken before any other
+    // jack user's.
+    QList<int> voiceMailJacks;
+    // The port code of a jack (1-64) as a jack index field holds it.
+    wxa::blocks::PortCode jackCode(int jack) const { return portCode(QStringLiteral("E%1").arg(jack - 1), wxa::blocks::PortLayout::Jack); }
+
+    // The flexible numbering plan: codes of digit codes (1-10), no code the
+    // beginning of another; the extension groups (pointers 0-15) one or two
+    // digits, each with its own count of digits after it.
+    QList<QList<int>> numberPlan(int rows) {
+        codes_.clear();
+        for (int row = 0; row < rows; ++row) {
+            QList<int> code;
+            if (d_.chance(row < 16 ? 80 : 60))
+                for (int attempt = 0; attempt < 20 && code.isEmpty(); ++attempt) {
+                    const QList<int> tried = dialCodes(d_, row >= 16 ? d_.between(2, 4) : d_.chance(20) ? 1 : 2, true);
+                    bool clash = false;
+                    for (const QList<int>& other : codes_)
+                        clash = clash || (!other.isEmpty() && tried.mid(0, other.size()) == other.mid(0, tried.size()));
+                    if (!clash) code = tried;
+                }
+            codes_ << code;
+        }
+        for (int p = 0; p < 16; ++p) tails_[p] = d_.between(1, 2);
+        return codes_;
+    }
+    // A stored number no slot has yet: a pointer of the plan and the digits
+    // after its code; nothing when the plan has no group.
+    std::optional<std::pair<int, QList<int>>> newNumber() {
+        for (int attempt = 0; attempt < 20 && !codes_.isEmpty(); ++attempt) {
+            const int p = d_.upTo(std::min(15, int(codes_.size()) - 1));
+            if (p < 0 || codes_[p].isEmpty()) continue;
+            const QList<int> tail = dialCodes(d_, tails_[p], true);
+            if (!taken_.insert({p, tail}).second) continue;
+            return std::pair{p, tail};
+        }
+        return std::nullopt;
+    }
+
+private:
+    Draw& d_;
+    int system_;
+    int jacks_ = 0;
+    QList<int> extensions_, isdn_, portables_, freeJacks_;
+    QList<QList<int>> codes_;
+    std::map<int, int> tails_;
+    std::set<std::pair<int, QList<int>>> taken_;
+};
+
 struct Block {
     int id = 0;
     const BlockDefEntry* e = nullptr;
@@ -59,7 +159,7 @@ struct Block {
 
 class Filler {
 public:
-    Filler(Draw& draw, int version) : d_(draw), version_(version) {}
+    Filler(Draw& draw, Ports& ports, int version) : d_(draw), ports_(ports), version_(version) {}
 
     // One item by its record format; the field a length element counts
     // takes forced codes when given (a one-touch store entry).
@@ -73,15 +173,17 @@ public:
             for (int i = 0; i < el.size; ++i) put(i < codes.size() ? codes[i] : 15, 4, el.position + 4 * i);
         };
         int pending = -1;  // the length a "V" gave the next field
+        int value = -1;    // the item's value the element gives
         std::optional<QList<int>> pendingCodes;
         for (size_t k = 0; k < elements.size(); ++k) {
             const FormatElement& el = elements[k];
             char* p = b.bytes.data() + at + (el.position - 1) / 8;
+            if (el.kind == Kind::Field || el.kind == Kind::Bits) ++value;
             switch (el.kind) {
             case Kind::Skip: put((qint64(1) << el.size) - 1, el.size, el.position); break;
             case Kind::Bits:
                 if (e.blockNo == 53)
-                    put(0, el.size, el.position);  // no voice-mail port
+                    put(0, el.size, el.position);  // the voice-mail jacks are set afterwards
                 else if (e.blockNo == 19 && el.value == 0)
                     put(FlashTimes[d_.upTo(int(std::size(FlashTimes)) - 1)], el.size, el.position);
                 else
@@ -122,8 +224,22 @@ public:
                     for (int i = 0; i < n; ++i) p[from + i] = i < letters ? char('A' + d_.upTo(25)) : el.type == 2 ? '\0' : ' ';
                     break;
                 }
-                case 3: case 7: case 20: p[0] = p[1] = char(0xFF); break;  // no number, no port
-                case 17: p[0] = p[1] = p[3] = char(0xFF), p[2] = 0; break;
+                case 3: p[0] = p[1] = char(0xFF); break;  // numbered afterwards, from the number plan
+                case 7: case 17: {
+                    const auto code = d_.chance(60) ? ports_.portCode(ports_.anyPort(), wxa::blocks::PortLayout::Port)
+                                                    : wxa::blocks::PortCode{};
+                    p[0] = char(code.b0), p[1] = char(code.b1);
+                    if (el.type == 17) p[2] = 0, p[3] = char(0xFF);  // no MSN digits
+                    break;
+                }
+                case 20: {
+                    // The manager's and the DSS consoles' jacks are theirs alone.
+                    const bool own = e.blockNo == 73 || (e.blockNo == 6 && value == 4);
+                    const int jack = !d_.chance(own ? 25 : 60) ? 0 : own ? ports_.ownJack() : ports_.anyJack();
+                    const auto code = jack ? ports_.jackCode(jack) : wxa::blocks::PortCode{};
+                    p[0] = char(code.b0), p[1] = char(code.b1);
+                    break;
+                }
                 case 6: p[0] = char(d_.upTo(255 / el.divisor) * el.divisor); break;
                 case 11: for (int i = 0; i < 4; ++i) p[i] = char(i == 0 ? d_.bits(7) : d_.bits(8)); break;
                 case 14:
@@ -140,7 +256,7 @@ public:
                     p[0] = char(v >> 8), p[1] = char(v & 0xFF);
                     break;
                 }
-                case 22: p[0] = char(e.blockNo == 52 ? 0xFF : d_.bits(8)); break;  // no voice-mail port
+                case 22: p[0] = char(e.blockNo == 52 ? 0xFF : d_.bits(8)); break;  // the voice-mail pairs afterwards
                 default: break;
                 }
                 pending = -1;
@@ -270,14 +386,106 @@ public:
 
 private:
     Draw& d_;
+    Ports& ports_;
     int version_;
 };
 
+using Blocks = std::map<int, Block>;
+
+Block* entry(Blocks& blocks, int id) {
+    const auto it = blocks.find(id);
+    return it == blocks.end() || it->second.bytes.isEmpty() ? nullptr : &it->second;
+}
+
+// Dial digit codes into the nibbles of a field at a bit position, code 15
+// after them.
+void putDigits(Block& b, int item, int position, int nibbles, const QList<int>& codes) {
+    for (int i = 0; i < nibbles; ++i)
+        wxa::blocks::setMasked(b.e->rightToLeft, b.bytes, i < codes.size() ? codes[i] : 15, item * b.itemBytes(), 4, position + 4 * i);
+}
+
+QList<int> digitsAt(const Block& b, int item, int nibbles) {
+    QList<int> codes;
+    for (int i = 0; i < nibbles; ++i) {
+        const int c = int(wxa::blocks::getMasked(b.e->rightToLeft, b.bytes, item * b.itemBytes(), 4, 1 + 4 * i));
+        if (c == 15) break;
+        codes << c;
+    }
+    return codes;
+}
+
+// A number slot: the pointer with the count of digits after its code, then
+// the digits (FF FF: no number).
+void putNumber(Block& b, int item, const std::optional<std::pair<int, QList<int>>>& number) {
+    char* p = b.bytes.data() + item * b.itemBytes();
+    if (!number) {
+        p[0] = p[1] = char(0xFF);
+        return;
+    }
+    const QList<int>& tail = number->second;
+    p[0] = char(number->first * 16 + tail.size());
+    p[1] = char((tail.value(0, 15) << 4) | tail.value(1, 15));
+}
+
+// The flexible numbering plan (block 8) without a code that begins another,
+// the quick-dial digits (94) none of its codes and none twice, and the
+// numbers of the ports, floating numbers and hunting groups, phantom
+// extensions, voice-mail ports and the ISDN ports of the first release,
+// each a number of the plan that no other slot has.
+void numberPlan(Blocks& blocks, Ports& ports, Draw& d) {
+    Block* plan = entry(blocks, 8);
+    if (!plan) return;
+    const QList<QList<int>> codes = ports.numberPlan(plan->items);
+    for (int row = 0; row < plan->items; ++row) putDigits(*plan, row, 1, 4, codes[row]);
+    if (Block* quick = entry(blocks, 94)) {
+        std::set<QList<int>> held(codes.begin(), codes.end());
+        for (int row = 0; row < quick->items; ++row) {
+            const QList<int> digits = digitsAt(*quick, row, 4);
+            if (!digits.isEmpty() && !held.insert(digits).second) putDigits(*quick, row, 1, 4, {});
+        }
+    }
+    auto numbers = [&](int id, const std::function<bool(int)>& has) {
+        Block* b = entry(blocks, id);
+        if (!b) return;
+        for (int item = 0; item < b->items; ++item) putNumber(*b, item, has(item) && d.chance(70) ? ports.newNumber() : std::nullopt);
+    };
+    numbers(3, [&](int e) { return ports.numbered(e); });
+    // The two items of an ISDN port's pair hold one number.
+    if (Block* b = entry(blocks, 3))
+        for (int e = 0; e + 1 < b->items; ++e)
+            if (ports.isdnPort(e)) b->bytes.replace((e + 1) * b->itemBytes(), 2, b->bytes.mid(e * b->itemBytes(), 2));
+    numbers(4, [](int f) { return f != 7; });
+    numbers(90, [](int) { return true; });
+    numbers(52, [](int) { return true; });
+    numbers(30, [](int) { return true; });
+}
+
+// Voice-mail pairs on jacks of their own: both items of a pair name the jack
+// (jacks 33-64 sixteen higher), and the voice-mail jack flags (53) and the
+// jack use (22) say exactly those jacks.
+void voiceMailPorts(Blocks& blocks, const Ports& ports) {
+    Block* vm = entry(blocks, 52);
+    Block* flags = entry(blocks, 53);
+    Block* use = entry(blocks, 22);
+    if (!vm || !flags || !use) return;
+    for (int pair = 0; 2 * pair + 1 < vm->items && pair < ports.voiceMailJacks.size(); ++pair) {
+        const int jack = ports.voiceMailJacks[pair];
+        const int v = jack > 32 ? jack + 16 : jack;  // the jack as the block counts it, from 1
+        if (v > flags->e->subItemNo || v > use->items) continue;
+        for (int item : {2 * pair, 2 * pair + 1}) vm->bytes[item * vm->itemBytes() + 2] = char(v ? v - 1 : 0xFF);
+        if (!v) continue;
+        wxa::blocks::setMasked(flags->e->rightToLeft, flags->bytes, 1, 0, 1, v);
+        use->bytes[(v - 1) * use->itemBytes()] = char(1);
+    }
+}
+
 }  // namespace
 
-void fillFromSeed(PbxImage& image, const wxa::core::BlockDefs& defs, int system, int version, quint32 seed) {
+void fillFromSeed(PbxImage& image, const wxa::core::BlockDefs& defs, const wxa::core::Identity& identity, quint32 seed) {
+    const int system = identity.system, version = identity.version;
     Draw draw(seed);
-    Filler fill(draw, version);
+    Ports ports(draw, identity);
+    Filler fill(draw, ports, version);
     std::map<int, Block> blocks;
     for (int id = 0; id < wxa::core::BlockDefCount; ++id) {
         const BlockDefEntry& e = defs.at(id);
@@ -302,6 +510,8 @@ void fillFromSeed(PbxImage& image, const wxa::core::BlockDefs& defs, int system,
                 for (int item = 0; item < b.items; ++item) fill.item(b, item);
         }
     }
+    numberPlan(blocks, ports, draw);
+    voiceMailPorts(blocks, ports);
     // The two items of an ISDN port's pair carry one name.
     if (const auto names = blocks.find(5); names != blocks.end()) {
         Block& b = names->second;

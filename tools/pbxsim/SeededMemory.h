@@ -4,6 +4,7 @@
 
 namespace wxa::core {
 class BlockDefs;
+struct Identity;
 }
 
 namespace pbxsim {
@@ -18,11 +19,17 @@ class PbxImage;
 // it can have, and what blocks say of each other kept true: the one-touch
 // stores hold exactly the numbers the keys point at, placed in the order a
 // whole-site write places them; the CLIP/COLP flags follow the CLIP
-// numbers; the two items of an ISDN port's pair carry one name; a serial
-// port switched off has setting 3; no port is a voice-mail port. Port fields and extension-number
-// slots stay empty, so that no number plan decides what a port reads as.
+// numbers; the two items of an ISDN port's pair carry one name and one
+// number; a serial port switched off has setting 3. Port fields name ports
+// the model has (extension, ISDN and portable-station ports, floating
+// numbers and hunting groups, phantom extensions), jack fields its jacks,
+// the manager, each DSS console and each voice-mail pair a jack of its own;
+// the voice-mail jack flags and the jack use mark exactly the voice-mail
+// jacks. The flexible numbering plan has no code that begins another, and
+// every number slot holds a number of it (a group's code and that group's
+// count of digits) that no other slot holds.
 // The same seed gives the same memory.
 inline constexpr quint32 DefaultSeed = 1;  // the pbxsim program's
-void fillFromSeed(PbxImage& image, const wxa::core::BlockDefs& defs, int system, int version, quint32 seed);
+void fillFromSeed(PbxImage& image, const wxa::core::BlockDefs& defs, const wxa::core::Identity& identity, quint32 seed);
 
 }  // namespace pbxsim

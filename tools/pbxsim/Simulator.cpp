@@ -146,6 +146,12 @@ void Simulator::takeFrames(std::vector<Output>& out) {
             faults_[number] = blockFault->second;
             blockFaults.erase(blockFault);
         }
+    } else if (command != 0 && command != 1 && !faults_.count(number)) {
+        const auto commandFault = commandFaults.find(command);
+        if (commandFault != commandFaults.end()) {
+            faults_[number] = commandFault->second;
+            commandFaults.erase(commandFault);
+        }
     }
     const auto fault = faults_.find(number);
     if (fault == faults_.end()) {

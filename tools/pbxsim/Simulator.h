@@ -111,6 +111,9 @@ public:
     // The reply to the next frame of a command (0 write, 1 read) for a block
     // (by its number) shows the fault, once.
     std::map<std::pair<int, int>, FaultSpec> blockFaults;
+    // The reply to the next frame of any other command (by its code) shows
+    // the fault, once.
+    std::map<int, FaultSpec> commandFaults;
     TextFaults textFaults;
 
     // What it is; a change takes effect from the next exchange.
