@@ -3,7 +3,8 @@
 // What the link benchmarks share: a session on the shipped metadata with a
 // data folder of its own, and the simulator of a large-model PBX (master,
 // country 0, version 4, extended framing) on the in-process line, which
-// paces every byte at the given speed in real time.
+// paces every byte at the given speed in real time. Its memory is drawn from
+// a fixed seed: contents a PBX could hold, the same in every run.
 
 #include "SimTransport.h"
 #include "Simulator.h"
@@ -36,7 +37,7 @@ inline pbxsim::PbxConfig benchConfig() {
 struct SimulatedPbx {
     explicit SimulatedPbx(int speed)
         : session(benchPaths(data), prompts, clock),
-          pbx(benchConfig(), pbxsim::PbxImage::fromMetadata(session.paths.metadataPath(), identity), clock),
+          pbx(benchConfig(), pbxsim::PbxImage::fromMetadata(session.paths.metadataPath(), identity, 1), clock),
           line(pbx, clock, speed),
           link(session, line) {
         session.metaDB = Database::open(session.paths.metadataPath(), Database::Mode::ReadOnly);

@@ -105,7 +105,9 @@ bool BlockReadWrite::dbDataToRaw(int& id, WriteJob job) {
             // The voice-mail jacks must stay set, whatever the rows say: without
             // them the block is not written.
             if (!rawDataToDB(VoiceMailJacks)) return false;
+            const QVector<QString> fromRows = b.at(id).values;
             forceVoiceMailPorts(b.at(VoiceMailJacks), b.at(id));
+            if (b.at(id).values != fromRows) forcedJackUse_ = true;
             current_ = id;
             image = images_.encode(id, job);
         } else if (n == 52) {

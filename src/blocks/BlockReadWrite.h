@@ -2,6 +2,7 @@
 
 #include "BlockImages.h"
 
+#include <utility>
 #include <vector>
 
 namespace wxa::core {
@@ -60,6 +61,9 @@ public:
     // step of its chain failed (those stay written in the PBX).
     const std::vector<int>& sent() const { return sent_; }
     void clearSent() { sent_.clear(); }
+    // Whether a write of block 22 since the last call set the jack use of a
+    // voice-mail jack that the rows left clear: the PBX keeps those set.
+    bool takeForcedJackUse() { return std::exchange(forcedJackUse_, false); }
 
     BlockImages& images() { return images_; }
     BlockTransport& link() { return link_; }
@@ -75,6 +79,7 @@ private:
     BlockImages images_;
     int current_ = -1;
     std::vector<int> sent_;
+    bool forcedJackUse_ = false;
 };
 
 }  // namespace wxa::blocks

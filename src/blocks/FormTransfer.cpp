@@ -6,6 +6,7 @@
 #include "BlockTransport.h"
 #include "TransferEstimates.h"
 #include "core/ErrorLog.h"
+#include "core/Messages.h"
 #include "core/Session.h"
 #include "core/Transfers.h"
 #include "platform/Clock.h"
@@ -14,12 +15,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 
 namespace wxa::blocks {
 
 using namespace entry;
 
 namespace {
+
+// The message after a write whose voice-mail jacks kept their jack use.
+constexpr int JackUseKept = 3990;
 
 constexpr std::array<int, 19> VolatileBlockNos{32, 76, 77, 78, 79, 80, 83, 101, 107, 112, 155, 160, 163, 168, 192, 193, 194, 195, 207};
 constexpr std::array<int, 11> NeverWritten{0, 83, 101, 112, 155, 168, 192, 193, 194, 254, 255};
@@ -227,10 +232,35 @@ bool FormTransfer::writeForm(const QString& table, const QStringList& fields, qi
             }
         }
         readWriteBlock(s_, RowMode::RowsToBlocks, table, fields);
+        blocks_.takeForcedJackUse();
         if (!writeBlocks(fields)) return false;
+        const QStringList forced = blocks_.takeForcedJackUse() ? storeForcedJackUse() : QStringList();
         finish();
+        if (!forced.isEmpty()) {
+            s_.transfer.siteChangedByWrite = true;
+            s_.prompts.message(core::Msg(s_.lang).information().text(JackUseKept).cr().plain(forced.join(QStringLiteral(", "))).title(2885).build());
+        }
         return true;
     });
+}
+
+// The PBX keeps the jack use set on every jack wired to a voice-mail port,
+// whatever the rows said, and got it so: the site takes it too. Returns the
+// jacks whose jack use the site did not hold ("05").
+QStringList FormTransfer::storeForcedJackUse() {
+    const QString uses = QStringLiteral("SELECT EXTJCK_PKF, EXTXDP FROM Extensions ORDER BY EXTJCK_PKF");
+    auto read = [&] {
+        std::map<QString, QString> out;
+        for (Recordset rs(*s_.siteDB, uses); !rs.eof(); rs.moveNext())
+            out[rs.value(0).toString()] = rs.value(1).toString();
+        return out;
+    };
+    const std::map<QString, QString> before = read();
+    readWriteBlock(s_, RowMode::BlocksToRows, QStringLiteral("Extensions"), {QStringLiteral("EXTJCK_PKF"), QStringLiteral("EXTXDP")});
+    QStringList jacks;
+    for (const auto& [key, use] : read())
+        if (before.at(key) != use) jacks << key.section(QLatin1Char('-'), 0, 0);
+    return jacks;
 }
 
 bool FormTransfer::writeDataToMorv(const QString& table, const QStringList& fields) {

@@ -92,6 +92,7 @@ private:
     bool writeForm(const QString& table, const QStringList& fields, qint64 rows);
     bool writeBlocks(const QStringList& fields);
     void forgetWritten(const QStringList& fields);
+    QStringList storeForcedJackUse();
     void start(float estimate);
     void step(int blockArrayId);
     void finish();

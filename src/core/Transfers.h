@@ -32,6 +32,10 @@ struct TransferState {
     qint64 startMs = 0;
     // The display of the job running now; none between jobs.
     class TransferDisplay* display = nullptr;
+    // Set when a form write stored in the site what the PBX kept instead of
+    // what the form sent (the jack use of voice-mail jacks); the form that
+    // wrote shows the site again. Cleared by that form.
+    bool siteChangedByWrite = false;
 };
 
 // The progress window as the forms see it: runs one job modally and answers

@@ -333,6 +333,15 @@ QList<ProgrammingWindow::Written> TemplateAWindow::writtenRecords() {
     return out;
 }
 
+// The PBX kept something other than what was sent (the jack use of
+// voice-mail jacks), and the site took it: the form shows the site.
+void TemplateAWindow::dataSaved() {
+    jackUsesToSend_ = false;
+    if (!std::exchange(s_.transfer.siteChangedByWrite, false) || !rs_) return;
+    rs_->requery();
+    reload();
+}
+
 void TemplateAWindow::ownButton(int index) {
     switch (index) {
     case Copy:

@@ -88,7 +88,7 @@ protected:
     // The form's records and, after a save of voice-mail ports that changed
     // the jack uses of extensions, those uses (until they reach the PBX).
     QList<Written> writtenRecords() override;
-    void dataSaved() override { jackUsesToSend_ = false; }
+    void dataSaved() override;
     // The numbers the discarded edits put into the maps come back from the working copy.
     void changesDiscarded() override;
 

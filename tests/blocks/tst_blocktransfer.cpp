@@ -3,6 +3,7 @@
 // commands; done flags; failures.
 #include "BlockFixtures.h"
 #include "SiteFixture.h"
+#include "blocks/BlockEntries.h"
 #include "blocks/BlockReadWrite.h"
 #include "blocks/BlockTransport.h"
 #include "blocks/FormTransfer.h"
@@ -304,6 +305,34 @@ private slots:
         QVERIFY(!c.io.dbDataToRaw(id));
         QTEST(c.pbx.taken(), "calls");
         QTEST(id, "stoppedAt");
+    }
+
+    // A jack the PBX has on a voice-mail port keeps its jack use, whatever
+    // the form sends: the PBX gets it set, the site takes what the PBX got,
+    // and the user is told which jacks. Nothing is said when the rows agree.
+    void voiceMailJacksKeepTheirJackUse_data() {
+        QTest::addColumn<bool>("wired");
+        QTest::newRow("jack 05 on a voice-mail port in the PBX") << true;
+        QTest::newRow("no voice-mail jack") << false;
+    }
+    void voiceMailJacksKeepTheirJackUse() {
+        QFETCH(bool, wired);
+        Connected c(templates, large);
+        const QString sql = "SELECT EXTJCK_PKF, EXTNAM, EXTXDP FROM Extensions";
+        QVERIFY(c.read(sql));
+        auto use = [&](const char* jack) {
+            return c.s.siteDB->scalar("SELECT EXTXDP FROM Extensions WHERE EXTJCK_PKF = ?", {QString(jack)}).toString();
+        };
+        QCOMPARE(use("05-1"), "0");
+        if (wired) c.pbxValue(blocks::entry::VoiceMailJacks, 4, "1");
+        c.s.siteDB->exec("UPDATE Extensions SET EXTNAM = 'Edited' WHERE EXTJCK_PKF = '01-1'");
+        QVERIFY(c.write(sql));
+        c.io.images().decode(blocks::entry::JackUse, c.pbx.memory.at(blocks::entry::JackUse));
+        QCOMPARE(c.s.blockDefs.at(blocks::entry::JackUse).values.at(4), wired ? "1" : "0");
+        QCOMPARE(use("05-1"), wired ? "1" : "0");
+        QCOMPARE(c.site.env.prompts.wasShown(3990), wired);
+        if (wired) QVERIFY(c.site.env.prompts.shown.last().message.text.endsWith("\r05"));
+        QCOMPARE(std::exchange(c.s.transfer.siteChangedByWrite, false), wired);
     }
 
     // A command the PBX did not take fails the write and its job.

@@ -13,6 +13,7 @@
 #include "forms/TemplateBForm.h"
 #include "keys/ButtonsForm.h"
 #include "keys/KeyWidgets.h"
+#include "platform/Recordset.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -280,6 +281,45 @@ private slots:
         QCOMPARE(site->told(), (QList<QList<int>>{{SavedTitle, 2629}}));
         QVERIFY(!changed(*w) && !TestProgrammingWindow::button(*w, 1)->isEnabled());
         QCOMPARE(sitePbx.pbx->badRequests(), 0);
+    }
+
+    // A jack the PBX has on a voice-mail port keeps its jack use, whatever the
+    // form sends: after Apply the window shows what the PBX and the site now
+    // hold, and the user is told.
+    void aVoiceMailJackKeepsItsJackUse() {
+        openSite();
+        sitePbx.connect(*site, Site, "741AD", 34);
+        // The PBX holds a voice-mail jack whose jack use is clear.
+        pbxsim::PbxImage& image = sitePbx.pbx->image();
+        QByteArray uses = image.block(22)->bytes;
+        const qsizetype wired = uses.indexOf('\x01');
+        QVERIFY(wired >= 0);
+        uses[wired] = 0;
+        image.write(22, 0, 0, uses);
+        const KindCase c = caseOf(Kind::ManyRow);
+        QPointer<QWidget> w = open(c);
+        auto& form = static_cast<forms::TemplateAWindow&>(*w);
+        const int use = form.grid().columnOf("EXTXDP");
+        auto shown = [&] {
+            QStringList out;
+            for (int r = 0; r < form.grid().rowCount(); ++r) out << form.grid().text(r, use);
+            return out;
+        };
+        const QStringList before = shown();
+        c.edit(*w);
+        click(*w, 1);
+        QVERIFY(site->told().contains(QList<int>{2885, 3990}));
+        const QStringList after = shown();
+        Recordset stored(*s().siteDB, "SELECT EXTXDP FROM Extensions ORDER BY EXTJCK_PKF");
+        int kept = 0;
+        for (qsizetype r = 0; r < after.size(); ++r, stored.moveNext())
+            if (after[r] != before[r]) {
+                QCOMPARE(stored.value(0).toString(), "1");  // shown as "Voice Mail"
+                ++kept;
+            }
+        QCOMPARE(kept, 1);
+        QVERIFY(!changed(*w));
+        QCOMPARE(sitePbx.pbx->image().block(22)->bytes.at(wired), '\x01');
     }
 };
 

@@ -34,11 +34,12 @@ pbxsim::PbxConfig configOf(Peer peer, bool extended) {
 }
 
 // A site of the large model on the template and the PBX of the same
-// identity, logged in; the PBX's memory names the jack's extension.
+// identity, logged in; the PBX's memory, drawn from a seed, names the jack's
+// extension.
 struct PeerRig : test::SiteRig {
     LoginResult loggedIn;
 
-    PeerRig(test::Templates& templates, Peer peer, bool extended) : SiteRig(templates, configOf(peer, extended)) {
+    PeerRig(test::Templates& templates, Peer peer, bool extended) : SiteRig(templates, configOf(peer, extended), {0, 2, 4}, 5) {
         setName(QStringLiteral("ANNA"));
         loggedIn = logIn();
     }
