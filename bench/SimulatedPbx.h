@@ -66,7 +66,7 @@ struct SimulatedPbx {
         session.fieldDefs.initialise(*session.metaDB, session.site, session.valueLists, session.lang, session.log, session.clock);
         session.lookups.loadParLayFormTag(*session.metaDB);
         session.sysModel.country.initialiseForCountry(session);
-        session.siteDB = Database::open(site, Database::Mode::ReadWrite);
+        session.siteDB = Database::open(site, Database::Mode::WorkingCopy);
     }
 
     // The template site open, logged in and the link measured, as a

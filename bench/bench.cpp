@@ -218,7 +218,7 @@ TemplateAFigures templateAFigures(int runs) {
     const QString copy = QDir(data.path()).filePath(QStringLiteral("site.dat"));
     QFile::copy(s.paths.program(files::Template), copy);
     QFile(copy).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    s.siteDB = Database::open(copy, Database::Mode::ReadWrite);
+    s.siteDB = Database::open(copy, Database::Mode::WorkingCopy);
     s.site = shell::readSiteIdentity(*s.siteDB);
     s.fieldDefs.initialise(*s.metaDB, s.site, s.valueLists, s.lang, s.log, s.clock);
     s.sysModel.country.initialiseForCountry(s);

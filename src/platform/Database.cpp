@@ -3,6 +3,7 @@
 #include "Error.h"
 
 #include <QAtomicInteger>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -42,7 +43,30 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode) {
         throw Error(err::FileNotFoundDb, QStringLiteral("Could not find file '%1'").arg(path));
     std::unique_ptr<Database> d(new Database(path, mode));
     d->connect(path, mode == Mode::ReadOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
+    if (mode == Mode::WorkingCopy) d->useWriteAheadLog();
     return d;
+}
+
+void Database::useWriteAheadLog() {
+    // Where the file system cannot share the log's index the journal stays
+    // as it was: slower commits, nothing else.
+    scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
+    exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+}
+
+namespace {
+const QString LogSuffixes[] = {QStringLiteral("-wal"), QStringLiteral("-shm")};
+}
+
+void Database::removeLog(const QString& path) {
+    for (const QString& suffix : LogSuffixes) QFile::remove(path + suffix);
+}
+
+bool Database::renameLog(const QString& from, const QString& to) {
+    bool renamed = true;
+    for (const QString& suffix : LogSuffixes)
+        if (QFileInfo::exists(from + suffix)) renamed = QFile::rename(from + suffix, to + suffix) && renamed;
+    return renamed;
 }
 
 std::unique_ptr<Database> Database::openForeign(const QString& path) {

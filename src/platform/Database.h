@@ -39,7 +39,12 @@ struct ColumnInfo {
 // unknown column, 3078 unknown table, 3146 any other failure).
 class Database {
 public:
-    enum class Mode { ReadOnly, ReadWrite };
+    // WorkingCopy is ReadWrite with the commits kept in a write-ahead log
+    // beside the file: a commit waits for no disk, and a power cut can lose
+    // the last commits but never damages the file. Only the working copy is
+    // opened so; every file that leaves the program (a site file, a copy) is
+    // written with a rollback journal, which read-only media can open.
+    enum class Mode { ReadOnly, ReadWrite, WorkingCopy };
 
     // Opens an existing database file.
     static std::unique_ptr<Database> open(const QString& path, Mode mode);
@@ -48,6 +53,15 @@ public:
     static std::unique_ptr<Database> openForeign(const QString& path);
     // Creates a new, empty database file (replacing nothing: the file must not exist).
     static std::unique_ptr<Database> create(const QString& path);
+    // Removes the write-ahead log a closed database may have left beside
+    // path. Called for a file just replaced or removed: the log would
+    // otherwise be replayed into whatever file next takes that name.
+    static void removeLog(const QString& path);
+    // Renames the write-ahead log beside from (if any) along with its file.
+    static bool renameLog(const QString& from, const QString& to);
+    // Keeps the commits of this read-write connection in a write-ahead log
+    // from now on, as a WorkingCopy open does (it writes the file's header).
+    void useWriteAheadLog();
 
     ~Database();
     Database(const Database&) = delete;

@@ -501,6 +501,7 @@ bool MainWindow::queryExitProgram() {
         }
         if (!QFile::remove(workingCopy))
             throw Error(err::PathAccess, QStringLiteral("Path/File access error (%1)").arg(workingCopy));
+        Database::removeLog(workingCopy);
     }
     return true;
 }

@@ -158,10 +158,12 @@ bool SiteConversion::dbVerUpdateForBatch(int targetSystem, int targetVersion) {
         const QString fresh = QFileInfo(working).dir().filePath(ConversionCopy);
         QFile::remove(fresh);  // left by an interrupted run
         try {
-            // The working copy is at rest (no transaction is open on it), so
-            // its file is the whole site.
-            if (s_.siteDB->inTransaction() || !QFile::copy(working, fresh))
+            // A snapshot of the working copy at rest (no transaction is open
+            // on it), taken through its own connection: its last commits may
+            // still be in its log rather than in its file.
+            if (s_.siteDB->inTransaction())
                 throw Error(err::PathAccess, QStringLiteral("Path/File access error (%1)").arg(fresh));
+            s_.siteDB->exec(QStringLiteral("VACUUM INTO ?"), {fresh});
             QFile::setPermissions(fresh, QFile::permissions(working) | QFileDevice::WriteOwner);
             {
                 auto copy = Database::open(fresh, Database::Mode::ReadWrite);
@@ -179,10 +181,10 @@ bool SiteConversion::dbVerUpdateForBatch(int targetSystem, int targetVersion) {
             siteConverted = true;
         } catch (...) {
             QFile::remove(fresh);
-            if (!s_.siteDB) s_.siteDB = Database::open(working, Database::Mode::ReadWrite);
+            if (!s_.siteDB) s_.siteDB = Database::open(working, Database::Mode::WorkingCopy);
             throw;
         }
-        s_.siteDB = Database::open(working, Database::Mode::ReadWrite);
+        s_.siteDB = Database::open(working, Database::Mode::WorkingCopy);
 
         // The session takes the new identity only now that the site has it.
         s_.site = target;

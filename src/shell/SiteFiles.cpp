@@ -59,6 +59,7 @@ void renameOver(const QString& from, const QString& to) {
     std::error_code ec;
     const auto path = [](const QString& p) { return std::filesystem::path(p.toStdU16String()); };
     std::filesystem::rename(path(from), path(to), ec);
+    if (!ec) Database::removeLog(to);
     if (ec) {
         const bool refused = ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
                              ec == std::errc::device_or_resource_busy;
@@ -159,8 +160,9 @@ void SiteFiles::recoverTempDB() {
             s_.prompts.message(Msg(s_.lang).information().text(2612).cr().cr().text(2613).title(2611).build());
         else
             setAsideWorkingCopy(path);
-    } else {
-        if (!edited) QFile::remove(path);
+    } else if (!edited) {
+        QFile::remove(path);
+        Database::removeLog(path);
     }
     if (!s_.siteDBOpen) window_.enableMenus(false);
     updateCaption();
@@ -170,6 +172,8 @@ bool SiteFiles::reopenWorkingCopy(const QString& path) {
     const core::Identity before = s_.site;
     try {
         requireIntact(path);
+        // Opened as it is: a copy that turns out not to be a site is set
+        // aside byte for byte. Its commits go to the log once it has loaded.
         s_.siteDB = Database::open(path, Database::Mode::ReadWrite);
         s_.siteDBOpen = true;
         s_.siteDBEdited = true;
@@ -177,6 +181,7 @@ bool SiteFiles::reopenWorkingCopy(const QString& path) {
         s_.siteState = unnamed ? 3 : 4;
         s_.sitePath = s_.settings.get(General, CurrentSitePath, s_.paths.dataDir);
         loadSite();
+        s_.siteDB->useWriteAheadLog();
         return true;
     } catch (...) {
         s_.log.logError(core::currentError(std::current_exception()), QStringLiteral("RecoverTempDB"), false);
@@ -197,7 +202,9 @@ void SiteFiles::setAsideWorkingCopy(const QString& path) {
     for (int n = 1; kept.isEmpty() || QFileInfo::exists(kept); ++n)
         kept = info.dir().filePath(info.completeBaseName() + QStringLiteral("-damaged") +
                                    (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QLatin1Char('.') + info.suffix());
-    const bool renamed = QFile::rename(path, kept);
+    // Commits still in the write-ahead log go along: without it the kept
+    // file would lack them.
+    const bool renamed = QFile::rename(path, kept) && Database::renameLog(path, kept);
     s_.prompts.message(Msg(s_.lang)
                            .warning()
                            .text(3940)
@@ -278,6 +285,7 @@ void SiteFiles::putBack(const KeptSite& kept) {
     } else {
         s_.siteDB.reset();
         QFile::remove(workingCopyPath());
+        Database::removeLog(workingCopyPath());
     }
     s_.siteDBOpen = !kept.copy.isEmpty();
     s_.siteDBEdited = kept.edited;
@@ -457,10 +465,10 @@ void SiteFiles::installWorkingCopy(Database& source) {
         renameOver(fresh, path);
     } catch (...) {
         QFile::remove(fresh);
-        if (wasOpen && !s_.siteDB) s_.siteDB = Database::open(path, Database::Mode::ReadWrite);
+        if (wasOpen && !s_.siteDB) s_.siteDB = Database::open(path, Database::Mode::WorkingCopy);
         throw;
     }
-    s_.siteDB = Database::open(path, Database::Mode::ReadWrite);
+    s_.siteDB = Database::open(path, Database::Mode::WorkingCopy);
 }
 
 void SiteFiles::replace(const QString& fresh, const QString& target) {

@@ -324,6 +324,65 @@ private slots:
         QVERIFY(!s().siteDBOpen);
     }
 
+    // The working copy keeps its last commits in a log beside its file. After
+    // a crash the log holds a commit the file lacks: a start that recovers
+    // the copy takes it in; one that discards the copy discards the log too,
+    // so no later working copy is given its pages; a copy that cannot be
+    // reopened is set aside together with its log.
+    void commitsStillInTheLog_data() {
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("recovered") << "True" << false;
+        QTest::newRow("discarded") << "False" << false;
+        QTest::newRow("set aside") << "True" << true;
+    }
+    void commitsStillInTheLog() {
+        QFETCH(QString, edited);
+        QFETCH(bool, damaged);
+        const QString log = workingCopy() + "-wal";
+        QVERIFY(QFile::rename(siteFileFrom("crashed.Vdb", "CREATE TABLE TstEdit (v TEXT)"), workingCopy()));
+        QByteArray file, logged;
+        {
+            auto db = Database::open(workingCopy(), Database::Mode::WorkingCopy);
+            db->exec("INSERT INTO TstEdit VALUES ('in the file')");
+            db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+            file = bytesOf(workingCopy());
+            db->exec("UPDATE TstEdit SET v = 'in the log'");
+            logged = bytesOf(log);
+        }
+        QVERIFY(!logged.isEmpty());
+        QVERIFY(!QFile::exists(log));  // a clean close leaves no log
+        auto put = [](const QString& path, const QByteArray& bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        put(workingCopy(), damaged ? QByteArray("KELB site notes\r\n").repeated(300) : file);
+        put(log, logged);
+        Settings(QDir(env->dataDir.path()).filePath(files::Settings)).save("General", "DBDataEdited", edited);
+
+        app = std::make_unique<App>(env->paths(), env->prompts, env->clock);
+        win = std::make_unique<MainWindow>(*app);
+        QVERIFY(win->initialise());
+        win->load();
+        if (damaged) {
+            const QString kept = QDir(env->dataDir.path()).filePath("WXA_Temp-damaged.dat");
+            QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2611, 3940, 3941, 3943}}));
+            QCOMPARE(bytesOf(kept + "-wal"), logged);
+            QVERIFY(!QFile::exists(log));
+        } else if (edited == "True") {
+            QVERIFY(s().siteDBOpen);
+            QCOMPARE(editIn(*s().siteDB), QString("in the log"));
+            env->prompts.answer(Answer::No);  // the recovered edits are not saved
+        } else {
+            QVERIFY(!QFile::exists(workingCopy()) && !QFile::exists(log));
+        }
+        win->fileNew();
+        QVERIFY(s().siteDBOpen);
+        QVERIFY(!s().siteDB->hasTable(EditTable));
+        QCOMPARE(s().siteDB->scalar("PRAGMA quick_check").toString(), QString("ok"));
+    }
+
     // A file that cannot be opened as a site is refused and stays as it was;
     // so does the site already open, with its unsaved edits.
     void refusedOpenChangesNothing_data() {

@@ -394,9 +394,11 @@ private slots:
         QCOMPARE(enabled("mnuLoadAllMorvalex"), siteOpen);
         QVERIFY(enabled("mnuLoadAllForms"));
         QVERIFY(w->isEnabled());
-        // Nothing of it is left beside the working copy.
-        QCOMPARE(QDir(env->dataDir.path()).entryList({QStringLiteral("*.dat*")}, QDir::Files),
-                 siteOpen ? QStringList{QString(files::WorkingCopy)} : QStringList{});
+        // Nothing of it is left beside the working copy and, while it is
+        // open, its log.
+        const QString copy = files::WorkingCopy;
+        const QStringList open{copy, copy + "-shm", copy + "-wal"};
+        QCOMPARE(QDir(env->dataDir.path()).entryList({QStringLiteral("*.dat*")}, QDir::Files), siteOpen ? open : QStringList{});
     }
 
     // A site read with none open before is an unnamed working copy that can

@@ -356,14 +356,19 @@ private slots:
     }
 
     // The converted working copy is whole and compacted: no page is left
-    // free by the tables and rows the conversion removed.
+    // free by the tables and rows the conversion removed. An edit committed
+    // just before (still in the working copy's log, not yet in its file) is
+    // converted with the rest.
     void aConversionLeavesTheWorkingCopyCompacted() {
         newSite(false);
+        const QString firstName = "SELECT EXTNAM FROM Extensions ORDER BY EXTJCK_PKF LIMIT 1";
+        s().siteDB->exec("UPDATE Extensions SET EXTNAM = 'Kept' WHERE EXTJCK_PKF = (SELECT MIN(EXTJCK_PKF) FROM Extensions)");
         QVERIFY(win->dbVerUpdateForBatch(1, 3));
         auto copy = Database::open(workingCopy(), Database::Mode::ReadOnly);
         QCOMPARE(copy->scalar("PRAGMA integrity_check").toString(), QString("ok"));
         QCOMPARE(copy->scalar("PRAGMA freelist_count").toInt(), 0);
         QCOMPARE(extensions(), 32);
+        QCOMPARE(s().siteDB->scalar(firstName).toString(), QString("Kept"));
     }
 
     // A small site that becomes a large one: empty voice-mail ports 13 to 24
