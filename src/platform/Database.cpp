@@ -50,8 +50,15 @@ std::unique_ptr<Database> Database::open(const QString& path, Mode mode) {
 void Database::useWriteAheadLog() {
     // Where the file system cannot share the log's index the journal stays
     // as it was: slower commits, nothing else.
-    scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
+    if (scalar(QStringLiteral("PRAGMA journal_mode = WAL")).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return;
     exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    // The first commit into a new log waits for its header, and the folder of
+    // its new file, to reach the disk. That wait is taken here, at open, by
+    // writing the file's header page back unchanged: the first read or form
+    // stored afterwards waits for no disk.
+    const qlonglong id = scalar(QStringLiteral("PRAGMA application_id")).toLongLong();
+    exec(QStringLiteral("PRAGMA application_id = %1").arg(id));
 }
 
 namespace {
