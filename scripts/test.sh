@@ -11,6 +11,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh checked
+# The two builds take about 2 GB; a full disk otherwise shows only as a
+# compiler or linker failure somewhere in the middle.
+free_kb="$(df -Pk . | awk 'NR == 2 { print $4 }')"
+if [[ "$free_kb" =~ ^[0-9]+$ ]] && (( free_kb < 3 * 1024 * 1024 )); then
+  echo "test.sh: only $((free_kb / 1024)) MB free here; the two builds need about 2 GB" >&2
+fi
 GENERATOR=()
 command -v ninja >/dev/null && GENERATOR=(-G Ninja)
 JOBS="$(nproc)"
