@@ -54,18 +54,18 @@ void syncToDisk(const QString& path) {
 }
 
 // Renames from over to in one step: to is at every moment either the old
-// file or the new one.
+// file or the new one. A log the old file left goes: it is not the new one's.
 void renameOver(const QString& from, const QString& to) {
     std::error_code ec;
     const auto path = [](const QString& p) { return std::filesystem::path(p.toStdU16String()); };
     std::filesystem::rename(path(from), path(to), ec);
-    if (!ec) Database::removeLog(to);
     if (ec) {
         const bool refused = ec == std::errc::permission_denied || ec == std::errc::operation_not_permitted ||
                              ec == std::errc::device_or_resource_busy;
         throw Error(refused ? err::CannotOpenDatabase : err::PathAccess,
                     QStringLiteral("Path/File access error (%1: %2)").arg(to, QString::fromLocal8Bit(ec.message())));
     }
+    Database::removeLog(to);
     syncToDisk(QFileInfo(to).absolutePath());
 }
 
