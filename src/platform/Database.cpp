@@ -62,18 +62,28 @@ void Database::useWriteAheadLog() {
 }
 
 namespace {
-const QString LogSuffixes[] = {QStringLiteral("-wal"), QStringLiteral("-shm")};
+const QString LogSuffix = QStringLiteral("-wal");
+const QString IndexSuffix = QStringLiteral("-shm");  // the log's index
 }
 
 void Database::removeLog(const QString& path) {
-    for (const QString& suffix : LogSuffixes) QFile::remove(path + suffix);
+    QFile::remove(path + LogSuffix);
+    QFile::remove(path + IndexSuffix);
+}
+
+bool Database::removeFile(const QString& path) {
+    if (!QFile::remove(path) && QFileInfo::exists(path)) return false;
+    removeLog(path);
+    return true;
 }
 
 bool Database::renameLog(const QString& from, const QString& to) {
-    bool renamed = true;
-    for (const QString& suffix : LogSuffixes)
-        if (QFileInfo::exists(from + suffix)) renamed = QFile::rename(from + suffix, to + suffix) && renamed;
-    return renamed;
+    // Only the log itself moves: its index is built again from it.
+    QFile::remove(from + IndexSuffix);
+    const QString log = from + LogSuffix;
+    if (!QFileInfo::exists(log)) return true;
+    removeLog(to);
+    return QFile::rename(log, to + LogSuffix);
 }
 
 std::unique_ptr<Database> Database::openForeign(const QString& path) {

@@ -57,7 +57,11 @@ public:
     // path. Called for a file just replaced or removed: the log would
     // otherwise be replayed into whatever file next takes that name.
     static void removeLog(const QString& path);
-    // Renames the write-ahead log beside from (if any) along with its file.
+    // Removes a closed database file, then its log; false (and the log kept)
+    // when the file is still there.
+    static bool removeFile(const QString& path);
+    // Moves the write-ahead log beside from (if any) to beside to, where any
+    // log left by an earlier file goes first; false when it stayed.
     static bool renameLog(const QString& from, const QString& to);
     // Keeps the commits of this read-write connection in a write-ahead log
     // from now on, as a WorkingCopy open does (it writes the file's header).

@@ -499,9 +499,8 @@ bool MainWindow::queryExitProgram() {
             s.siteDB.reset();
             s.siteDBOpen = false;
         }
-        if (!QFile::remove(workingCopy))
+        if (!Database::removeFile(workingCopy))
             throw Error(err::PathAccess, QStringLiteral("Path/File access error (%1)").arg(workingCopy));
-        Database::removeLog(workingCopy);
     }
     return true;
 }

@@ -161,8 +161,7 @@ void SiteFiles::recoverTempDB() {
         else
             setAsideWorkingCopy(path);
     } else if (!edited) {
-        QFile::remove(path);
-        Database::removeLog(path);
+        Database::removeFile(path);
     }
     if (!s_.siteDBOpen) window_.enableMenus(false);
     updateCaption();
@@ -202,9 +201,14 @@ void SiteFiles::setAsideWorkingCopy(const QString& path) {
     for (int n = 1; kept.isEmpty() || QFileInfo::exists(kept); ++n)
         kept = info.dir().filePath(info.completeBaseName() + QStringLiteral("-damaged") +
                                    (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QLatin1Char('.') + info.suffix());
-    // Commits still in the write-ahead log go along: without it the kept
-    // file would lack them.
-    const bool renamed = QFile::rename(path, kept) && Database::renameLog(path, kept);
+    // The commits still in the write-ahead log go along, or the kept file
+    // would lack them: the log moves first and the file after it, so the two
+    // never part.
+    bool renamed = false;
+    if (Database::renameLog(path, kept)) {
+        renamed = QFile::rename(path, kept);
+        if (!renamed) Database::renameLog(kept, path);
+    }
     s_.prompts.message(Msg(s_.lang)
                            .warning()
                            .text(3940)
@@ -284,8 +288,7 @@ void SiteFiles::putBack(const KeptSite& kept) {
         installWorkingCopy(*db);
     } else {
         s_.siteDB.reset();
-        QFile::remove(workingCopyPath());
-        Database::removeLog(workingCopyPath());
+        Database::removeFile(workingCopyPath());
     }
     s_.siteDBOpen = !kept.copy.isEmpty();
     s_.siteDBEdited = kept.edited;

@@ -328,17 +328,21 @@ private slots:
     // a crash the log holds a commit the file lacks: a start that recovers
     // the copy takes it in; one that discards the copy discards the log too,
     // so no later working copy is given its pages; a copy that cannot be
-    // reopened is set aside together with its log.
+    // reopened is set aside together with its log, or where the log cannot
+    // move, both stay where they are.
     void commitsStillInTheLog_data() {
         QTest::addColumn<QString>("edited");
         QTest::addColumn<bool>("damaged");
-        QTest::newRow("recovered") << "True" << false;
-        QTest::newRow("discarded") << "False" << false;
-        QTest::newRow("set aside") << "True" << true;
+        QTest::addColumn<bool>("logBlocked");  // a folder holds the kept copy's log name
+        QTest::newRow("recovered") << "True" << false << false;
+        QTest::newRow("discarded") << "False" << false << false;
+        QTest::newRow("set aside") << "True" << true << false;
+        QTest::newRow("set aside, the log cannot move") << "True" << true << true;
     }
     void commitsStillInTheLog() {
         QFETCH(QString, edited);
         QFETCH(bool, damaged);
+        QFETCH(bool, logBlocked);
         const QString log = workingCopy() + "-wal";
         QVERIFY(QFile::rename(siteFileFrom("crashed.Vdb", "CREATE TABLE TstEdit (v TEXT)"), workingCopy()));
         QByteArray file, logged;
@@ -359,14 +363,22 @@ private slots:
         };
         put(workingCopy(), damaged ? QByteArray("KELB site notes\r\n").repeated(300) : file);
         put(log, logged);
+        const QString kept = QDir(env->dataDir.path()).filePath("WXA_Temp-damaged.dat");
+        if (logBlocked) {
+            QVERIFY(QDir().mkpath(kept + "-wal"));
+            put(kept + "-wal/notes.txt", "not a log");
+        }
         Settings(QDir(env->dataDir.path()).filePath(files::Settings)).save("General", "DBDataEdited", edited);
 
         app = std::make_unique<App>(env->paths(), env->prompts, env->clock);
         win = std::make_unique<MainWindow>(*app);
         QVERIFY(win->initialise());
         win->load();
-        if (damaged) {
-            const QString kept = QDir(env->dataDir.path()).filePath("WXA_Temp-damaged.dat");
+        if (logBlocked) {
+            QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2611, 3940, 3942, 3943}}));
+            QCOMPARE(bytesOf(log), logged);
+            QVERIFY(QFile::exists(workingCopy()));
+        } else if (damaged) {
             QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2611, 3940, 3941, 3943}}));
             QCOMPARE(bytesOf(kept + "-wal"), logged);
             QVERIFY(!QFile::exists(log));
