@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace wxa::link {
@@ -49,6 +50,11 @@ int Link::replyLimitMs() const {
     return modemLink ? ModemLimitMs : DirectLimitMs;
 }
 
+int Link::lineAllowanceMs(qint64 bytes) const {
+    if (portSettings_.speed >= FullLimitSpeed || bytes <= 0) return 0;
+    return static_cast<int>(std::ceil(double(bytes) * byteTime() * 1000));
+}
+
 double Link::byteTime() const {
     const PortSettings& p = portSettings_;
     if (p.speed <= 0) return 0;
@@ -64,7 +70,8 @@ bool Link::send(const QByteArray& bytes) {
 }
 
 void Link::settleLine() {
-    const qint64 limit = deadlineAfter(SettleLimitMs);
+    // A slow line needs the time of the reply's rest to fall quiet.
+    const qint64 limit = deadlineAfter(SettleLimitMs + lineAllowanceMs(unsettledBytes_));
     qint64 quiet = deadlineAfter(QuietMs);
     for (;;) {
         if (!transport_.readAll().isEmpty()) quiet = deadlineAfter(QuietMs);
@@ -109,10 +116,14 @@ CheckedReply Link::exchange(quint8 command, const QByteArray& body, int payloadB
     const ReplyShape shape{framing.extFraming, command, payloadBytes};
     const ReplyReader reader(shape, replyHabits);
     unanswered_ = true;
-    if (!send(buildFrame(framing, command, body))) return {CommError{CommFault::NoReply}, {}};
+    const QByteArray frame = buildFrame(framing, command, body);
+    if (!send(frame)) return {CommError{CommFault::NoReply}, {}};
     const bool watched = session_.onLine;
     QByteArray reply;
-    const bool whole = collectUntil(reply, deadlineAfter(limitMs), [&](const QByteArray& bytes) { return reader.complete(bytes); });
+    // The frame goes out and its reply comes back within the wait.
+    const int limit = limitMs + lineAllowanceMs(frame.size() + reader.expectedLength());
+    const bool whole = collectUntil(reply, deadlineAfter(limit), [&](const QByteArray& bytes) { return reader.complete(bytes); });
+    unsettledBytes_ = reader.expectedLength();
     // Dropped while the reply was awaited (the line is gone): whatever came
     // is not used, and the missing reply is not reported again off line.
     if (watched && !session_.onLine) {

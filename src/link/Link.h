@@ -95,8 +95,15 @@ public:
     } modem;
 
     // The time limit of a reply: 10 s, 20 s on a modem link, 300 s while a
-    // portable-station command runs.
+    // portable-station command runs. Every wait adds the line time of what it
+    // waits for (lineAllowanceMs).
     int replyLimitMs() const;
+    // The limits were made for 9600 baud and more, where a frame and its
+    // reply take little of them. Below that speed a wait gets the line time
+    // of the bytes it sends and the longest answer it awaits on top, at the
+    // speed and character size of the port's last open; nothing from 9600 on.
+    static constexpr qint32 FullLimitSpeed = 9600;
+    int lineAllowanceMs(qint64 bytes) const;
 
     // Block read and write frames. dbRead hands back exactly 2 x count bytes;
     // every failure is reported before false is returned. A value too large
@@ -203,6 +210,8 @@ private:
     void finishLearning();
     void sendText(const QString& line);
     qint64 deadlineAfter(int ms) const;
+    // The deadline of a text answer of the log-in to a line just sent.
+    qint64 textDeadline(const QString& sent, qint64 answerBytes) const;
     // Collects input into buffer until done() holds or the deadline passes;
     // true when it holds.
     bool collectUntil(QByteArray& buffer, qint64 deadlineUs, const std::function<bool(const QByteArray&)>& done);
@@ -215,6 +224,11 @@ private:
     core::Session& session_;
     Transport& transport_;
     bool lineUnsettled_ = false;
+    int unsettledBytes_ = 0;  // the longest rest of the reply that may still come
+    // The last log-in got past the password: the PBX holds a programming
+    // session, which the end-session frame ends. Before that the PBX awaits
+    // its access code and would count the frame as a wrong one.
+    bool pastPassword_ = false;
     bool unanswered_ = false;  // the last request got not one byte back
     int portNumber_ = 0;  // the port and settings of the last open
     PortSettings portSettings_;

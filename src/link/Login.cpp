@@ -4,6 +4,9 @@
 #include "core/Session.h"
 #include "platform/Clock.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace wxa::link {
 
 namespace {
@@ -46,6 +49,7 @@ LoginResult Link::openAndLogIn(const QString& password, const QString& dialNumbe
     // The port and its device as the settings file has them now.
     s.settings.reload();
     portFailure.clear();
+    pastPassword_ = false;
     connectStatus = s.text(text::PleaseWait) + QStringLiteral("....");
     lineEnd = s.settings.get(Communication, QStringLiteral("CRAndLF"), QStringLiteral("1")) == QLatin1String("0")
                   ? QStringLiteral("\r")
@@ -91,14 +95,19 @@ LoginResult Link::openAndLogIn(const QString& password, const QString& dialNumbe
     }
 }
 
+qint64 Link::textDeadline(const QString& sent, qint64 answerBytes) const {
+    return deadlineAfter(TextLimitMs + lineAllowanceMs(sent.size() + std::max<qint64>(answerBytes, 0)));
+}
+
 LoginResult Link::loginDialogue(const QString& end, const QString& password) {
     QByteArray banner;
     transport_.discardInput();
     sendText(end);
-    if (!collectUntil(banner, deadlineAfter(TextLimitMs), [](const QByteArray& b) { return b.size() >= GreetingBytes; }))
+    if (!collectUntil(banner, textDeadline(end, GreetingBytes), [](const QByteArray& b) { return b.size() >= GreetingBytes; }))
         return LoginResult::LoginNoReply;
     sendText(password + end);
-    if (!collectUntil(banner, deadlineAfter(TextLimitMs), [](const QByteArray& b) { return b.size() >= BannerBytes; }))
+    if (!collectUntil(banner, textDeadline(password + end, BannerBytes - banner.size()),
+                      [](const QByteArray& b) { return b.size() >= BannerBytes; }))
         return LoginResult::LoginNoReply;
     banner += transport_.readAll();
 
@@ -106,12 +115,14 @@ LoginResult Link::loginDialogue(const QString& end, const QString& password) {
     if (reading.result == LoginResult::LoginNoReply) return reading.result;
     framing = reading.framing;
     if (reading.result != LoginResult::LoginOK) return reading.result;
+    pastPassword_ = true;
 
     pause(pauses.afterBanner);
     systemToken = reading.systemToken;
     QByteArray answer;
-    sendText(QStringLiteral("PRG") + end);
-    if (!collectUntil(answer, deadlineAfter(TextLimitMs), [](const QByteArray& b) { return holds(b, "OK"); }))
+    const QString prg = QStringLiteral("PRG") + end;
+    sendText(prg);
+    if (!collectUntil(answer, textDeadline(prg, OkAnswerBytes), [](const QByteArray& b) { return holds(b, "OK"); }))
         return LoginResult::LoginNoProgramMode;
     transport_.setSoftwareFlowControl(false);
     pause(pauses.beforeBinary);
@@ -158,12 +169,22 @@ bool Link::logOff() {
 }
 
 bool Link::endSession() {
-    send(buildFrame(framing, cmd::EndSession, {}));
-    pause(pauses.afterEndSession);
+    // Only a programming session has an end to send: a PBX still waiting
+    // for its access code would take the frame for a wrong one.
+    qint64 sent = 0;
+    if (std::exchange(pastPassword_, false)) {
+        const QByteArray frame = buildFrame(framing, cmd::EndSession, {});
+        send(frame);
+        sent = frame.size();
+        pause(pauses.afterEndSession);
+    }
     QByteArray answer;
     transport_.discardInput();
-    sendText(QStringLiteral("BYE") + lineEnd);
-    collectUntil(answer, deadlineAfter(ByeLimitMs), [](const QByteArray& b) { return holds(b, "OK"); });
+    const QString bye = QStringLiteral("BYE") + lineEnd;
+    sendText(bye);
+    // The frame may still be on its way ahead of "BYE".
+    const qint64 deadline = deadlineAfter(ByeLimitMs + lineAllowanceMs(sent + bye.size() + OkAnswerBytes));
+    collectUntil(answer, deadline, [](const QByteArray& b) { return holds(b, "OK"); });
     return true;
 }
 

@@ -42,5 +42,7 @@ inline constexpr int GreetingBytes = 60;
 inline constexpr int BannerBytes = 80;
 inline constexpr int TextLimitMs = 3000;
 inline constexpr int ByeLimitMs = 2000;
+// The answer "OK" to "PRG" and "BYE", between its line ends.
+inline constexpr int OkAnswerBytes = 6;
 
 }  // namespace wxa::link

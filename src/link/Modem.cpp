@@ -114,9 +114,14 @@ LoginResult HayesDialler::fail(LoginResult result, int reason) {
     return result;
 }
 
-bool HayesDialler::awaitOk() {
+bool HayesDialler::command(const QByteArray& text) {
+    link_.transport().discardInput();
+    link_.transport().write(text);
+    // The command, its echo and the modem's answer cross the line within
+    // the wait.
+    const qint64 deadline = link_.deadlineAfter(OkLimitMs + link_.lineAllowanceMs(2 * text.size() + OkAnswerBytes));
     QByteArray answer;
-    return link_.collectUntil(answer, link_.deadlineAfter(OkLimitMs), [](const QByteArray& b) { return b.contains("OK"); });
+    return link_.collectUntil(answer, deadline, [](const QByteArray& b) { return b.contains("OK"); });
 }
 
 LoginResult HayesDialler::dial(const QString& number) {
@@ -130,14 +135,10 @@ LoginResult HayesDialler::dial(const QString& number) {
 
     // Hang up whatever call the modem still holds. Its answer is awaited, so
     // that a late "OK" is not taken for the answer to the reset.
-    port.discardInput();
-    port.write("ATH0\r");
-    awaitOk();
+    command("ATH0\r");
     for (const ModemCommand& c : initialisationList(setup)) {
         link_.pause(BeforeCommandMs + (c.entry == 1 || c.entry == 5 ? SlowCommandMs : 0));
-        port.discardInput();
-        port.write(c.text);
-        if (!awaitOk() && c.onSilence != LoginResult::LoginModemConnected) return fail(c.onSilence, c.reason);
+        if (!command(c.text) && c.onSilence != LoginResult::LoginModemConnected) return fail(c.onSilence, c.reason);
     }
 
     link_.pause(BeforeDialMs);

@@ -99,7 +99,8 @@ public:
 
 private:
     LoginResult fail(LoginResult result, int reason);
-    bool awaitOk();
+    // Sends a command and waits for the modem's "OK"; false without it.
+    bool command(const QByteArray& text);
 
     Link& link_;
 };

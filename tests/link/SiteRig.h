@@ -22,13 +22,14 @@ struct SiteRig {
     blocks::BlockReadWrite io;
     blocks::FormTransfer form;
 
+    // The line runs at the given speed (0: no line time).
     SiteRig(Templates& templates, const pbxsim::PbxConfig& config, const core::Identity& identity = {0, 2, 4},
-            std::optional<quint32> seed = std::nullopt)
+            std::optional<quint32> seed = std::nullopt, int speed = 0)
         : id(identity),
           site(templates, id),
           s(*site.s),
           pbx(config, LinkRig::imageOf(id, config.model, seed), site.env.clock),
-          line(pbx, site.env.clock, 0),
+          line(pbx, site.env.clock, speed),
           link(s, line),
           io(s, link),
           form(s, io) {}

@@ -10,7 +10,17 @@ using link::LoginResult;
 
 namespace {
 
-enum class Setup { WrongPassword, AnotherSession, SilentPbx, NoProgramMode, UnknownBanner, PortInUse, NoSuchPort, SettingsRefused };
+enum class Setup {
+    WrongPassword,
+    AnotherSession,
+    SilentPbx,
+    ShortGreetings,
+    NoProgramMode,
+    UnknownBanner,
+    PortInUse,
+    NoSuchPort,
+    SettingsRefused,
+};
 
 bool saidBye(const pbxsim::SimTransport& line) {
     for (const QByteArray& w : line.writes())
@@ -18,12 +28,17 @@ bool saidBye(const pbxsim::SimTransport& line) {
     return false;
 }
 
+// The end-session frame went out, in either framing.
+bool endedSession(const pbxsim::SimTransport& line) {
+    return line.writes().contains(QByteArray::fromHex("020b0d")) || line.writes().contains(QByteArray::fromHex("0003000b0e"));
+}
+
 struct Connecting : test::LinkRig {
     link::Connection connection{*session, link};
     link::DsrWatchdog watchdog{*session, line};
     QList<bool> losses;  // what the watchdog told, by loss
 
-    Connecting() {
+    explicit Connecting(const pbxsim::PbxConfig& config = test::pbxConfig(pbxsim::Model::Master, true)) : LinkRig(config) {
         watchdog.onLinkLost = [this](bool wasOnLine) { losses << wasOnLine; };
     }
 };
@@ -37,30 +52,46 @@ class TestConnection : public QObject {
 
 private slots:
     // Each failed log-in has its message; the PBX is left and the port
-    // closed, unless the port could not be used at all.
+    // closed, unless the port could not be used at all. Only a log-in that
+    // got past the password has a session to end: a PBX still waiting for
+    // its access code gets no end-session frame, which it would count as a
+    // wrong access code.
     void failedLogIn_data() {
         QTest::addColumn<Setup>("setup");
+        QTest::addColumn<bool>("extended");
         QTest::addColumn<QList<int>>("message");
         QTest::addColumn<bool>("logOff");
-        QTest::newRow("wrong password") << Setup::WrongPassword << QList<int>{2641} << true;
-        QTest::newRow("another session") << Setup::AnotherSession << QList<int>{2640} << true;
-        QTest::newRow("no answer") << Setup::SilentPbx << QList<int>{2643, 2644, 2645, 2646} << true;
-        QTest::newRow("no programming mode") << Setup::NoProgramMode << QList<int>{2649} << true;
-        QTest::newRow("banner not understood") << Setup::UnknownBanner << QList<int>{2650} << true;
-        QTest::newRow("port in use") << Setup::PortInUse << QList<int>{2638} << false;
-        QTest::newRow("no such port") << Setup::NoSuchPort << QList<int>{2642} << false;
-        QTest::newRow("settings refused, the port never opened") << Setup::SettingsRefused << QList<int>{2639} << false;
+        QTest::addColumn<bool>("endFrame");
+        QTest::addColumn<int>("wrongPasswords");  // the PBX's count of failed access attempts
+        const QList<int> noAnswer{2643, 2644, 2645, 2646};
+        for (const bool ext : {false, true}) {
+            const char* f = ext ? ", extended framing" : ", normal framing";
+            QTest::addRow("wrong password%s", f) << Setup::WrongPassword << ext << QList<int>{2641} << true << false << 1;
+            QTest::addRow("another session%s", f) << Setup::AnotherSession << ext << QList<int>{2640} << true << false << 0;
+            QTest::addRow("no answer%s", f) << Setup::SilentPbx << ext << noAnswer << true << false << 0;
+            QTest::addRow("greetings cut short%s", f) << Setup::ShortGreetings << ext << noAnswer << true << false << 0;
+            QTest::addRow("no programming mode%s", f) << Setup::NoProgramMode << ext << QList<int>{2649} << true << true << 0;
+            QTest::addRow("banner not understood%s", f) << Setup::UnknownBanner << ext << QList<int>{2650} << true << false << 0;
+        }
+        QTest::newRow("port in use") << Setup::PortInUse << true << QList<int>{2638} << false << false << 0;
+        QTest::newRow("no such port") << Setup::NoSuchPort << true << QList<int>{2642} << false << false << 0;
+        QTest::newRow("settings refused, the port never opened") << Setup::SettingsRefused << true << QList<int>{2639} << false
+                                                                 << false << 0;
     }
     void failedLogIn() {
         QFETCH(Setup, setup);
+        QFETCH(bool, extended);
         QFETCH(QList<int>, message);
         QFETCH(bool, logOff);
-        Connecting c;
+        QFETCH(bool, endFrame);
+        QFETCH(int, wrongPasswords);
+        Connecting c(test::pbxConfig(pbxsim::Model::Master, extended));
         QString password = QString::fromLatin1(test::Password);
         switch (setup) {
         case Setup::WrongPassword: password = QStringLiteral("guess"); break;
         case Setup::AnotherSession: c.pbx.textFaults.anotherSession = true; break;
         case Setup::SilentPbx: c.pbx.textFaults.silent = true; break;
+        case Setup::ShortGreetings: c.pbx.textFaults.shortGreetings = 2; break;
         case Setup::NoProgramMode: c.pbx.textFaults.noProgramMode = true; break;
         case Setup::UnknownBanner: c.pbx.textFaults.unknownBanner = true; break;
         case Setup::PortInUse: c.line.refuseOpen(link::PortStatus::InUse); break;
@@ -82,6 +113,8 @@ private slots:
         QCOMPARE(shown.first().message.titleId, 2636);
         QCOMPARE(shown.first().message.icon, Icon::Exclamation);
         QCOMPARE(saidBye(c.line), logOff);
+        QCOMPARE(endedSession(c.line), endFrame);
+        QCOMPARE(c.pbx.wrongPasswords(), wrongPasswords);
         QVERIFY(!c.line.isOpen());
         QCOMPARE(c.env.prompts.pointer, Pointer::Default);
     }

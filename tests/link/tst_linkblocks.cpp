@@ -169,7 +169,8 @@ private slots:
 
         const qint64 bytes = rig.line.bytesToPbx() + rig.line.bytesFromPbx() - bytesBefore;
         QCOMPARE(bytes, extended ? 3 * (11 + 6) + 2560 : 11 * (8 + 4) + 2560);  // requests and g + 4 + 2n replies
-        QVERIFY(qAbs(rig.env.clock.monotonicUs() - start - qint64(bytes * rig.line.byteUs())) <= 11);
+        // A start bit, eight data bits and a stop bit at 9600 baud.
+        QVERIFY(qAbs(rig.env.clock.monotonicUs() - start - qint64(bytes * 10 * 1e6 / 9600)) <= 11);
     }
 
     // A block of 100 items of 4 units, granule 4, from item 10: frames of 120,

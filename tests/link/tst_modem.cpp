@@ -165,7 +165,7 @@ private slots:
         QTest::addColumn<QByteArrayList>("heard");
         const char* const reset = "ATZ";
         const char* const format = "ATE0V1X0S10=30S12=50S7=50";
-        QTest::newRow("Bell 103, defaults") << "" << "" << "" << "" << "" << 300 << 0
+        QTest::newRow("Bell 103 at its pace, defaults") << "" << "" << "" << "" << "" << 300 << 300
                                             << lines({"ATH0", reset, format, "AT\\N0", "AT&C1", "ATS4=10", "ATB1", "ATDT0049301234,,,,,"});
         QTest::newRow("Bell 212A at its pace, pulse, three pauses") << "1" << "1" << "1" << "3" << "" << 1200 << 1200
                                                         << lines({"ATH0", reset, format, "AT\\N0", "AT&C1", "ATS4=10", "ATB1", "ATDP0049301234,,,"});

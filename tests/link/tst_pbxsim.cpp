@@ -56,6 +56,40 @@ private slots:
         QCOMPARE(image.block(blockNo)->bytes.size(), rows * rowWords * 2);
     }
 
+    // The line paces every byte at its speed, a character of the port's
+    // settings long: the greeting's 60 bytes follow the CR that woke the
+    // port (its line feed crosses meanwhile).
+    void greetingTakesItsLineTime_data() {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("9600, 8 data bits, no parity, 1 stop bit") << "9600,N,8,1" << 10;
+        QTest::newRow("1200, 7 data bits, no parity") << "1200,N,7,1" << 9;
+        QTest::newRow("300, even parity, 7 data bits") << "300,E,7,1" << 10;
+        QTest::newRow("150, mark parity, 2 stop bits") << "150,M,8,2" << 12;
+    }
+    void greetingTakesItsLineTime() {
+        QFETCH(QString, settings);
+        QFETCH(int, bits);
+        const link::PortSettings port = *link::parsePortSettings(settings);
+        test::TestEnv env;
+        pbxsim::Simulator pbx(test::pbxConfig(Model::Master, true), pbxsim::PbxImage(), env.clock);
+        pbxsim::SimTransport line(pbx, env.clock, port.speed);
+        QCOMPARE(line.open(1, port), link::PortStatus::Opened);
+        const qint64 start = env.clock.monotonicUs();
+
+        line.write("\r\n");
+        QByteArray greeting;
+        while (greeting.size() < 60) {
+            line.waitForInput(start + 60'000'000);
+            greeting += line.readAll();
+        }
+
+        QCOMPARE(greeting, pbx.greeting());
+        const double expectedUs = (1 + 60) * bits * 1e6 / port.speed;
+        QVERIFY2(qAbs(double(env.clock.monotonicUs() - start) - expectedUs) <= 1,
+                 qPrintable(QString::number(env.clock.monotonicUs() - start)));
+    }
+
     // A block each cabinet holds: the slave's items follow the master's.
     void cabinetBlocks() {
         core::BlockDefs defs;

@@ -14,10 +14,10 @@ namespace pbxsim {
 using wxa::link::PortStatus;
 
 namespace {
-// A start bit, eight data bits and a stop bit.
-constexpr double BitsPerByte = 10;
-
-double byteTimeUs(int speed) { return speed > 0 ? BitsPerByte * 1e6 / speed : 0; }
+double byteTimeUs(int speed, const wxa::link::PortSettings& p) {
+    const int bits = 1 + p.dataBits + (p.parity == 'N' ? 0 : 1) + p.stopBits;
+    return speed > 0 ? bits * 1e6 / speed : 0;
+}
 
 void letEventsRun() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
@@ -25,14 +25,16 @@ void letEventsRun() {
 }  // namespace
 
 SimTransport::SimTransport(Peer& pbx, wxa::TestClock& clock, int speed)
-    : pbx_(pbx), clock_(clock), testClock_(&clock), byteUs_(byteTimeUs(speed)) {}
+    : pbx_(pbx), clock_(clock), testClock_(&clock), speed_(speed), byteUs_(byteTimeUs(speed, wxa::link::PortSettings{})) {}
 
 SimTransport::SimTransport(Peer& pbx, const wxa::Clock& clock, int speed)
-    : pbx_(pbx), clock_(clock), byteUs_(byteTimeUs(speed)) {}
+    : pbx_(pbx), clock_(clock), speed_(speed), byteUs_(byteTimeUs(speed, wxa::link::PortSettings{})) {}
 
-PortStatus SimTransport::open(int, const wxa::link::PortSettings&) {
+PortStatus SimTransport::open(int, const wxa::link::PortSettings& settings) {
     if (refusal_) return *refusal_;
     open_ = true;
+    opened_ = settings;
+    byteUs_ = byteTimeUs(speed_, settings);
     ++opens_;
     return PortStatus::Opened;
 }

@@ -19,7 +19,9 @@ class Peer;
 
 // The in-process line between the link and a simulator (or the modem in
 // front of it). Each byte takes its
-// line time at the given speed (none at speed 0) in either direction; the
+// line time at the given speed (none at speed 0) in either direction, as a
+// character of the port's settings at its last open (a start bit, the data
+// bits, the parity bit and the stop bits); the
 // PBX answers once a frame's last byte has arrived. With a test clock every
 // wait moves the clock on to the next byte or the deadline at once; with the
 // system clock the waits take real time.
@@ -44,6 +46,8 @@ public:
     qint64 bytesToPbx() const { return bytesToPbx_; }
     qint64 bytesFromPbx() const { return bytesFromPbx_; }
     double byteUs() const { return byteUs_; }
+    // The settings of the port's last open.
+    const wxa::link::PortSettings& openedWith() const { return opened_; }
 
     wxa::link::PortStatus open(int portNumber, const wxa::link::PortSettings& settings) override;
     void close() override;
@@ -71,7 +75,9 @@ private:
     Peer& pbx_;
     const wxa::Clock& clock_;
     wxa::TestClock* testClock_ = nullptr;
+    int speed_ = 0;
     double byteUs_ = 0;
+    wxa::link::PortSettings opened_;
     std::deque<Timed> toPbx_;
     std::deque<Timed> fromPbx_;
     double toPbxFreeUs_ = 0;

@@ -92,9 +92,10 @@ void Simulator::takeTextLine(const QByteArray& line, std::vector<Output>& out) {
     }
     if (phase_ == Phase::AwaitPassword) {
         phase_ = Phase::AwaitGreeting;
-        if (line != config_.password)
+        if (line != config_.password) {
+            ++wrongPasswords_;
             say(LineEnd + "Password not valid" + LineEnd);
-        else if (textFaults.anotherSession)
+        } else if (textFaults.anotherSession)
             say(LineEnd + "Another session is active" + LineEnd);
         else if (textFaults.unknownBanner)
             say(LineEnd + "Service mode only, sorry" + LineEnd);

@@ -123,6 +123,8 @@ public:
     int badRequests() const { return badRequests_; }
     bool inBinaryPhase() const { return phase_ == Phase::Binary; }
     int logIns() const { return logIns_; }
+    // Access codes it refused, as a PBX counts failed access attempts.
+    int wrongPasswords() const { return wrongPasswords_; }
     // The PBX's running clock; until the program sets it, it runs from the
     // machine's time, or from the time given here.
     QDateTime pbxTime() const;
@@ -162,6 +164,7 @@ private:
     QList<Request> requests_;
     int badRequests_ = 0;
     int logIns_ = 0;
+    int wrongPasswords_ = 0;
     QDateTime clockSetTo_;
     QDateTime clockSetAt_;
 };
