@@ -181,10 +181,13 @@ void DilWindow::loadForm() {
 }
 
 void DilWindow::showNumbersAnew() {
-    if (!gridRS_) return;
+    if (!gridRS_ || grid_.columnCount() < 2) return;
     const sysmodel::NumberPlan plan(s_);
+    // The number column names whose number the row shows: an extension's
+    // (EXTNUM, by jack) or a portable station's (PSTNUM, by station number).
+    const QString& numberField = grid_.cells.columns.at(1).name;
     for (int r = 0; r < grid_.rowCount(); ++r) {
-        const QString* n = s_.sysModel.maps.pnToExtnCol.find(plan.getENPRowValue(QStringLiteral("EXTNUM"), grid_.text(r, 0)));
+        const QString* n = s_.sysModel.maps.pnToExtnCol.find(plan.getENPRowValue(numberField, grid_.text(r, 0)));
         grid_.cells.rows[r][1] = n ? *n : QString();
         grid_.loaded[r][1] = grid_.text(r, 1);
     }
