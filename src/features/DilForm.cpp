@@ -377,8 +377,13 @@ bool DilWindow::storeData() {
             for (int r = 0; r < grid_.rowCount(); ++r) {
                 QVariantList params;
                 for (int c = FirstLine; c < grid_.columnCount(); ++c) {
-                    const QString* value = s_.sysModel.dil.dilValueByLabelCol.find(grid_.text(r, c));
-                    params << (value ? QVariant(value->toInt()) : values_.at(r).at(c));
+                    const QString& shown = grid_.text(r, c);
+                    const QString* value = s_.sysModel.dil.dilValueByLabelCol.find(shown);
+                    // A value that is no ring mode shows as it is stored: the
+                    // row's own stays as loaded, one pasted or copied in from
+                    // another cell is stored as it shows.
+                    const QVariant& loaded = values_.at(r).at(c);
+                    params << (value ? QVariant(value->toInt()) : shown == loaded.toString() ? loaded : QVariant(shown));
                 }
                 params << grid_.rowKeys.at(r);
                 db.exec(sql, params);

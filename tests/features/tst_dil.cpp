@@ -313,6 +313,28 @@ private slots:
         QCOMPARE(stored("EXTDLN24_"), 200);
         QCOMPARE(stored("EXTDLD02_"), 5);
         QVERIFY(!w->userChangeMade());
+        // Pasted into another row, or copied onto another line, such a value
+        // is stored as it shows there.
+        w->setCurrentCell(row, First);
+        w->click(DilWindow::Copy);
+        const int other = row == 0 ? 1 : 0;
+        const QString otherJack = cell(w, other, 0);
+        w->setCurrentCell(other, First);
+        w->click(DilWindow::Paste);
+        site->env.prompts.enter("1D");
+        site->env.prompts.enter("3D");
+        w->chooseTab(tab(w, "CC"));
+        QCOMPARE(cell(w, row, First + 2), QString("7"));
+        w->click(features::FeatureWindow::Apply);
+        const auto storedAt = [&](const char* field, const QString& at) {
+            return db.scalar(QString("SELECT %1 FROM Extensions WHERE EXTJCK_PKF = ?").arg(field), {at}).toInt();
+        };
+        QCOMPARE(storedAt("EXTDLD01_", otherJack), 7);
+        QCOMPARE(storedAt("EXTDLN24_", otherJack), 200);
+        QCOMPARE(storedAt("EXTDLD03_", jack), 7);
+        DilWindow* again = openForm();
+        QCOMPARE(cell(again, other, First), QString("7"));
+        QCOMPARE(cell(again, row, First + 2), QString("7"));
     }
 
     void aFailedSaveStoresNothing() {
