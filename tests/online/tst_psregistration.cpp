@@ -34,29 +34,42 @@ namespace {
 constexpr int Registration = 104;
 const int NumberPlanEntries[] = {3, 4, 52, 90};
 
-// A large-model site whose first three portable stations have the numbers
-// 750 to 752, station 2 registered; the simulated PBX holds the same, and
-// the link is logged in.
-struct Stations {
+// A large-model site and a simulated PBX of its identity whose memory is the
+// template's, or drawn from a seed; logIn() connects them.
+struct PbxSite {
     const core::Identity id{0, 2, 4};
     test::Site site;
     core::Session& s;
     pbxsim::Simulator pbx;
     pbxsim::SimTransport line;
     link::Link link;
-    blocks::BlockReadWrite io;
     online::TransferJobs jobs;
 
-    explicit Stations(test::Templates& templates, QList<int> registered = {2})
+    PbxSite(test::Templates& templates, std::optional<quint32> seed)
         : site(templates, id),
           s(*site.s),
-          pbx(test::pbxConfig(pbxsim::Model::Master, true), test::LinkRig::imageOf(id, pbxsim::Model::Master), site.env.clock),
+          pbx(test::pbxConfig(pbxsim::Model::Master, true), test::LinkRig::imageOf(id, pbxsim::Model::Master, seed), site.env.clock),
           line(pbx, site.env.clock, 0),
           link(s, line),
-          io(s, link),
           jobs(s, link) {
         s.onLetter = s.text(2045).front();
         s.offLetter = s.text(2940).front();
+    }
+    void logIn() {
+        if (link.loginMorvalex(QString::fromLatin1(test::Password), {}) != link::LoginResult::LoginOK) qFatal("no log-in");
+        s.blockDefs.loadBlockDef(*s.metaDB, s.pbx);
+        s.onLine = true;
+        s.transferRunner = &jobs;
+    }
+};
+
+// The site's first three portable stations have the numbers 750 to 752,
+// station 2 registered; the simulated PBX holds the same, and the link is
+// logged in.
+struct Stations : PbxSite {
+    blocks::BlockReadWrite io;
+
+    explicit Stations(test::Templates& templates, QList<int> registered = {2}) : PbxSite(templates, std::nullopt), io(s, link) {
         sysmodel::NumberPlan plan(s);
         plan.initialisePhysical();
         for (int n = 1; n <= 3; ++n) {
@@ -74,10 +87,7 @@ struct Stations {
             pbx.image().write(e.blockNo, e.dataItemNo, e.dataOffset, io.images().encode(entry, blocks::WriteJob::WholeSite));
         }
         for (int n : registered) pbx.registeredStations.insert(n);
-        if (link.loginMorvalex(QString::fromLatin1(test::Password), {}) != link::LoginResult::LoginOK) qFatal("no log-in");
-        s.blockDefs.loadBlockDef(*s.metaDB, s.pbx);
-        s.onLine = true;
-        s.transferRunner = &jobs;
+        logIn();
     }
 
     test::TestEnv& env() { return site.env; }
@@ -92,30 +102,12 @@ struct Stations {
     }
 };
 
-// A large-model site in Interactive mode, logged in to a simulated PBX whose
-// memory is drawn from a seed: every form reads what it shows from the PBX.
-struct SeededPbx {
-    const core::Identity id{0, 2, 4};
-    test::Site site;
-    core::Session& s;
-    pbxsim::Simulator pbx;
-    pbxsim::SimTransport line;
-    link::Link link;
-    online::TransferJobs jobs;
-
-    SeededPbx(test::Templates& templates, quint32 seed)
-        : site(templates, id),
-          s(*site.s),
-          pbx(test::pbxConfig(pbxsim::Model::Master, true), test::LinkRig::imageOf(id, pbxsim::Model::Master, seed), site.env.clock),
-          line(pbx, site.env.clock, 0),
-          link(s, line),
-          jobs(s, link) {
-        s.onLetter = s.text(2045).front();
-        s.offLetter = s.text(2940).front();
-        if (link.loginMorvalex(QString::fromLatin1(test::Password), {}) != link::LoginResult::LoginOK) qFatal("no log-in");
-        s.blockDefs.loadBlockDef(*s.metaDB, s.pbx);
-        s.onLine = s.interactiveMode = true;
-        s.transferRunner = &jobs;
+// Memory drawn from a seed, in Interactive mode: every form reads what it
+// shows from the PBX.
+struct SeededPbx : PbxSite {
+    SeededPbx(test::Templates& templates, quint32 seed) : PbxSite(templates, seed) {
+        logIn();
+        s.interactiveMode = true;
     }
     // The registration block as the PBX holds it.
     QByteArray registrationBytes() { return pbx.image().bytes(pbxsim::RegistrationBlockNo, 0, 0, 64 * 37); }
