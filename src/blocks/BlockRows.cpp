@@ -22,16 +22,21 @@ Error invalid(const QString& what) {
 }
 
 // The columns whose values take a turn of their own between block and row.
-enum class Special { None, VoiceMailJack, ChargeDecimals, PriConfig, FlashTime, Handset, FloatingNumber, CellStationId, PortStatus };
+enum class Special {
+    None, VoiceMailJack, ChargeDecimals, PriConfig, FlashTime, Handset, FloatingNumber, CellStationId, PortStatus, Registered
+};
 
 Special specialOf(const QString& column) {
     static const QHash<QString, Special> specials{
         {QStringLiteral("VMPJCK"), Special::VoiceMailJack}, {QStringLiteral("CHGFRP"), Special::ChargeDecimals},
         {QStringLiteral("PRCCON"), Special::PriConfig},     {QStringLiteral("COGFT"), Special::FlashTime},
         {QStringLiteral("EXDHSET"), Special::Handset},      {QStringLiteral("FLTNUM"), Special::FloatingNumber},
-        {QStringLiteral("CCSCSID"), Special::CellStationId}, {QStringLiteral("ICSPSTA"), Special::PortStatus}};
+        {QStringLiteral("CCSCSID"), Special::CellStationId}, {QStringLiteral("ICSPSTA"), Special::PortStatus},
+        {QStringLiteral("PSTINFO"), Special::Registered}};
     return specials.value(column.toUpper(), Special::None);
 }
+
+bool registeredFlag(const QString& value) { return value.trimmed() == QLatin1String("1"); }
 
 // Floating number 8 (row 7) is the last value of the floating and hunting
 // numbers, after the 32 hunting groups.
@@ -110,6 +115,9 @@ public:
             return value;
         case Special::FlashTime: return value = nearestFlashTime(value);
         case Special::CellStationId: return grouped(value);
+        // A portable station is registered while its flag is 1; every other
+        // value the PBX holds there means it is not.
+        case Special::Registered: return QString::number(registeredFlag(value) ? 1 : 0);
         case Special::ChargeDecimals:
             if (!value.isEmpty()) s_.sysModel.chargeDecimals = int(inRange(strictNumberOf(value), 0, 9, "charge decimals"));
             return value;
@@ -138,6 +146,11 @@ public:
         }
         case Special::FloatingNumber: return set(*base >= 7 ? FloatingNumber8 : *base, v);
         case Special::CellStationId: return set(*base, ungrouped(v));
+        case Special::Registered:
+            // The PBX's own value stays where it means the same.
+            if (const std::optional<qint64> i = checked(c, r, *base); i && registeredFlag(c.block->values[*i]) != registeredFlag(v))
+                c.block->values[*i] = registeredFlag(v) ? QStringLiteral("1") : QStringLiteral("0");
+            return;
         default:
             set(*base, v);
             // An ISDN port's settings go to both items of its pair.

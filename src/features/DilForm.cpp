@@ -181,10 +181,13 @@ void DilWindow::loadForm() {
 }
 
 void DilWindow::showNumbersAnew() {
-    if (!gridRS_) return;
+    if (!gridRS_ || grid_.columnCount() < 2) return;
     const sysmodel::NumberPlan plan(s_);
+    // The number column names whose number the row shows: an extension's
+    // (EXTNUM, by jack) or a portable station's (PSTNUM, by station number).
+    const QString& numberField = grid_.cells.columns.at(1).name;
     for (int r = 0; r < grid_.rowCount(); ++r) {
-        const QString* n = s_.sysModel.maps.pnToExtnCol.find(plan.getENPRowValue(QStringLiteral("EXTNUM"), grid_.text(r, 0)));
+        const QString* n = s_.sysModel.maps.pnToExtnCol.find(plan.getENPRowValue(numberField, grid_.text(r, 0)));
         grid_.cells.rows[r][1] = n ? *n : QString();
         grid_.loaded[r][1] = grid_.text(r, 1);
     }
@@ -374,8 +377,13 @@ bool DilWindow::storeData() {
             for (int r = 0; r < grid_.rowCount(); ++r) {
                 QVariantList params;
                 for (int c = FirstLine; c < grid_.columnCount(); ++c) {
-                    const QString* value = s_.sysModel.dil.dilValueByLabelCol.find(grid_.text(r, c));
-                    params << (value ? QVariant(value->toInt()) : values_.at(r).at(c));
+                    const QString& shown = grid_.text(r, c);
+                    const QString* value = s_.sysModel.dil.dilValueByLabelCol.find(shown);
+                    // A value that is no ring mode shows as it is stored: the
+                    // row's own stays as loaded, one pasted or copied in from
+                    // another cell is stored as it shows.
+                    const QVariant& loaded = values_.at(r).at(c);
+                    params << (value ? QVariant(value->toInt()) : shown == loaded.toString() ? loaded : QVariant(shown));
                 }
                 params << grid_.rowKeys.at(r);
                 db.exec(sql, params);

@@ -180,10 +180,11 @@ bool PFKeyEditor::clickKey(int n, bool space) {
 bool PFKeyEditor::clearAllButtons() {
     if (heldRow < 0 || heldRow >= rows.size()) return false;
     if (s.prompts.message(core::Msg(s.lang).question().text(2367).title(2368).build()) != Answer::Yes) return false;
-    // Written into the row itself, key 11 of a speed-dial-only port included.
+    // Written into the row itself, key 11 of a speed-dial-only port included;
+    // the names go only where the row shows them.
     PFRow& r = rows[heldRow];
     r.keys = QStringList(QList<QString>(pfKeyCount, NoFunctionCode));
-    r.names = QStringList(QList<QString>(nameCount, QString()));
+    if (namesShown()) r.names = QStringList(QList<QString>(nameCount, QString()));
     loadForm(heldRow);
     changed = true;
     return true;

@@ -70,6 +70,7 @@ int StationKeyEditor::typeKeyCount() const {
 }
 
 void StationKeyEditor::layoutKeys() {
+    changedBeyondView.fill(false);
     if (psButton) {
         shownKeys = 3, shownRows = 1, activeRows = 1;
         return;
@@ -107,6 +108,7 @@ bool StationKeyEditor::acceptsKeys(int gridRow) const {
 void StationKeyEditor::changeButtonData(int n, const QString& value) {
     if (n < 1 || n > keyCount()) return;
     keyValues[size_t(n - 1)] = value;
+    if (n > shownKeys) changedBeyondView[size_t(n - 1)] = true;
     changed = true;
 }
 

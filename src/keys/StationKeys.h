@@ -85,6 +85,9 @@ public:
     int shownKeys = 0;
     int activeRows = 0;
     int shownRows = 0;  // key rows from the bottom that accept dragged keys
+    // Keys beyond the view that a click changed since the keys were last laid
+    // out: they show their new label until the next layout.
+    std::array<bool, 24> changedBeyondView{};
     UsedItems usedItems;
 
     int keyCount() const override { return layout.count(); }
@@ -107,8 +110,9 @@ public:
 
     // Whether a row of the key grid (0 is the top one) accepts keys.
     bool acceptsKeys(int gridRow) const;
-    // Whether key n is labelled in the grid.
-    bool isShown(int n) const { return n <= shownKeys; }
+    // Whether key n is labelled in the grid: a key of the view, or one a
+    // change reached since the layout (a click reaches every key).
+    bool isShown(int n) const { return n <= shownKeys || (n >= 1 && n <= 24 && changedBeyondView.at(size_t(n - 1))); }
 
     void changeButtonData(int n, const QString& value) override;
     // Sets the type and lays the keys out for it.

@@ -251,21 +251,46 @@ private slots:
     }
 
     // A station number accepted in another open form shows in the number
-    // column at once.
-    void theNumbersFollowTheExtensionForm() {
-        DilWindow* w = open();
-        auto* extensions = site->open<forms::TemplateAWindow>("Extn1Primary");
-        const int num = extensions->grid().columnOf("EXTNUM");
-        const QString before = extensions->grid().text(0, num);
-        QCOMPARE(cell(w, 0, 1), before);
+    // column at once, and every row keeps showing its own station's number:
+    // a portable station's, not the extension's of a jack read from its index.
+    void theNumbersFollowTheStationForms_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("editedForm");
+        QTest::addColumn<QString>("numberColumn");
+        QTest::newRow("extensions, an extension edited") << Form << "Extn1Primary" << "EXTNUM";
+        QTest::newRow("portable stations, a portable station edited") << "PS6DIL1N" << "PS1Primary" << "PSTNUM";
+        QTest::newRow("portable stations, an extension edited") << "PS6DIL1N" << "Extn1Primary" << "EXTNUM";
+    }
+    void theNumbersFollowTheStationForms() {
+        QFETCH(QString, form);
+        QFETCH(QString, editedForm);
+        QFETCH(QString, numberColumn);
+        site = std::make_unique<test::FeatureSite>(templates, Small);
+        // The numbers the rows show, from a form of the same rows.
+        const QString ownForm = form == Form ? "Extn1Primary" : "PS1Primary";
+        auto* own = site->open<forms::TemplateAWindow>(ownForm);
+        DilWindow* w = openForm(form);
+        auto* edited = editedForm == ownForm ? own : site->open<forms::TemplateAWindow>(editedForm);
+        const int num = edited->grid().columnOf(numberColumn);
+        const QString before = edited->grid().text(0, num);
         QString fresh;
-        for (int n = 100; n < 1000 && fresh.isEmpty(); ++n) {
-            const QString candidate = QString::number(n).left(before.size());
-            if (candidate != before && extensions->edit(0, num, candidate)) fresh = candidate;
+        for (int n = 100; n < 10000 && fresh.isEmpty(); ++n) {
+            const QString candidate = QString::number(n);
+            if (candidate != before && edited->edit(0, num, candidate)) fresh = candidate;
         }
         QVERIFY(!fresh.isEmpty());
-        QCOMPARE(cell(w, 0, 1), fresh);
-        QCOMPARE(w->view()->model()->index(0, 1).data().toString(), fresh);
+        QCOMPARE(edited->grid().text(0, num), fresh);
+        const int ownNum = own->grid().columnOf(ownForm == editedForm ? numberColumn : QString("PSTNUM"));
+        QHash<QString, QString> numbers;
+        for (int r = 0; r < own->grid().rowCount(); ++r) numbers.insert(own->grid().rowKeys.at(r).toString(), own->grid().text(r, ownNum));
+        QCOMPARE(w->grid().rowCount(), own->grid().rowCount());
+        for (int r = 0; r < w->grid().rowCount(); ++r) {
+            const QString key = w->grid().rowKeys.at(r).toString();
+            QVERIFY2(numbers.contains(key), qPrintable(key));
+            QCOMPARE(cell(w, r, 1), numbers.value(key));
+            QCOMPARE(w->view()->model()->index(r, 1).data().toString(), numbers.value(key));
+        }
+        if (edited == own) QCOMPARE(cell(w, 0, 1), fresh);
         QVERIFY(!w->userChangeMade());
     }
 
@@ -288,6 +313,28 @@ private slots:
         QCOMPARE(stored("EXTDLN24_"), 200);
         QCOMPARE(stored("EXTDLD02_"), 5);
         QVERIFY(!w->userChangeMade());
+        // Pasted into another row, or copied onto another line, such a value
+        // is stored as it shows there.
+        w->setCurrentCell(row, First);
+        w->click(DilWindow::Copy);
+        const int other = row == 0 ? 1 : 0;
+        const QString otherJack = cell(w, other, 0);
+        w->setCurrentCell(other, First);
+        w->click(DilWindow::Paste);
+        site->env.prompts.enter("1D");
+        site->env.prompts.enter("3D");
+        w->chooseTab(tab(w, "CC"));
+        QCOMPARE(cell(w, row, First + 2), QString("7"));
+        w->click(features::FeatureWindow::Apply);
+        const auto storedAt = [&](const char* field, const QString& at) {
+            return db.scalar(QString("SELECT %1 FROM Extensions WHERE EXTJCK_PKF = ?").arg(field), {at}).toInt();
+        };
+        QCOMPARE(storedAt("EXTDLD01_", otherJack), 7);
+        QCOMPARE(storedAt("EXTDLN24_", otherJack), 200);
+        QCOMPARE(storedAt("EXTDLD03_", jack), 7);
+        DilWindow* again = openForm();
+        QCOMPARE(cell(again, other, First), QString("7"));
+        QCOMPARE(cell(again, row, First + 2), QString("7"));
     }
 
     void aFailedSaveStoresNothing() {

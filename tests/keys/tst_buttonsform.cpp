@@ -174,6 +174,44 @@ private slots:
         QCOMPARE(stored("01-1", 13), w->editor().key(13));
     }
 
+    // A click reaches keys the telephone type does not have: the key changed
+    // shows its new label (grey, in an unmarked row) until the keys are laid
+    // out anew, and what shows is what Apply stores.
+    void aClickBeyondTheTypeShowsTheKey_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("key");
+        QTest::newRow("12 keys") << "KT-12" << 13;
+        QTest::newRow("8 keys") << "DT2-8" << 9;
+        QTest::newRow("3 keys") << "KT-3" << 4;
+    }
+    void aClickBeyondTheTypeShowsTheKey() {
+        QFETCH(QString, type);
+        QFETCH(int, key);
+        auto w = open("Extn4COButton");
+        chooseType(*w, type);
+        QTest::mouseClick(w->button(ButtonsWindow::Apply), Qt::LeftButton);
+        QTableWidgetItem* cell = w->keyGrid()->item(w->editor().layout.buttonRow(key), w->editor().layout.buttonCol(key));
+        QCOMPARE(cell->text(), QString());
+        QVERIFY(w->editor().key(key) != "04");
+        w->selectFunction("04");
+        clickKey(*w, key);
+        QCOMPARE(w->editor().key(key), QString("04"));
+        QVERIFY(w->button(ButtonsWindow::Apply)->isEnabled());
+        const QString label = formatButton(s(), site->catalogue, "04", key).text;
+        QVERIFY(label.startsWith(QString::number(key) + "-"));
+        QCOMPARE(cell->text(), label);
+        QCOMPARE(cell->foreground().color(), QColor(128, 128, 128));
+        QCOMPARE(w->keyGrid()->item(w->editor().layout.buttonRow(key + 1), w->editor().layout.buttonCol(key + 1))->text(), QString());
+        if (key == 13) test::windowShot(*w, "click-beyond-type");
+        QTest::mouseClick(w->button(ButtonsWindow::Apply), Qt::LeftButton);
+        QCOMPARE(stored("01-1", key), QString("04"));
+        // Another station and back: the keys of the type are laid out again.
+        w->selectStation(1);
+        w->selectStation(0);
+        QCOMPARE(cell->text(), QString());
+        QCOMPARE(w->editor().key(key), QString("04"));
+    }
+
     // A telephone type the table does not know (as a PBX read can bring) is
     // shown as unknown and stays stored through row changes and the save of
     // a change elsewhere; a type the user chooses replaces it.

@@ -132,7 +132,7 @@ private slots:
     // ignored, clearing all keys sets it to no function; what it holds is
     // never written back otherwise.
     void key11ProtectedOnSpeedDialOnlyRows() {
-        s().siteDB->exec("UPDATE Extensions SET EXTPFK11_ = '05' WHERE EXTJCK_PKF = '01-2'");
+        s().siteDB->exec("UPDATE Extensions SET EXTPFK11_ = '05', EXTSDN01_ = 'Hidden' WHERE EXTJCK_PKF = '01-2'");
         auto w = open();
         w->selectStation(rowOf(*w, "01-2"));
         w->selectFunction("99");
@@ -171,8 +171,11 @@ private slots:
         w->selectFunction("98");
         QCOMPARE(w->editor().key(11), QString("99"));
         QCOMPARE(test::tabCodes(*w).first(), QString("02"));
+        QVERIFY(!w->nameGrid()->isVisibleTo(w.get()));
         w->click(PFButtonsWindow::Apply);
         QCOMPARE(stored("EXTPFK11_", "01-2"), QString("99"));
+        // The names such a port does not show are not cleared with its keys.
+        QCOMPARE(stored("EXTSDN01_", "01-2"), QString("Hidden"));
     }
 
     // Names take the characters of their class: a refused one beeps and is

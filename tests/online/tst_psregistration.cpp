@@ -12,6 +12,7 @@
 #include "online/PSDataClearDialog.h"
 #include "online/PSRegWindow.h"
 #include "online/ProgressWindow.h"
+#include "forms/TemplateAForm.h"
 #include "sysmodel/NumberPlan.h"
 
 #include <QApplication>
@@ -33,29 +34,42 @@ namespace {
 constexpr int Registration = 104;
 const int NumberPlanEntries[] = {3, 4, 52, 90};
 
-// A large-model site whose first three portable stations have the numbers
-// 750 to 752, station 2 registered; the simulated PBX holds the same, and
-// the link is logged in.
-struct Stations {
+// A large-model site and a simulated PBX of its identity whose memory is the
+// template's, or drawn from a seed; logIn() connects them.
+struct PbxSite {
     const core::Identity id{0, 2, 4};
     test::Site site;
     core::Session& s;
     pbxsim::Simulator pbx;
     pbxsim::SimTransport line;
     link::Link link;
-    blocks::BlockReadWrite io;
     online::TransferJobs jobs;
 
-    explicit Stations(test::Templates& templates, QList<int> registered = {2})
+    PbxSite(test::Templates& templates, std::optional<quint32> seed)
         : site(templates, id),
           s(*site.s),
-          pbx(test::pbxConfig(pbxsim::Model::Master, true), test::LinkRig::imageOf(id, pbxsim::Model::Master), site.env.clock),
+          pbx(test::pbxConfig(pbxsim::Model::Master, true), test::LinkRig::imageOf(id, pbxsim::Model::Master, seed), site.env.clock),
           line(pbx, site.env.clock, 0),
           link(s, line),
-          io(s, link),
           jobs(s, link) {
         s.onLetter = s.text(2045).front();
         s.offLetter = s.text(2940).front();
+    }
+    void logIn() {
+        if (link.loginMorvalex(QString::fromLatin1(test::Password), {}) != link::LoginResult::LoginOK) qFatal("no log-in");
+        s.blockDefs.loadBlockDef(*s.metaDB, s.pbx);
+        s.onLine = true;
+        s.transferRunner = &jobs;
+    }
+};
+
+// The site's first three portable stations have the numbers 750 to 752,
+// station 2 registered; the simulated PBX holds the same, and the link is
+// logged in.
+struct Stations : PbxSite {
+    blocks::BlockReadWrite io;
+
+    explicit Stations(test::Templates& templates, QList<int> registered = {2}) : PbxSite(templates, std::nullopt), io(s, link) {
         sysmodel::NumberPlan plan(s);
         plan.initialisePhysical();
         for (int n = 1; n <= 3; ++n) {
@@ -73,10 +87,7 @@ struct Stations {
             pbx.image().write(e.blockNo, e.dataItemNo, e.dataOffset, io.images().encode(entry, blocks::WriteJob::WholeSite));
         }
         for (int n : registered) pbx.registeredStations.insert(n);
-        if (link.loginMorvalex(QString::fromLatin1(test::Password), {}) != link::LoginResult::LoginOK) qFatal("no log-in");
-        s.blockDefs.loadBlockDef(*s.metaDB, s.pbx);
-        s.onLine = true;
-        s.transferRunner = &jobs;
+        logIn();
     }
 
     test::TestEnv& env() { return site.env; }
@@ -88,6 +99,23 @@ struct Stations {
         for (qsizetype i = from; i < pbx.requests().size(); ++i)
             if (pbx.requests().at(i).command >= 16 && pbx.requests().at(i).command <= 21) r << pbx.requests().at(i);
         return r;
+    }
+};
+
+// Memory drawn from a seed, in Interactive mode: every form reads what it
+// shows from the PBX.
+struct SeededPbx : PbxSite {
+    SeededPbx(test::Templates& templates, quint32 seed) : PbxSite(templates, seed) {
+        logIn();
+        s.interactiveMode = true;
+    }
+    // The registration block as the PBX holds it.
+    QByteArray registrationBytes() { return pbx.image().bytes(pbxsim::RegistrationBlockNo, 0, 0, 64 * 37); }
+    // Portable Stations Data 1 as the menu opens it.
+    std::unique_ptr<forms::TemplateAWindow> stationsData1() {
+        const Rows r = s.metaDB->query(QStringLiteral("SELECT FormCaption, FormSQL FROM FormDef WHERE FormName = 'PS1Primary'"));
+        return std::make_unique<forms::TemplateAWindow>(
+            s, core::FormLoadContext{QStringLiteral("PS1Primary"), s.text(r.rows.front().at(0).toInt()), r.rows.front().at(1).toString()});
     }
 };
 
@@ -120,6 +148,81 @@ private slots:
         QCOMPARE(w.cell(0, PSRegWindow::ColRegistered), off(st));
         QVERIFY(w.windowTitle().endsWith(" ; 64" + st.s.text(2404)));
         QVERIFY(st.env().prompts.shown.isEmpty());
+    }
+
+    // Against one PBX whose memory is drawn from a seed (registration flags
+    // of every byte value, one station registered by the PBX itself) the
+    // registration window and Portable Stations Data 1 show the same state:
+    // registered where the flag is 1, which the site stores as 1, else 0.
+    // A write of the form leaves the PBX's own flags as they were.
+    void bothWindowsShowTheRegistrationThePbxHolds_data() {
+        QTest::addColumn<quint32>("seed");
+        for (quint32 seed : {1u, 2u, 3u}) QTest::addRow("seed %u", seed) << seed;
+    }
+    void bothWindowsShowTheRegistrationThePbxHolds() {
+        QFETCH(quint32, seed);
+        SeededPbx pbx(templates, seed);
+        pbxsim::setRegistered(pbx.pbx.image(), 2, true);
+        const QByteArray flags = pbx.registrationBytes();
+        bool otherValues = false;
+        for (int n = 1; n <= 64; ++n) otherValues = otherValues || quint8(flags.at((n - 1) * 74)) > 1;
+        QVERIFY(otherValues);
+
+        PSRegWindow reg(pbx.s, pbx.link);
+        auto data1 = pbx.stationsData1();
+        const int info = data1->grid().columnOf("PSTINFO");
+        QCOMPARE(reg.grid()->rowCount(), 64);
+        QCOMPARE(data1->grid().rowCount(), 64);
+        for (int r = 0; r < 64; ++r) {
+            const int n = data1->grid().rowKeys.at(r).toInt();
+            const bool registered = pbxsim::isRegistered(pbx.pbx.image(), n);
+            const QString letter(registered ? pbx.s.onLetter : pbx.s.offLetter);
+            QCOMPARE(reg.cell(n - 1, PSRegWindow::ColRegistered), letter);
+            QCOMPARE(data1->view()->model()->index(r, info).data().toString(), letter);
+            QCOMPARE(pbx.s.siteDB->scalar("SELECT PSTINFO FROM PortableStation WHERE PSTREG_PKF = ?", {n}).toInt(), registered ? 1 : 0);
+        }
+        QCOMPARE(reg.cell(1, PSRegWindow::ColRegistered), QString(pbx.s.onLetter));
+
+        data1->markGridChanged();
+        QTest::mouseClick(data1->button(forms::TemplateAWindow::Apply), Qt::LeftButton);
+        QVERIFY(!data1->userChangeMade());
+        QCOMPARE(pbx.registrationBytes(), flags);
+    }
+
+    // A station terminated in the registration window gives up its number at
+    // the PBX: read from the PBX again, neither window shows it any more.
+    void aTerminatedStationShowsNoNumberInEitherWindow() {
+        SeededPbx pbx(templates, 1);
+        int n = 1;
+        while (n <= 64 && pbx.pbx.image().bytes(3, 191 + n, 0, 1) == QByteArray(2, char(0xFF))) ++n;
+        QVERIFY(n <= 64);
+        pbxsim::setRegistered(pbx.pbx.image(), n, true);
+        const int row = n - 1;
+        QString number;
+        {
+            auto data1 = pbx.stationsData1();
+            number = data1->grid().text(row, data1->grid().columnOf("PSTNUM"));
+            QVERIFY(!number.isEmpty());
+        }
+        PSRegWindow reg(pbx.s, pbx.link);
+        QCOMPARE(reg.cell(row, PSRegWindow::ColNumber), number);
+        QCOMPARE(reg.cell(row, PSRegWindow::ColRegistered), QString(pbx.s.onLetter));
+        reg.grid()->item(row, PSRegWindow::ColTerminate)->setCheckState(Qt::Checked);
+        QVERIFY(reg.ticked(row, PSRegWindow::ColTerminate));
+        QTest::mouseClick(reg.findChild<QPushButton*>("cmdButtons(1)"), Qt::LeftButton);
+        QCOMPARE(reg.cell(row, PSRegWindow::ColResult), pbx.s.text(2530));
+        QCOMPARE(reg.cell(row, PSRegWindow::ColNumber), QString());
+        QCOMPARE(reg.cell(row, PSRegWindow::ColRegistered), QString(pbx.s.offLetter));
+
+        PSRegWindow again(pbx.s, pbx.link);
+        QCOMPARE(again.cell(row, PSRegWindow::ColNumber), QString());
+        QCOMPARE(again.cell(row, PSRegWindow::ColRegistered), QString(pbx.s.offLetter));
+        auto data1 = pbx.stationsData1();
+        const int num = data1->grid().columnOf("PSTNUM"), info = data1->grid().columnOf("PSTINFO");
+        QCOMPARE(data1->view()->model()->index(row, num).data().toString(), QString());
+        QCOMPARE(data1->view()->model()->index(row, info).data().toString(), QString(pbx.s.offLetter));
+        for (int r = 0; r < 64; ++r) QVERIFY(data1->grid().text(r, num) != number);
+        QVERIFY(pbx.site.env.prompts.shown.isEmpty());
     }
 
     void tickRules_data() {

@@ -18,8 +18,17 @@ struct Handsets {
 };
 
 // The registration block (104): one item of 37 words per station, whose
-// first byte is 1 while the station is registered.
+// first byte is 1 while the station is registered (any other value: not
+// registered).
 inline constexpr int RegistrationBlockNo = 104;
 void setRegistered(PbxImage& image, int station, bool registered);
+bool isRegistered(const PbxImage& image, int station);
+
+// A terminated station gives up its number: the word of its port in the
+// extension numbers (block 3) holds no number any more. The portable
+// stations sit on ports E96-E111 of the small model and E192-E255 of the
+// large one.
+inline constexpr int ExtensionNumbersBlockNo = 3;
+void freeNumber(PbxImage& image, int station, bool smallModel);
 
 }  // namespace pbxsim

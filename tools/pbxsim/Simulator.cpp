@@ -237,7 +237,9 @@ QByteArray Simulator::answer(int command, const QByteArray& body) {
     case 19: return body.isEmpty() ? ok() : refused(0);
     case 21:
         if (!body.isEmpty()) return refused(0);
-        for (int n : std::exchange(registeredStations, {})) setRegistered(image_, n, false);
+        registeredStations.clear();
+        for (int n = 1; n <= Stations; ++n)
+            if (isRegistered(image_, n)) setRegistered(image_, n, false);
         return ok();
     case 16:
     case 17:
@@ -292,12 +294,16 @@ QByteArray Simulator::station(int command, const QByteArray& body) {
     if (body.size() != 1) return refused(0);
     const int number = u8(body, 0) + 1;
     if (number > Stations) return refused(2);
+    // A station is registered as its flag in memory says (a memory drawn
+    // from a seed registers some), or as a test put it.
+    const bool registered = registeredStations.contains(number) || isRegistered(image_, number);
     if (command == 16) {
         if (handsets.unreachable.contains(number)) return refused(5);
         registeredStations.insert(number);
     } else {
-        if (command == 17 && (!registeredStations.contains(number) || handsets.stuck.contains(number))) return refused(5);
+        if (command == 17 && (!registered || handsets.stuck.contains(number))) return refused(5);
         registeredStations.remove(number);
+        freeNumber(image_, number, config_.model == Model::Small593);
     }
     setRegistered(image_, number, command == 16);
     return ok();
