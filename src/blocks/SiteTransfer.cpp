@@ -57,10 +57,10 @@ std::vector<int> blockTextLosses(int blockArrayId, const QVector<QString>& value
     std::vector<int> lost;
     for (int k = 0; k < values.size(); ++k) {
         const QString& v = values[k];
-        // Block 58 keeps every value but its last as it stands; the last
-        // value of a text, and every value of the other blocks, is read as
-        // its number (an empty one as 0).
-        const bool asNumber = blockArrayId != ScreenedBlock || k == values.size() - 1;
+        // Block 58 keeps its values as they stand, its empty ones included;
+        // every value of the other blocks is read as its number (an empty
+        // one as 0).
+        const bool asNumber = blockArrayId != ScreenedBlock;
         if (v.contains(QLatin1Char('-')) || (asNumber && numberText(v) != v)) lost.push_back(k);
     }
     return lost;
@@ -96,14 +96,19 @@ QString builtInBlockText(int n, int valueCount, const QString& pin) {
 QVector<QString> splitBlockText(int n, const QString& text, int count, const QString& pin) {
     QString t = text;
     const QString builtIn = builtInBlockText(n, count, pin);
-    if ((t.isEmpty() || t == QLatin1String("0")) && !builtIn.isEmpty()) t = builtIn;
+    const bool stored = !(t.isEmpty() || t == QLatin1String("0")) || builtIn.isEmpty();
+    if (!stored) t = builtIn;
+    // A stored text of block 58 keeps its last part as it stands too (an
+    // empty last value stays empty); its built-in text gives 0 there.
+    bool keepsLast = stored && n == ScreenedBlock;
     QVector<QString> values(count);
     for (int k = 0; k < count; ++k) {
         const qsizetype dash = t.indexOf(QLatin1Char('-'));
         if (dash < 0) {
             // The last part is a number; once the text has run out every
             // further value is "0", but the record blocks start again.
-            values[k] = numberText(t);
+            values[k] = keepsLast ? t : numberText(t);
+            keepsLast = false;
             t = n >= 103 && n <= 105 ? builtIn : QString();
         } else {
             // Block 58 takes its parts as they stand, empty ones included.

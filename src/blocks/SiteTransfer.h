@@ -22,19 +22,18 @@ inline constexpr const char* DefaultPin = "5806";
 // Block texts of the site table AABlockData: every value of a block joined
 // by "-". A value that itself holds "-" cannot be told apart from two
 // values, and one that is not a number (an empty one included) reads as its
-// number, 0 when it has none, in any block but 58, and there in its last
-// place: blockTextLosses names such values (by their place) so that nobody
-// loses one unawares.
+// number, 0 when it has none, in any block but 58: blockTextLosses names
+// such values (by their place) so that nobody loses one unawares.
 QString joinBlockText(const QVector<QString>& values);
 std::vector<int> blockTextLosses(int blockArrayId, const QVector<QString>& values);
 // The built-in text of a block stored as "0" or empty; empty when it has
 // none. Block 104 carries the PIN as the handset records' value 19.
 QString builtInBlockText(int blockArrayId, int valueCount, const QString& pin);
 // The values a block text gives a block of count values: each "-"-separated
-// part as its number (block 58 keeps its parts as they stand, empty ones
-// too); the last part is a number in every block, and once the text has
-// run out every further value is "0", or the record of the blocks 103 to
-// 105 repeats.
+// part as its number (a stored text of block 58 keeps its parts as they
+// stand, empty ones and its last one too; its built-in text has a number
+// last); once the text has run out every further value is "0", or the
+// record of the blocks 103 to 105 repeats.
 QVector<QString> splitBlockText(int blockArrayId, const QString& text, int count, const QString& pin);
 
 // The whole site between the PBX and the working copy, as jobs of the

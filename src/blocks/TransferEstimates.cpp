@@ -260,14 +260,25 @@ void measureLinkSpeed(core::Session& s, BlockTransport& link) {
     BlockTransport::Timing& timing = link.timing;
     timing.probeValues = qint64(probe.subItemNo) * probe.totalItems;
     if (read) {
-        t0 = s.clock.monotonicUs();
-        try {
-            images.codec().readRawDataToDB(s.blockDefs, LinkProbe, image, s.log);
-        } catch (const Error&) {
-            // Logged by the codec; the figures only steer the progress display.
+        // The quickest of a few decodes: the probe's is a matter of
+        // microseconds, which one pause of the machine would multiply for
+        // every block of the estimate.
+        constexpr int Decodes = 5;
+        qint64 quickest = -1;
+        for (int k = 0; k < Decodes; ++k) {
+            t0 = s.clock.monotonicUs();
+            try {
+                images.codec().readRawDataToDB(s.blockDefs, LinkProbe, image, s.log);
+            } catch (const Error&) {
+                // Logged by the codec; the figures only steer the progress display.
+                quickest = s.clock.monotonicUs() - t0;
+                break;
+            }
+            const qint64 took = s.clock.monotonicUs() - t0;
+            if (quickest < 0 || took < quickest) quickest = took;
         }
         // In ten-millionths of a second the microseconds are whole already.
-        figures.decodeTime = float((s.clock.monotonicUs() - t0) / 1e6);
+        figures.decodeTime = float(quickest / 1e6);
     }
     if (figures.decodeTime == 0) figures.decodeTime = 1e-5f;
 

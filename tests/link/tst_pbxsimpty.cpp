@@ -14,6 +14,8 @@
 using namespace wxa;
 using link::LoginResult;
 
+Q_DECLARE_METATYPE(wxa::core::Identity)
+
 namespace {
 
 const QString Pbxsim = QStringLiteral(PBXSIM_PATH);
@@ -75,6 +77,53 @@ private slots:
         for (const char* word : {"PBXSIM_PASSWORD", "PortDevice1", "ComPort", "--model", "--framing", "--rom", "--reply-header", "--reply-check", "--silent-units",
                                   "--fail-read", "--fail-write", "--short-greetings", "--modem"})
             QVERIFY2(text.contains(QLatin1String(word)), word);
+    }
+
+    // The country and version name the block plan, and the program takes
+    // them from the ROM code and selector: without a code it reports the ROM
+    // table's, and an identity the table does not have is refused at start.
+    void identityByTheRomTable_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("refusal");  // what it says; empty: it serves
+        QTest::addColumn<core::Identity>("id");
+        QTest::newRow("country 2, its code") << QStringList{"--country", "2", "--version", "3"} << QString() << core::Identity{2, 2, 3};
+        QTest::newRow("country 3 by its selector") << QStringList{"--country", "3", "--version", "2"} << QString() << core::Identity{3, 2, 2};
+        QTest::newRow("small model, country 5") << QStringList{"--model", "593", "--country", "5", "--version", "1"} << QString()
+                                                << core::Identity{5, 1, 1};
+        QTest::newRow("a code of country 0") << QStringList{"--country", "2", "--version", "3", "--rom", "741AD"}
+                                             << "ROM 741AD with selector 0 is country 0, version 4, not country 2, version 3 (that is ROM 741DC"
+                                             << core::Identity{};
+        QTest::newRow("a code not in the table") << QStringList{"--rom", "741ZZ"} << "ROM 741ZZ is not in the ROM table" << core::Identity{};
+        QTest::newRow("a version the country never had") << QStringList{"--country", "2"}
+                                                         << "the ROM table has no release of country 2, version 4 for the 7741M"
+                                                         << core::Identity{};
+    }
+    void identityByTheRomTable() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, refusal);
+        QFETCH(core::Identity, id);
+        if (!refusal.isEmpty()) {
+            QProcess refused;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("PBXSIM_PASSWORD"), QString::fromLatin1(test::Password));
+            refused.setProcessEnvironment(environment);
+            refused.start(Pbxsim, arguments);
+            QVERIFY(refused.waitForFinished(10000));
+            QCOMPARE(refused.exitCode(), 2);
+            QVERIFY(refused.readAllStandardOutput().isEmpty());
+            const QString said = QString::fromLocal8Bit(refused.readAllStandardError());
+            QVERIFY2(said.contains(refusal), qPrintable(said));
+            return;
+        }
+        PtyRig rig(arguments);
+        QCOMPARE(rig.link.loginMorvalex(QString::fromLatin1(test::Password), {}), LoginResult::LoginOK);
+        QCOMPARE(rig.session.pbx, id);
+        rig.session.blockDefs.loadBlockDef(*rig.session.metaDB, rig.session.pbx);
+        rig.session.onLine = true;
+        // Its blocks are those of the identity: the names block reads whole.
+        QByteArray image;
+        QVERIFY(rig.link.getBlockDATA(5, image));
+        QCOMPARE(image.size(), qsizetype(rig.session.blockDefs.at(5).totalItems) * rig.session.blockDefs.at(5).itemDataSize * 2);
     }
 
     // Port numbers name devices by the settings; a device that is not there

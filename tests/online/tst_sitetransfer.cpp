@@ -1,10 +1,15 @@
 // The whole site between the working copy and the simulated PBX: every
 // block read into the tables, every table written back, in the order the
 // PBX needs, and a transfer that stops naming the block it stopped at.
+#include "blocks/BlockRows.h"
 #include "blocks/SiteTransfer.h"
+#include "cells/CharClasses.h"
+#include "core/ValueLists.h"
 #include "link/SiteRig.h"
 #include "online/ProgressWindow.h"
+#include "platform/Text.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 #include <map>
@@ -63,6 +68,57 @@ QString differences(const std::map<int, QByteArray>& before, const std::map<int,
     return found.join(QStringLiteral("; "));
 }
 
+// The cells read from the PBX that their fields would not take: a value
+// outside the field's list or range, or a character outside its class.
+QStringList cellsOutsideTheirFields(core::Session& s) {
+    QStringList found;
+    const cells::CharClasses classes = cells::charClassesOf(s);
+    Database& site = *s.siteDB;
+    for (const QString& table : blocks::blockTables(site)) {
+        for (const ColumnInfo& column : site.columns(table)) {
+            if (!s.lookups.parIdCol.contains(column.name)) continue;
+            const core::FieldDefEntry& f = s.fieldDefs.at(s.lookups.parId(column.name));
+            if (f.blockArrayId <= 0 || s.blockDefs.at(f.blockArrayId).blockNo <= 0) continue;
+            const auto rows = site.query(QStringLiteral("SELECT %1 FROM %2").arg(Database::quoted(column.name), Database::quoted(table))).rows;
+            for (size_t r = 0; r < rows.size(); ++r) {
+                const QString v = rows[r].value(0).toString();
+                if (v.isEmpty()) continue;
+                QString fault;
+                const qint64 n = text::wholeVal(v);
+                if (f.style == 2 && f.listItem > 0 && !s.valueLists.list(f.listItem).textOfValue(n))
+                    fault = QStringLiteral("not in list %1").arg(f.listItem);
+                else if (f.minValue > 0 && f.maxValue == 0 && v.size() < f.minValue)
+                    fault = QStringLiteral("shorter than %1").arg(f.minValue);
+                // (LCR charges keep their four digits without the separator.)
+                else if (f.maxValue != 0 && f.keyType != cells::KeyTenths && (text::val(v) < f.minValue || text::val(v) > f.maxValue))
+                    fault = QStringLiteral("outside %1-%2").arg(f.minValue).arg(f.maxValue);
+                // A port a value names ("E14", "F3", "P7") shows as its number.
+                static const QRegularExpression port(QStringLiteral("[EFP][0-9]+"));
+                static const QList<int> portClasses{cells::KeyDialString, cells::KeyOwnNumber, cells::KeyDestination, cells::KeyRange,
+                                                    cells::KeyNumberRef};
+                const QString shown = portClasses.contains(f.keyType) ? QString(v).replace(port, QStringLiteral("1")) : v;
+                // A read-only field shows what the PBX holds; its class is for typing.
+                for (QChar c : f.locked ? QString() : shown) {
+                    char16_t code = c.unicode();
+                    if (f.keyType > 0 && fault.isEmpty() && (!classes.validKeyAscii(code, f.keyType) || code != c.unicode()))
+                        fault = QStringLiteral("\"%1\" not of class %2").arg(c).arg(f.keyType);
+                }
+                if (!fault.isEmpty()) found << QStringLiteral("%1.%2 \"%4\": %5").arg(table, column.name).arg(v, fault);
+            }
+        }
+    }
+    return found;
+}
+
+// The last dial field of the trunk signalling block (58: four items of four
+// words, the dial digits in the last three bytes): empty, or the digits 12.
+void endTrunkSignalling(pbxsim::PbxImage& image, bool empty) {
+    QByteArray last = image.bytes(58, 3, 2, 2);
+    QVERIFY(last.size() == 4);
+    last.replace(1, 3, empty ? QByteArray("\xFF\xFF\xFF", 3) : QByteArray("\x12\xFF\xFF", 3));
+    QVERIFY(image.write(58, 3, 2, last) == pbxsim::PbxImage::Access::Done);
+}
+
 }  // namespace
 
 class TestSiteTransfer : public QObject {
@@ -78,8 +134,10 @@ private slots:
         QTest::addColumn<QStringList>("values");
         QTest::newRow("one number, no built-in") << 40 << "7" << 3 << QStringList{"7", "0", "0"};
         QTest::newRow("empty and text parts read as 0") << 40 << "1--x-02-" << 6 << QStringList{"1", "0", "0", "2", "0", "0"};
-        QTest::newRow("58 keeps its parts, not its last") << 58 << "1--x-02-" << 6 << QStringList{"1", "", "x", "02", "0", "0"};
-        QTest::newRow("58 last part is a number") << 58 << "-x" << 3 << QStringList{"", "0", "0"};
+        QTest::newRow("58 keeps its parts, its empty last one too") << 58 << "1--x-02-" << 6 << QStringList{"1", "", "x", "02", "", "0"};
+        QTest::newRow("58 keeps its last part") << 58 << "-x" << 3 << QStringList{"", "x", "0"};
+        QTest::newRow("58 read back whole") << 58 << "1-1-16-0-1--1-1-16-0-3-" << 12
+            << QStringList{"1", "1", "16", "0", "1", "", "1", "1", "16", "0", "3", ""};
         QTest::newRow("58 one number") << 58 << "7" << 2 << QStringList{"7", "0"};
         QTest::newRow("58 built-in, its dial fields and the rest") << 58 << "0" << 26
             << QStringList{"1", "1", "16", "0", "1", "", "1", "1", "16", "0", "3", "", "1", "1", "16", "0", "3", "",
@@ -112,7 +170,7 @@ private slots:
         const QVector<QString> v{"12", "", "-3", "Lobby", "7"};
         QCOMPARE(blocks::blockTextLosses(40, v), (std::vector<int>{1, 2, 3}));
         QCOMPARE(blocks::blockTextLosses(58, v), (std::vector<int>{2}));
-        QCOMPARE(blocks::blockTextLosses(58, {"", "x", ""}), (std::vector<int>{2}));
+        QCOMPARE(blocks::blockTextLosses(58, {"", "x", ""}), (std::vector<int>{}));
         const QVector<QString> plain{"12", "0", "255"};
         QCOMPARE(blocks::splitBlockText(40, blocks::joinBlockText(plain), 3, "5806"), plain);
     }
@@ -151,15 +209,18 @@ private slots:
         QTest::addColumn<int>("selector");
         QTest::addColumn<core::Identity>("id");
         QTest::addColumn<quint32>("seed");
+        QTest::addColumn<bool>("emptyEnd");  // the last value of block 58 empty, or digits
         quint32 seed = 1;
         for (const auto model : {pbxsim::Model::Small593, pbxsim::Model::Master, pbxsim::Model::MasterSlave, pbxsim::Model::SlaveAlone})
             for (const test::Release& r : test::Releases)
-                for (int n = 0; n < seedsPerIdentity(); ++n, ++seed) {
-                    const QString rom = QLatin1String(model == pbxsim::Model::Small593 ? r.small : r.large);
-                    const core::Identity id{r.country, pbxsim::systemOf(model), r.version};
-                    QTest::addRow("%s sel %d, seed %u", qPrintable(rom + QStringLiteral(" system %1").arg(id.system)), r.selector, seed)
-                        << model << rom << r.selector << id << seed;
-                }
+                for (int n = 0; n < seedsPerIdentity(); ++n, ++seed)
+                    for (const bool emptyEnd : {true, false}) {
+                        const QString rom = QLatin1String(model == pbxsim::Model::Small593 ? r.small : r.large);
+                        const core::Identity id{r.country, pbxsim::systemOf(model), r.version};
+                        QTest::addRow("%s sel %d, seed %u, 58 ends %s", qPrintable(rom + QStringLiteral(" system %1").arg(id.system)),
+                                      r.selector, seed, emptyEnd ? "empty" : "in digits")
+                            << model << rom << r.selector << id << seed << emptyEnd;
+                    }
     }
     void seededRoundTrip() {
         QFETCH(pbxsim::Model, model);
@@ -167,7 +228,9 @@ private slots:
         QFETCH(int, selector);
         QFETCH(core::Identity, id);
         QFETCH(quint32, seed);
+        QFETCH(bool, emptyEnd);
         test::SiteRig c(templates, test::pbxConfig(model, seed % 2 == 1, rom, selector), id, seed);
+        endTrunkSignalling(c.pbx.image(), emptyEnd);
         QCOMPARE(c.logIn(), link::LoginResult::LoginOK);
         QCOMPARE(c.s.pbx.country, id.country);
         QCOMPARE(c.s.pbx.version, id.version);
@@ -190,6 +253,37 @@ private slots:
         const auto after = memoryOf(c.pbx);
         QCOMPARE(after.size(), before.size());
         QVERIFY2(after == before, qPrintable(differences(before, after)));
+    }
+
+    // What the PBX holds is what its forms can hold: every value read from
+    // memory drawn from a seed lies in its field's list, range and class.
+    void seededValuesFitTheirFields_data() {
+        QTest::addColumn<pbxsim::Model>("model");
+        QTest::addColumn<QString>("rom");
+        QTest::addColumn<int>("selector");
+        QTest::addColumn<core::Identity>("id");
+        for (const auto model : {pbxsim::Model::Small593, pbxsim::Model::Master, pbxsim::Model::MasterSlave, pbxsim::Model::SlaveAlone})
+            for (const test::Release& r : test::Releases) {
+                const QString rom = QLatin1String(model == pbxsim::Model::Small593 ? r.small : r.large);
+                const core::Identity id{r.country, pbxsim::systemOf(model), r.version};
+                QTest::addRow("%s sel %d", qPrintable(rom + QStringLiteral(" system %1").arg(id.system)), r.selector)
+                    << model << rom << r.selector << id;
+            }
+    }
+    void seededValuesFitTheirFields() {
+        QFETCH(pbxsim::Model, model);
+        QFETCH(QString, rom);
+        QFETCH(int, selector);
+        QFETCH(core::Identity, id);
+        test::SiteRig c(templates, test::pbxConfig(model, true, rom, selector), id, 1);
+        QCOMPARE(c.logIn(), link::LoginResult::LoginOK);
+        online::TransferJobs jobs(c.s, c.link);
+        QVERIFY2(jobs.run(TransferOpCode::OpReadAll, nullptr), qPrintable(c.site.env.prompts.shown.value(0).message.text));
+        const QStringList outside = cellsOutsideTheirFields(c.s);
+        QStringList columns;  // the first cell of each column
+        for (const QString& cell : outside)
+            if (columns.isEmpty() || !cell.startsWith(columns.last().section(QLatin1Char(' '), 0, 0) + QLatin1Char(' '))) columns << cell;
+        QVERIFY2(outside.isEmpty(), qPrintable(QStringLiteral("%1 cells, such as: ").arg(outside.size()) + columns.join("; ")));
     }
 
     void writeOrder() {

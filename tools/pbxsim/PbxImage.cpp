@@ -42,7 +42,7 @@ PbxImage PbxImage::fromMetadata(const QString& metadataPath, const wxa::core::Id
     wxa::core::BlockDefs defs;
     defs.loadBlockDef(*meta, identity);
     PbxImage image = fromBlockDefs(defs, identity.system);
-    if (seed) fillFromSeed(image, defs, identity, *seed);
+    if (seed) fillFromSeed(image, defs, identity, *seed, valueRulesOf(*meta, identity));
     return image;
 }
 

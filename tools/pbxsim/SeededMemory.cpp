@@ -4,10 +4,16 @@
 #include "blocks/BitFields.h"
 #include "blocks/PortCodes.h"
 #include "blocks/RecordFormat.h"
+#include "cells/CharClasses.h"
 #include "core/BlockDefs.h"
+#include "core/FieldDefs.h"
 #include "core/Identity.h"
+#include "core/ValueLists.h"
+#include "platform/Database.h"
+#include "platform/Error.h"
 
 #include <QRandomGenerator>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -159,7 +165,43 @@ struct Block {
 
 class Filler {
 public:
-    Filler(Draw& draw, Ports& ports, int version) : d_(draw), ports_(ports), version_(version) {}
+    Filler(Draw& draw, Ports& ports, const wxa::core::Identity& id, const ValueRules& rules)
+        : d_(draw), ports_(ports), version_(id.version), rules_(rules) {
+        classes_.siteCountry = id.country;
+    }
+
+    // The rule of a value of the block's items; none when the forms show
+    // the block otherwise than one item a row.
+    const ValueRule* ruleOf(const Block& b, int value) const;
+
+    // A number of the rule that raw numbers lo to hi can carry, decoded as
+    // (raw + offset) / divisor; nothing when the rule allows none of them.
+    std::optional<qint64> ruled(const ValueRule* rule, qint64 lo, qint64 hi, int offset = 0, int divisor = 1) {
+        if (!rule || (rule->list.isEmpty() && !rule->range)) return std::nullopt;
+        auto fits = [&](qint64 v) {
+            const qint64 raw = v * divisor - offset;
+            return raw >= lo && raw <= hi && (!rule->range || (v >= rule->range->first && v <= rule->range->second));
+        };
+        QList<qint64> allowed;
+        if (!rule->list.isEmpty()) {
+            for (qint64 v : rule->list)
+                if (fits(v)) allowed << v;
+        } else {
+            const qint64 from = std::max(rule->range->first, (lo + offset + divisor - 1) / divisor);
+            const qint64 to = std::min(rule->range->second, (hi + offset) / divisor);
+            if (from > to) return std::nullopt;
+            return (from + d_.upTo(int(std::min<qint64>(to - from, 1 << 30)))) * divisor - offset;
+        }
+        if (allowed.isEmpty()) return std::nullopt;
+        return allowed[d_.upTo(int(allowed.size()) - 1)] * divisor - offset;
+    }
+
+    // Whether a character may stand in a value of the rule's class.
+    bool allows(const ValueRule* rule, char c) const {
+        if (!rule || rule->keyType == 0) return true;
+        char16_t code = char16_t(c);
+        return classes_.validKeyAscii(code, rule->keyType) && code == char16_t(c);
+    }
 
     // One item by its record format; the field a length element counts
     // takes forced codes when given (a one-touch store entry).
@@ -167,7 +209,6 @@ public:
         const qsizetype at = item * b.itemBytes();
         const BlockDefEntry& e = *b.e;
         const auto& elements = b.format->elements();
-        const bool lastItem = item == b.items - 1;
         auto put = [&](qint64 v, int width, int position) { wxa::blocks::setMasked(e.rightToLeft, b.bytes, v, at, width, position); };
         auto nibbles = [&](const FormatElement& el, const QList<int>& codes) {
             for (int i = 0; i < el.size; ++i) put(i < codes.size() ? codes[i] : 15, 4, el.position + 4 * i);
@@ -182,10 +223,12 @@ public:
             switch (el.kind) {
             case Kind::Skip: put((qint64(1) << el.size) - 1, el.size, el.position); break;
             case Kind::Bits:
-                if (e.blockNo == 53)
+                if (e.blockNo == 53 || e.blockNo == 22)
                     put(0, el.size, el.position);  // the voice-mail jacks are set afterwards
                 else if (e.blockNo == 19 && el.value == 0)
                     put(FlashTimes[d_.upTo(int(std::size(FlashTimes)) - 1)], el.size, el.position);
+                else if (const auto v = ruled(ruleOf(b, el.value), 0, (qint64(1) << el.size) - 1, el.offset))
+                    put(*v, el.size, el.position);
                 else
                     put(d_.bits(el.size), el.size, el.position);
                 break;
@@ -205,10 +248,18 @@ public:
                 switch (el.type) {
                 case 1: case 5: case 10: nibbles(el, pending >= 0 ? *pendingCodes : QList<int>{}); break;
                 case 9: {
-                    // The last dial field of block 58 reads back as a number: a digit string.
-                    const bool number = e.blockNo == 58 && lastItem;
-                    const int count = number ? d_.between(1, n) : d_.upTo(n);
-                    nibbles(el, dialCodes(d_, count, number || e.blockNo == 8, number));
+                    // A number of the field's range; "*" and "#" only where
+                    // the field's class lets them in; at least its fewest digits.
+                    const ValueRule* rule = ruleOf(b, el.value);
+                    if (rule && rule->range && rule->range->first >= 0 && QString::number(rule->range->second).size() <= n) {
+                        QList<int> codes;
+                        for (QChar c : QString::number(rule->range->first + d_.upTo(int(rule->range->second - rule->range->first))))
+                            codes << (c == QLatin1Char('0') ? 10 : c.digitValue());
+                        nibbles(el, codes);
+                        break;
+                    }
+                    const int count = rule && rule->minLength <= n ? d_.between(rule->minLength, n) : d_.upTo(n);
+                    nibbles(el, dialCodes(d_, count, e.blockNo == 8 || !allows(rule, '*') || !allows(rule, '#')));
                     break;
                 }
                 case 13: {
@@ -221,7 +272,10 @@ public:
                     int from = 0;
                     if (e.blockNo == 7) p[from++] = char(0x0F), p[from++] = char(0xFF);  // no "%" in the text
                     const int letters = el.type == 4 && e.blockNo != 7 ? n : d_.upTo(n);
-                    for (int i = 0; i < n; ++i) p[from + i] = i < letters ? char('A' + d_.upTo(25)) : el.type == 2 ? '\0' : ' ';
+                    // Digits where the field's class takes no letters.
+                    const bool digits = !allows(ruleOf(b, el.value), 'A');
+                    for (int i = 0; i < n; ++i)
+                        p[from + i] = i >= letters ? (el.type == 2 ? '\0' : ' ') : digits ? char('0' + d_.upTo(9)) : char('A' + d_.upTo(25));
                     break;
                 }
                 case 3: p[0] = p[1] = char(0xFF); break;  // numbered afterwards, from the number plan
@@ -240,7 +294,12 @@ public:
                     p[0] = char(code.b0), p[1] = char(code.b1);
                     break;
                 }
-                case 6: p[0] = char(d_.upTo(255 / el.divisor) * el.divisor); break;
+                case 6:
+                    if (const auto v = ruled(ruleOf(b, el.value), 0, 255, el.offset, el.divisor))
+                        p[0] = char(*v);
+                    else
+                        p[0] = char(d_.upTo(255 / el.divisor) * el.divisor);
+                    break;
                 case 11: for (int i = 0; i < 4; ++i) p[i] = char(i == 0 ? d_.bits(7) : d_.bits(8)); break;
                 case 14:
                     for (int i = 0; i < n; ++i) p[i] = char(i < pending ? d_.between(16, 21) : 0xFF);
@@ -252,11 +311,17 @@ public:
                 }
                 case 18: for (int i = 0; i < n; ++i) p[i] = char(d_.bits(i == 0 ? 7 : 8)); break;
                 case 21: {
-                    const int v = d_.upTo(65535 / el.divisor) * el.divisor;
+                    const auto ruledValue = ruled(ruleOf(b, el.value), 0, 65535, 0, el.divisor);
+                    const int v = ruledValue ? int(*ruledValue) : d_.upTo(65535 / el.divisor) * el.divisor;
                     p[0] = char(v >> 8), p[1] = char(v & 0xFF);
                     break;
                 }
-                case 22: p[0] = char(e.blockNo == 52 ? 0xFF : d_.bits(8)); break;  // the voice-mail pairs afterwards
+                case 22: {
+                    // The voice-mail pairs afterwards; a number n is held as n - 1.
+                    const auto v = e.blockNo == 52 ? std::nullopt : ruled(ruleOf(b, el.value), 0, 254, 1);
+                    p[0] = char(e.blockNo == 52 ? 0xFF : v ? int(*v) : int(d_.bits(8)));
+                    break;
+                }
                 default: break;
                 }
                 pending = -1;
@@ -388,7 +453,35 @@ private:
     Draw& d_;
     Ports& ports_;
     int version_;
+    const ValueRules& rules_;
+    wxa::cells::CharClasses classes_;
 };
+
+const ValueRule* Filler::ruleOf(const Block& b, int value) const {
+    if (b.e->dbOffsetType != 1 && !(b.e->dbOffsetType == 0 && b.e->subItemNo == 1)) return nullptr;
+    const auto it = rules_.find({b.id, value});
+    return it == rules_.end() ? nullptr : &it->second;
+}
+
+// Two rules on one value: the values both allow.
+void narrow(ValueRule& rule, const ValueRule& other) {
+    if (rule.list.isEmpty()) {
+        rule.list = other.list;
+    } else if (!other.list.isEmpty()) {
+        QList<qint64> both;
+        for (qint64 v : rule.list)
+            if (other.list.contains(v)) both << v;
+        if (!both.isEmpty()) rule.list = both;
+    }
+    if (!rule.range) {
+        rule.range = other.range;
+    } else if (other.range) {
+        const std::pair<qint64, qint64> both{std::max(rule.range->first, other.range->first), std::min(rule.range->second, other.range->second)};
+        if (both.first <= both.second) rule.range = both;
+    }
+    rule.minLength = std::max(rule.minLength, other.minLength);
+    if (rule.keyType == 0) rule.keyType = other.keyType;
+}
 
 using Blocks = std::map<int, Block>;
 
@@ -481,11 +574,47 @@ void voiceMailPorts(Blocks& blocks, const Ports& ports) {
 
 }  // namespace
 
-void fillFromSeed(PbxImage& image, const wxa::core::BlockDefs& defs, const wxa::core::Identity& identity, quint32 seed) {
+ValueRules valueRulesOf(wxa::Database& meta, const wxa::core::Identity& identity) {
+    wxa::core::ValueLists lists;
+    for (const QVariantList& r :
+         meta.query(QStringLiteral("SELECT RESID, Language0 FROM Resource WHERE RESID BETWEEN 1 AND %1").arg(wxa::core::ValueListCount - 1)).rows) {
+        QString text = r.value(1).toString();
+        try {
+            lists.parseListString(text, r.value(0).toInt());
+        } catch (const wxa::Error&) {
+            // A list the program cannot read either: the entries before its fault.
+        }
+    }
+    ValueRules rules;
+    const wxa::Rows fields = meta.query(QStringLiteral("SELECT BlockArrayID, BlockPos, FieldRepeat, KeyType, ListItem, MinValue, MaxValue, Style "
+                                                       "FROM FieldDef WHERE BlockArrayID > 0 AND %1")
+                                            .arg(wxa::core::identityFilter(identity)));
+    for (const QVariantList& f : fields.rows) {
+        ValueRule rule;
+        rule.keyType = f.value(3).toInt();
+        const int listNo = f.value(4).toInt();
+        if (f.value(7).toInt() == 2 && listNo > 0 && listNo < wxa::core::ValueListCount)
+            for (const auto& entry : lists.list(listNo).valueByPos) rule.list << entry.second;
+        const double lo = f.value(5).toDouble(), hi = f.value(6).toDouble();
+        if (lo > 0 && hi == 0)
+            rule.minLength = int(lo);  // a text's length
+        else if (lo != 0 || hi != 0)
+            rule.range = std::pair{qint64(std::ceil(lo)), qint64(std::floor(hi))};
+        const int first = f.value(1).toInt() - 1;
+        for (int k = 0; k < std::max(1, f.value(2).toInt()); ++k) {
+            const auto [it, added] = rules.emplace(std::pair{f.value(0).toInt(), first + k}, rule);
+            if (!added) narrow(it->second, rule);
+        }
+    }
+    return rules;
+}
+
+void fillFromSeed(PbxImage& image, const wxa::core::BlockDefs& defs, const wxa::core::Identity& identity, quint32 seed,
+                  const ValueRules& rules) {
     const int system = identity.system, version = identity.version;
     Draw draw(seed);
     Ports ports(draw, identity);
-    Filler fill(draw, ports, version);
+    Filler fill(draw, ports, identity, rules);
     std::map<int, Block> blocks;
     for (int id = 0; id < wxa::core::BlockDefCount; ++id) {
         const BlockDefEntry& e = defs.at(id);

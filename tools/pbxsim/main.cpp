@@ -5,6 +5,7 @@
 #include "SeededMemory.h"
 #include "Simulator.h"
 #include "SmdrEmitter.h"
+#include "blocks/RomVersions.h"
 #include "core/Identity.h"
 #include "platform/Clock.h"
 #include "platform/Error.h"
@@ -55,6 +56,22 @@ QByteArray passwordFrom(const QString& file) {
     return f.readLine().trimmed();
 }
 
+struct RomChoice {
+    QString code;
+    int selector = 0;
+};
+
+// A ROM code (and country selector) of the ROM table that stands for the
+// country and version on the model's line; the selector given first.
+std::optional<RomChoice> romFor(const wxa::core::Identity& id, bool smallLine, int selector) {
+    const wxa::blocks::PbxRelease wanted{id.version, id.country};
+    for (const int sel : {selector, 0, 1, 2, 3})
+        for (const wxa::blocks::RomRelease& r : wxa::blocks::romReleases())
+            if (r.smallLine == smallLine && wxa::blocks::pbxReleaseOf(r.code, sel, wxa::blocks::UnknownRelease) == wanted)
+                return RomChoice{r.code, sel};
+    return std::nullopt;
+}
+
 int fail(const QString& message) {
     QTextStream(stderr) << "pbxsim: " << message << '\n';
     return 2;
@@ -72,8 +89,12 @@ int main(int argc, char** argv) {
     const QCommandLineOption framing("framing", "The framing it announces: extended (default) or normal.", "framing", "extended");
     const QCommandLineOption country("country", "The country 0-5 of its block plan (default 0).", "country", "0");
     const QCommandLineOption version("version", "The software version 0-4 of its block plan (default 4).", "version", "4");
-    const QCommandLineOption rom("rom", "The five-character ROM version code it reports (default 593AD or 741AD).", "code");
-    const QCommandLineOption selector("selector", "The country selector 0-255 of its block 192 (default 0).", "number", "0");
+    const QCommandLineOption rom("rom",
+                                 "The five-character ROM version code it reports (default: the ROM table's code of the model, country "
+                                 "and version). A code that stands for another country or version is refused.",
+                                 "code");
+    const QCommandLineOption selector("selector", "The country selector 0-255 of its block 192 (default 0, or the one the country needs).",
+                                      "number", "0");
     const QCommandLineOption metadata("metadata", "The metadata database with the block plan.", "path",
                                       QStringLiteral(WXA_PROGRAM_DIR "/WXA_Data.dat"));
     const QCommandLineOption passwordFile("password-file", "A file whose first line is the password.", "path");
@@ -105,15 +126,40 @@ int main(int argc, char** argv) {
     if (!m) return fail(QStringLiteral("unknown model %1").arg(cli.value(model)));
     bool ok1 = false, ok2 = false, ok3 = false;
     const wxa::core::Identity identity{cli.value(country).toInt(&ok1), systemOf(*m), cli.value(version).toInt(&ok2)};
-    const int countrySelector = cli.value(selector).toInt(&ok3);
+    int countrySelector = cli.value(selector).toInt(&ok3);
     bool ok4 = false;
     const int shortCount = cli.value(shortGreetings).toInt(&ok4);
     if (!ok4 || shortCount < 0) return fail(QStringLiteral("the count of short greetings is a number from 0"));
     if (!ok1 || !ok2 || !ok3 || identity.country < 0 || identity.country > 5 || identity.version < 0 ||
         identity.version > 4 || countrySelector < 0 || countrySelector > 255)
         return fail(QStringLiteral("country, version or selector out of range"));
-    const QString code = cli.isSet(rom) ? cli.value(rom) : (*m == Model::Small593 ? "593AD" : "741AD");
+    // The program takes its country and version from the ROM code (and the
+    // selector): they must name the block plan the memory is built from.
+    const bool smallLine = *m == Model::Small593;
+    const std::optional<RomChoice> tableRom = romFor(identity, smallLine, countrySelector);
+    QString code = cli.value(rom);
+    if (!cli.isSet(rom)) {
+        if (!tableRom)
+            return fail(QStringLiteral("the ROM table has no release of country %1, version %2 for the %3")
+                            .arg(identity.country)
+                            .arg(identity.version)
+                            .arg(cli.value(model)));
+        code = tableRom->code;
+        if (!cli.isSet(selector)) countrySelector = tableRom->selector;
+    }
     if (code.size() != 5) return fail(QStringLiteral("a ROM version code has five characters"));
+    const wxa::blocks::PbxRelease release = wxa::blocks::pbxReleaseOf(code, countrySelector, wxa::blocks::UnknownRelease);
+    if (release != wxa::blocks::PbxRelease{identity.version, identity.country}) {
+        QString message = release.known() ? QStringLiteral("ROM %1 with selector %2 is country %3, version %4")
+                                                .arg(code)
+                                                .arg(countrySelector)
+                                                .arg(release.country)
+                                                .arg(release.version)
+                                          : QStringLiteral("ROM %1 is not in the ROM table").arg(code);
+        message += QStringLiteral(", not country %1, version %2").arg(identity.country).arg(identity.version);
+        if (tableRom) message += QStringLiteral(" (that is ROM %1 with selector %2)").arg(tableRom->code).arg(tableRom->selector);
+        return fail(message);
+    }
 
     PbxConfig config;
     config.model = *m;
