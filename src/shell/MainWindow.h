@@ -152,6 +152,7 @@ public:
     void fileOpen();
     void fileSave();
     void fileSaveAs();
+    void siteSaved();
 
     // The connection to the PBX: the connection panel (mnuLogin), its
     // Connect and Disconnect, the status menu (mnuOn_Offline), and the main
