@@ -13,6 +13,8 @@
 #include "blocks/RomVersions.h"
 #include "online/ConnectionPanel.h"
 #include "online/ProgressWindow.h"
+#include "WindowShot.h"
+#include "shell/OverviewWindow.h"
 #include "shell/StatusText.h"
 
 #include <QAction>
@@ -67,6 +69,11 @@ class TestSiteTransferMenu : public QObject {
 
     core::Session& s() { return app->session; }
     bool enabled(const char* item) { return w->menuItem(QLatin1String(item))->isEnabled(); }
+    // A menu item chosen as the user chooses it: only when it is enabled.
+    void trigger(const char* item) {
+        QVERIFY2(enabled(item), item);
+        w->menuItem(QLatin1String(item))->trigger();
+    }
     QList<QList<int>> shown() { return env->prompts.shownIds(); }
     bool wasShown(int id) { return env->prompts.wasShown(id); }
 
@@ -522,8 +529,24 @@ private slots:
         QCOMPARE(shown(), (QList<QList<int>>{{2606, 3979}}));
         QVERIFY(frames().isEmpty());
         QVERIFY(w->isEnabled());
+        QVERIFY(!w->overviewWindow()->button(QStringLiteral("cmdPBX(1)"))->isEnabled());
         saveAs();
         QVERIFY(enabled("mnuLoadAllMorvalex"));
+        QVERIFY(w->overviewWindow()->button(QStringLiteral("cmdPBX(1)"))->isEnabled());
+    }
+
+    // File > Interactive with a PBX of another country than the
+    // installation's: the site is of the PBX's country, model and version,
+    // and its forms read from the PBX.
+    void interactiveTakesThePbxCountry() {
+        start({"--model", "7741MS", "--country", "2", "--version", "3", "--rom", "741DC"});
+        w->interactiveMode();
+        QVERIFY(s().interactiveMode);
+        QVERIFY(s().site == (core::Identity{2, 4, 3}));
+        QVERIFY(test::loadTemplateA(*w, QStringLiteral("Extn1Primary")));
+        QVERIFY(s().transfer.ok);
+        QVERIFY2(env->prompts.shown.isEmpty(), qPrintable(lastText()));
+        test::windowShot(*w, QStringLiteral("interactive-country-2"));
     }
 
     // A site of another country than the PBX's is neither written to it nor
@@ -585,7 +608,7 @@ private slots:
         start(options);
         QVERIFY(!loginShown.contains(QList<int>{2910, 2908, 2909}));  // no site is open to differ from
 
-        w->loadAllFormsKELBtoPC();
+        trigger("mnuLoadAllForms");
         QVERIFY2(s().transfer.ok, qPrintable(lastText()));
         QCOMPARE(shown(), (QList<QList<int>>{{2519, 2518}}));
         QVERIFY(s().site == identity);
@@ -597,14 +620,16 @@ private slots:
         saveAs();
         env->prompts.shown.clear();
         env->prompts.answers = {Answer::Yes};
-        w->loadAllPCtoKELB();
+        trigger("mnuLoadAllMorvalex");
         QVERIFY2(s().transfer.ok, qPrintable(lastText()));
         QCOMPARE(shown(), (QList<QList<int>>{{2606, 2607}, {2521, 2520}}));
 
-        w->loadAllFormsKELBtoPC();
+        w->batchMode();  // the Batch states again: the read item on
+        trigger("mnuLoadAllForms");
         QVERIFY2(s().transfer.ok, qPrintable(lastText()));
         QCOMPARE(lineName(1), QStringLiteral("Edited"));
         QCOMPARE(dump(), edited);
+        test::windowShot(*w, QStringLiteral("read-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
     }
 };
 
