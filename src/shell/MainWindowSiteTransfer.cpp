@@ -31,6 +31,12 @@ void MainWindow::loadAllFormsKELBtoPC() {
     core::Session& s = app_.session;
     core::handled(s.log, QStringLiteral("LoadAllFormsKELBtoPC"), [&] {
         if (siteFiles().openedFormsExist(2608)) return;
+        // Without the PBX's country and version there is no template and no
+        // block plan to read it by: the site found stays as it is.
+        if (!app_.link.pbxIdentified) {
+            app_.link.tellIdentity();
+            return;
+        }
         if (!s.interactiveMode && s.siteDBOpen && s.siteDBEdited &&
             s.prompts.message(Msg(s.lang).question().text(2610).title(2609).build()) != Answer::Yes)
             return;

@@ -580,6 +580,24 @@ private slots:
         QVERIFY(w->isEnabled());
     }
 
+    // A PBX the log-in could not identify is not read: its country and
+    // version are unknown. The site found stays as it was.
+    void unidentifiedPbxNotRead() {
+        start({"--rom", "741QQ"});
+        QVERIFY(loginShown.contains(QList<int>{3984, 3982, 3983}));
+        w->fileNew();
+        s().siteDB->exec(QStringLiteral("UPDATE COLines SET COLNAM = 'Old' WHERE COLNUM_PKF = 1"));
+        s().markSiteEdited();
+        const QString site = dump();
+        env->prompts.shown.clear();
+        w->loadAllFormsKELBtoPC();
+        QCOMPARE(shown(), (QList<QList<int>>{{3984, 3982, 3983}}));
+        QVERIFY(frames().isEmpty());
+        QCOMPARE(dump(), site);
+        QVERIFY(s().siteDBEdited);
+        QVERIFY(w->isEnabled());
+    }
+
     // A PBX of every country, each of a model and version: System Data Save
     // makes a site of the PBX's own country, model and version (the status
     // bar says so), whatever the installation's; an edit saved and written
