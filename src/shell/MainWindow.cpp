@@ -481,7 +481,6 @@ void MainWindow::fileNew() { siteFiles_->newDB(); }
 
 void MainWindow::fileOpen() { siteFiles_->fileOpen(); }
 
-// A site saved to its first file can be written whole to the PBX.
 void MainWindow::siteSaved() {
     menuItem(QStringLiteral("mnuLoadAllMorvalex"))->setEnabled(writeAllAllowed(app_.session));
     updateOVFormControls();

@@ -152,7 +152,6 @@ public:
     void fileOpen();
     void fileSave();
     void fileSaveAs();
-    void siteSaved();
 
     // The connection to the PBX: the connection panel (mnuLogin), its
     // Connect and Disconnect, the status menu (mnuOn_Offline), and the main
@@ -213,6 +212,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // After File > Save or Save As: a site saved to its first file can be
+    // written whole to the PBX.
+    void siteSaved();
     void wireLink();
     void linkLost(bool wasOnLine);
     void forcedOffLine(const std::optional<Message>& told);
