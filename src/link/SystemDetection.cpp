@@ -52,7 +52,7 @@ void Link::getDBType() {
         }
         if (!pbxIdentified)
             tellIdentity();
-        else if (pbx.country != session_.site.country)
+        else if (session_.siteDBOpen && pbx.country != session_.site.country)  // with no site open, no site differs
             stop(session_, text::CountryMismatch, text::CountryMismatch2, text::CountryMismatchTitle);
     });
 }

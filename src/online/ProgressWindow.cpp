@@ -167,6 +167,26 @@ void ProgressWindow::tick() {
     if (restart) timer_->start();
 }
 
+bool siteFitsPbxCountry(core::Session& s) {
+    if (s.pbx.country == s.site.country) return true;
+    const auto name = [&s](int country) {
+        return country >= 0 && country <= 5 ? s.text(2922 + country) : QString::number(country);
+    };
+    s.prompts.message(core::Msg(s.lang)
+                          .stop()
+                          .text(3976)
+                          .plain(QLatin1Char(' ') + name(s.pbx.country))
+                          .cr()
+                          .text(3977)
+                          .plain(QLatin1Char(' ') + name(s.site.country))
+                          .cr()
+                          .cr()
+                          .text(3978)
+                          .title(2910)
+                          .build());
+    return false;
+}
+
 TransferJobs::TransferJobs(core::Session& session, blocks::BlockTransport& link) : s_(session), link_(link) {}
 
 bool TransferJobs::run(core::TransferOpCode op, Recordset* recordset) {
@@ -174,6 +194,11 @@ bool TransferJobs::run(core::TransferOpCode op, Recordset* recordset) {
     t.op = op;
     t.ok = true;
     t.done = false;
+    using Op = core::TransferOpCode;
+    if ((op == Op::OpReadForm || op == Op::OpWriteForm || op == Op::OpWriteAll) && !siteFitsPbxCountry(s_)) {
+        t.ok = false;
+        return false;
+    }
     const bool outer = std::exchange(running_, true);
     core::TransferDisplay* const outerDisplay = t.display;
     bool finished = false;

@@ -108,6 +108,11 @@ private:
     QTimer* timer_;
 };
 
+// Whether the connected PBX is of the open site's country. When it is not,
+// a stop box names both countries and nothing may be read or written: the
+// two countries lay out their blocks differently.
+bool siteFitsPbxCountry(core::Session& s);
+
 // The progress window's jobs, as the forms and the whole-site items start
 // them: each runs in a fresh window over the link, and its result is the
 // session's TransferOK.
@@ -122,7 +127,8 @@ public:
     // table, 2 writes the table to them. True only when the job's routine
     // finished: false when it stopped (it has told the user why), when an
     // error broke it off (logged and shown) and for an operation that is no
-    // job.
+    // job. A job between the site and a PBX of another country does not
+    // start (the whole-site read makes a site of the PBX's country).
     bool run(core::TransferOpCode op, Recordset* recordset) override;
 
     // For the next whole-site read only: what runs between its block and

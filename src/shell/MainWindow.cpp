@@ -481,9 +481,20 @@ void MainWindow::fileNew() { siteFiles_->newDB(); }
 
 void MainWindow::fileOpen() { siteFiles_->fileOpen(); }
 
-void MainWindow::fileSave() { siteFiles_->saveDB(); }
+void MainWindow::siteSaved() {
+    menuItem(QStringLiteral("mnuLoadAllMorvalex"))->setEnabled(writeAllAllowed(app_.session));
+    updateOVFormControls();
+}
 
-void MainWindow::fileSaveAs() { siteFiles_->saveDatabase(false); }
+void MainWindow::fileSave() {
+    siteFiles_->saveDB();
+    siteSaved();
+}
+
+void MainWindow::fileSaveAs() {
+    siteFiles_->saveDatabase(false);
+    siteSaved();
+}
 
 bool MainWindow::queryExitProgram() {
     core::Session& s = app_.session;

@@ -212,6 +212,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // After File > Save or Save As: a site saved to its first file can be
+    // written whole to the PBX.
+    void siteSaved();
     void wireLink();
     void linkLost(bool wasOnLine);
     void forcedOffLine(const std::optional<Message>& told);

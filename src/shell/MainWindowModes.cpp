@@ -157,7 +157,8 @@ void MainWindow::interactiveMode() {
             app_.link.tellIdentity();
             return;
         }
-        if (!siteFiles_->newDB()) return;
+        // The site is of the PBX's country, whatever the installation's.
+        if (!siteFiles_->newDB({}, s.pbx.country)) return;
         s.interactiveMode = true;
         // The new site takes the connected PBX's model and version before
         // any data is exchanged; a site that could not take them stays in

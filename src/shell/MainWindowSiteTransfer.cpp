@@ -8,6 +8,7 @@
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
 #include "core/Session.h"
+#include "online/ProgressWindow.h"
 
 #include <QAction>
 
@@ -30,6 +31,12 @@ void MainWindow::loadAllFormsKELBtoPC() {
     core::Session& s = app_.session;
     core::handled(s.log, QStringLiteral("LoadAllFormsKELBtoPC"), [&] {
         if (siteFiles().openedFormsExist(2608)) return;
+        // Without the PBX's country and version there is no template and no
+        // block plan to read it by: the site found stays as it is.
+        if (!app_.link.pbxIdentified) {
+            app_.link.tellIdentity();
+            return;
+        }
         if (!s.interactiveMode && s.siteDBOpen && s.siteDBEdited &&
             s.prompts.message(Msg(s.lang).question().text(2610).title(2609).build()) != Answer::Yes)
             return;
@@ -44,7 +51,9 @@ void MainWindow::loadAllFormsKELBtoPC() {
         QAction* readItem = menuItem(QStringLiteral("mnuLoadAllForms"));
         const bool readEnabled = readItem->isEnabled();
         app_.transferJobs.beforeTables = [&] {
-            return siteFiles().newDB([&] { kept = siteFiles().keepSite(); }) && dbVerUpdateForBatch(0, 0);
+            // The new site is of the PBX's own country: its blocks are laid
+            // out for that country's fields.
+            return siteFiles().newDB([&] { kept = siteFiles().keepSite(); }, s.pbx.country) && dbVerUpdateForBatch(0, 0);
         };
         s.prompts.setPointer(Pointer::Busy);
         const bool ok = app_.transferJobs.run(core::TransferOpCode::OpReadAll, nullptr);
@@ -52,6 +61,7 @@ void MainWindow::loadAllFormsKELBtoPC() {
         if (!ok && kept) {
             siteFiles().putBack(*kept);
             readItem->setEnabled(readEnabled);  // the site's menus disable it; try again
+            updateSystemStatusPanel();          // the site found, or none
         }
         if (ok && !hadSite) {
             s.siteState = 3;
@@ -68,6 +78,12 @@ void MainWindow::loadAllPCtoKELB() {
     core::Session& s = app_.session;
     core::handled(s.log, QStringLiteral("LoadAllPCtoKELB"), [&] {
         if (siteFiles().openedFormsExist(2605)) return;
+        // Refused before the question: nothing is converted or sent.
+        if (!siteHasFile(s)) {
+            s.prompts.message(Msg(s.lang).information().text(3979).title(2606).build());
+            return;
+        }
+        if (!online::siteFitsPbxCountry(s)) return;
         Disabled off(*this);
         if (s.prompts.message(Msg(s.lang).question().text(2607).title(2606).build()) != Answer::Yes) return;
         // The converted site differs from its file: Exit offers to save it.

@@ -235,14 +235,17 @@ bool SiteFiles::settleEdits() {
     return true;
 }
 
-bool SiteFiles::newDB(const std::function<void()>& settled) {
+bool SiteFiles::newDB(const std::function<void()>& settled, int country) {
     bool made = false;
     core::handled(s_.log, QStringLiteral("NewDB"), [&] {
         if (openedFormsExist(2614)) return;
         s_.prompts.setPointer(Pointer::Busy);
         if (!settleEdits()) return;
+        const QString path = country < 0 ? startup::installationTemplate(s_) : startup::countryTemplate(s_, country);
+        if (path.isEmpty())
+            throw Error(err::FileNotFound, QStringLiteral("File not found (the template of country %1)").arg(country));
         if (settled) settled();
-        auto templ = Database::open(s_.paths.program(files::Template), Database::Mode::ReadOnly);
+        auto templ = Database::open(path, Database::Mode::ReadOnly);
         installWorkingCopy(*templ);
         templ.reset();
         // From here on the working copy is the new site, whatever follows.

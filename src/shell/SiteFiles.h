@@ -59,8 +59,9 @@ public:
     void recoverTempDB();
     // A new site from the template. False when refused, cancelled or failed.
     // settled runs once the edits of the old site are settled, just before
-    // the new working copy replaces the old one.
-    bool newDB(const std::function<void()>& settled = {});
+    // the new working copy replaces the old one. The site is of the
+    // installation's country, or of the country given (a site for a PBX).
+    bool newDB(const std::function<void()>& settled = {}, int country = -1);
     // The site open now, put aside; putBack makes it the open site again
     // (a whole-site read that did not complete leaves the site it found).
     std::unique_ptr<KeptSite> keepSite();

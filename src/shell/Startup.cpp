@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Text.h"
 
+#include <QFileInfo>
 #include <QLocale>
 
 namespace wxa::shell {
@@ -56,13 +57,32 @@ void loadLanguage(core::Session& s) {
     s.lang.loadResources(*s.metaDB, s.log);
 }
 
-TemplateInfo readTemplateInfo(const core::Session& s) {
-    auto db = Database::open(s.paths.program(files::Template), Database::Mode::ReadOnly);
+TemplateInfo readTemplateInfo(const core::Session& s) { return readTemplateInfo(installationTemplate(s)); }
+
+TemplateInfo readTemplateInfo(const QString& path) {
+    auto db = Database::open(path, Database::Mode::ReadOnly);
     const Rows rows = db->query(QStringLiteral("SELECT RZICON, RZIWXAVER FROM RZInfo"));
     if (rows.isEmpty()) throw Error(err::NoCurrentRecord, QStringLiteral("No current record (RZInfo of the template)"));
     const QVariant& country = rows.rows.front().at(0);
     if (country.isNull()) throw Error(err::InvalidUseOfNull, QStringLiteral("Invalid use of Null (RZICON)"));
     return {static_cast<int>(text::roundHalfEven(country.toDouble())), rows.rows.front().at(1).toString()};
+}
+
+QString installationTemplate(const core::Session& s) {
+    bool number = false;
+    const int country = s.settings.get(QStringLiteral("General"), QStringLiteral("InstallationCountry")).trimmed().toInt(&number);
+    if (number && country >= 0 && country <= 5) {
+        const QString own = s.paths.program(countryTemplateFile(country));
+        if (QFileInfo::exists(own)) return own;
+    }
+    return s.paths.program(files::Template);
+}
+
+QString countryTemplate(const core::Session& s, int country) {
+    const QString installed = installationTemplate(s);
+    if (readTemplateInfo(installed).country == country) return installed;
+    const QString own = s.paths.program(countryTemplateFile(country));
+    return QFileInfo::exists(own) ? own : QString();
 }
 
 std::optional<QString> metadataFormatVersion(core::Session& s) {

@@ -76,6 +76,20 @@ struct TemplateInfo {
     QString formatVersion;
 };
 TemplateInfo readTemplateInfo(const core::Session& s);
+TemplateInfo readTemplateInfo(const QString& path);
+
+// The template of one country (0 to 5), shipped beside the installation's.
+inline QString countryTemplateFile(int country) { return QStringLiteral("WXA_Default%1.Dat").arg(country); }
+
+// The template File > New copies: the template of the country that the
+// setting "InstallationCountry" of section "General" names (0 to 5), when it
+// is shipped; otherwise WXA_Default.Dat. A dealer chooses the installation's
+// country there, without building the program again.
+QString installationTemplate(const core::Session& s);
+
+// The template of a site of a country: the installation's when it is of that
+// country, otherwise the country's own. Empty when there is none.
+QString countryTemplate(const core::Session& s, int country);
 
 // The DefaultValue of the metadata's 'RZIWXAVER' field, if it has that row.
 std::optional<QString> metadataFormatVersion(core::Session& s);

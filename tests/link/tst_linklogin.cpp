@@ -220,16 +220,18 @@ private slots:
         QTest::addColumn<int>("version");    // -1: not identified
         QTest::addColumn<int>("country");
         QTest::addColumn<int>("message");    // first text shown; 0 none
-        QTest::newRow("known code of the site's country") << Model::Master << "741AD" << 0 << -1 << 4 << 0 << 0;
-        QTest::newRow("known code of another country") << Model::Master << "741BC" << 0 << -1 << 2 << 1 << 2908;
-        QTest::newRow("selector 0") << Model::Master << "741DB" << 0 << -1 << 2 << 2 << 2908;
-        QTest::newRow("selector 1") << Model::Master << "741DB" << 1 << -1 << 2 << 4 << 2908;
-        QTest::newRow("selector 2") << Model::Master << "741DB" << 2 << -1 << 2 << 5 << 2908;
-        QTest::newRow("selector 3") << Model::Master << "741DB" << 3 << -1 << 2 << 3 << 2908;
-        QTest::newRow("selector naming no country") << Model::Master << "741DB" << 7 << -1 << -1 << -1 << 3982;
-        QTest::newRow("unknown code") << Model::Master << "741ZZ" << 0 << -1 << -1 << -1 << 3982;
-        QTest::newRow("pseudo block not read") << Model::Small593 << "593AD" << 0 << 0 << -1 << -1 << 3982;
-        QTest::newRow("identification not read") << Model::Small593 << "593AD" << 0 << 1 << -1 << -1 << 3982;
+        QTest::addColumn<bool>("siteOpen");
+        QTest::newRow("known code of the site's country") << Model::Master << "741AD" << 0 << -1 << 4 << 0 << 0 << true;
+        QTest::newRow("known code of another country") << Model::Master << "741BC" << 0 << -1 << 2 << 1 << 2908 << true;
+        QTest::newRow("another country, no site open") << Model::Master << "741BC" << 0 << -1 << 2 << 1 << 0 << false;
+        QTest::newRow("selector 0") << Model::Master << "741DB" << 0 << -1 << 2 << 2 << 2908 << true;
+        QTest::newRow("selector 1") << Model::Master << "741DB" << 1 << -1 << 2 << 4 << 2908 << true;
+        QTest::newRow("selector 2") << Model::Master << "741DB" << 2 << -1 << 2 << 5 << 2908 << true;
+        QTest::newRow("selector 3") << Model::Master << "741DB" << 3 << -1 << 2 << 3 << 2908 << true;
+        QTest::newRow("selector naming no country") << Model::Master << "741DB" << 7 << -1 << -1 << -1 << 3982 << true;
+        QTest::newRow("unknown code") << Model::Master << "741ZZ" << 0 << -1 << -1 << -1 << 3982 << true;
+        QTest::newRow("pseudo block not read") << Model::Small593 << "593AD" << 0 << 0 << -1 << -1 << 3982 << true;
+        QTest::newRow("identification not read") << Model::Small593 << "593AD" << 0 << 1 << -1 << -1 << 3982 << true;
     }
     void detection() {
         QFETCH(Model, model);
@@ -239,8 +241,10 @@ private slots:
         QFETCH(int, version);
         QFETCH(int, country);
         QFETCH(int, message);
+        QFETCH(bool, siteOpen);
         test::LinkRig rig(test::pbxConfig(model, true, rom, selector));
         rig.session->pbx = {3, 2, 1};  // the connection before
+        rig.session->siteDBOpen = siteOpen;  // a site of country 0
         if (failFrame >= 0) rig.pbx.failFrame(failFrame, {pbxsim::Fault::NoReply});
 
         QCOMPARE(rig.link.loginMorvalex(QString::fromLatin1(test::Password), {}), LoginResult::LoginOK);

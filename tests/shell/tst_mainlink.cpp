@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -88,6 +89,13 @@ class TestMainLink : public QObject {
         connectWith();
         QVERIFY(s().onLine);
         env->prompts.shown.clear();
+    }
+    // A new site, saved to a site file of its own.
+    void savedNewSite() {
+        w->fileNew();
+        env->prompts.choose(QDir(env->dataDir.path()).filePath(QStringLiteral("shop.Vdb")));
+        w->fileSaveAs();
+        QVERIFY(s().saveSucceeded);
     }
     // The DSR line absent for three ticks of the watchdog.
     void loseTheLine() {
@@ -174,10 +182,15 @@ private slots:
         QCOMPARE(shown().last(), (QList<int>{2934, 2933}));
     }
 
-    // Writing the whole site to the PBX needs an open site.
+    // Writing the whole site to the PBX needs an open site saved to a file.
     void connectWithASiteOpen() {
         w->fileNew();
         QVERIFY(s().siteDBOpen);
+        connectWith();
+        QVERIFY(enabled("mnuLoadAllForms"));
+        QVERIFY(!enabled("mnuLoadAllMorvalex"));
+        w->disconnectClicked();
+        savedNewSite();
         connectWith();
         QVERIFY(enabled("mnuLoadAllForms"));
         QVERIFY(enabled("mnuLoadAllMorvalex"));
@@ -260,7 +273,7 @@ private slots:
     void siteWriteStopsAfterTheLinksMessage() {
         QFETCH(pbxsim::Fault, fault);
         QFETCH(int, linksText);
-        w->fileNew();
+        savedNewSite();
         connected();
         int countingBehindABox = 0;
         prompts->seen = [&](const Message&) {

@@ -10,8 +10,12 @@
 #include "blocks/BlockImages.h"
 #include "blocks/BlockReadWrite.h"
 #include "blocks/BlockRows.h"
+#include "blocks/RomVersions.h"
 #include "online/ConnectionPanel.h"
-#include "shell/WholeSiteRule.h"
+#include "online/ProgressWindow.h"
+#include "WindowShot.h"
+#include "shell/OverviewWindow.h"
+#include "shell/StatusText.h"
 
 #include <QAction>
 #include <QEventLoop>
@@ -29,6 +33,8 @@
 using namespace wxa;
 using shell::App;
 using shell::MainWindow;
+
+Q_DECLARE_METATYPE(core::Identity)
 
 namespace {
 
@@ -58,9 +64,16 @@ class TestSiteTransferMenu : public QObject {
     std::unique_ptr<App> app;
     std::unique_ptr<MainWindow> w;
     QByteArray frameLog;
+    QList<QList<int>> loginShown;  // the boxes of the log-in
+    std::unique_ptr<QTemporaryDir> sites;
 
     core::Session& s() { return app->session; }
     bool enabled(const char* item) { return w->menuItem(QLatin1String(item))->isEnabled(); }
+    // A menu item chosen as the user chooses it: only when it is enabled.
+    void trigger(const char* item) {
+        QVERIFY2(enabled(item), item);
+        w->menuItem(QLatin1String(item))->trigger();
+    }
     QList<QList<int>> shown() { return env->prompts.shownIds(); }
     bool wasShown(int id) { return env->prompts.wasShown(id); }
 
@@ -94,7 +107,16 @@ class TestSiteTransferMenu : public QObject {
         w->connectionPanel()->connectButton()->click();
         QVERIFY(s().onLine);
         frames();  // those of the log-in
+        loginShown = shown();
         env->prompts.shown.clear();
+    }
+
+    // The open site saved to a site file of its own, as the dealer keeps it.
+    void saveAs(const QString& name = QStringLiteral("shop.Vdb")) {
+        if (!sites) sites = std::make_unique<QTemporaryDir>();
+        env->prompts.choose(sites->filePath(name));
+        w->fileSaveAs();
+        QVERIFY(s().saveSucceeded);
     }
 
     // The frames pbxsim took since the last call.
@@ -149,6 +171,7 @@ class TestSiteTransferMenu : public QObject {
         QVERIFY(s().siteDBOpen);
         QVERIFY(test::programPbxWithSite(*app));
         frames();
+        saveAs();
     }
     // That site with an edit of its own.
     void editedSite() {
@@ -186,6 +209,7 @@ private slots:
             pbxsim->waitForFinished();
         }
         pbxsim.reset();
+        sites.reset();
         env.reset();
     }
 
@@ -205,8 +229,10 @@ private slots:
         QVERIFY(wasShown(2518));
         QVERIFY(lineName(1) != QLatin1String("Old"));
         QVERIFY(!s().siteDBEdited);
-        QVERIFY(enabled("mnuLoadAllMorvalex"));
+        QVERIFY(!enabled("mnuLoadAllMorvalex"));  // the site read has no file yet
         QVERIFY(w->isEnabled());
+        saveAs(QStringLiteral("read.Vdb"));
+        QVERIFY(enabled("mnuLoadAllMorvalex"));
 
         env->prompts.shown.clear();
         w->loadAllPCtoKELB();
@@ -255,6 +281,7 @@ private slots:
         QVERIFY(wasShown(2518));
         QVERIFY(!wasShown(2911));  // no number or jack twice
         QVERIFY(!wasShown(3902));  // every stored block text exact
+        saveAs();
         env->prompts.shown.clear();
         env->prompts.answers = {Answer::Yes};
         w->loadAllPCtoKELB();
@@ -375,10 +402,12 @@ private slots:
         }
         const QString site = siteOpen ? dump() : QString();
         const QString caption = w->windowTitle();
+        const QString status = w->statusPanelText(1);
         const int state = s().siteState;
         env->prompts.shown.clear();
         env->prompts.answers = {Answer::Yes, Answer::No};
         w->loadAllFormsKELBtoPC();
+        QCOMPARE(w->statusPanelText(1), status);
 
         QVERIFY(!s().transfer.ok);
         QCOMPARE(wasShown(2615), siteOpen);  // the edited site's save question: the new site was begun
@@ -401,8 +430,9 @@ private slots:
         QCOMPARE(QDir(env->dataDir.path()).entryList({QStringLiteral("*.dat*")}, QDir::Files), siteOpen ? open : QStringList{});
     }
 
-    // A site read with none open before is an unnamed working copy that can
-    // be written back, in Batch mode again too; off line it cannot.
+    // A site read with none open before is an unnamed working copy, written
+    // back once it is saved to a file, in Batch mode again too; off line it
+    // cannot be.
     void readIntoNoSite() {
         start({});
         siteInPbx();
@@ -414,6 +444,8 @@ private slots:
         QVERIFY(s().transfer.ok);
         QVERIFY(s().siteDBOpen);
         QCOMPARE(s().siteState, 3);
+        QVERIFY(!enabled("mnuLoadAllMorvalex"));
+        saveAs(QStringLiteral("read.Vdb"));
         QVERIFY(enabled("mnuLoadAllMorvalex"));
         w->batchMode();
         QVERIFY(enabled("mnuLoadAllMorvalex"));
@@ -453,21 +485,26 @@ private slots:
         QVERIFY(w->isEnabled());
     }
 
-    // The one rule of the write item.
+    // The one rule of the write item: a site open with a file of its own.
     void writeRule_data() {
         QTest::addColumn<bool>("onLine");
         QTest::addColumn<bool>("interactive");
         QTest::addColumn<bool>("siteOpen");
+        QTest::addColumn<QString>("siteName");
         QTest::addColumn<bool>("allowed");
-        QTest::newRow("on line, Batch, site open") << true << false << true << true;
-        QTest::newRow("off line") << false << false << true << false;
-        QTest::newRow("Interactive mode") << true << true << true << false;
-        QTest::newRow("no site open") << true << false << false << false;
+        const QString file = QStringLiteral("Shop.Vdb");
+        QTest::newRow("on line, Batch, site file open") << true << false << true << file << true;
+        QTest::newRow("off line") << false << false << true << file << false;
+        QTest::newRow("Interactive mode") << true << true << true << file << false;
+        QTest::newRow("no site open") << true << false << false << file << false;
+        QTest::newRow("new site, no file") << true << false << true << files::WorkingCopy << false;
+        QTest::newRow("no site name") << true << false << true << QString() << false;
     }
     void writeRule() {
         QFETCH(bool, onLine);
         QFETCH(bool, interactive);
         QFETCH(bool, siteOpen);
+        QFETCH(QString, siteName);
         test::TestEnv e;
         auto session = e.session();
         session->onLine = onLine;
@@ -477,8 +514,140 @@ private slots:
             session->siteDBOpen = true;
         }
         // A file name in the settings does not make a site open.
-        session->settings.save(QStringLiteral("General"), QStringLiteral("CurrentSiteName"), QStringLiteral("Shop.Vdb"));
+        session->settings.save(QStringLiteral("General"), QStringLiteral("CurrentSiteName"), siteName);
         QTEST(shell::writeAllAllowed(*session), "allowed");
+    }
+
+    // A new site is no site for the PBX until it is saved: the write item
+    // stays off, and the command itself refuses before its question.
+    void newSiteSavedBeforeWritten() {
+        start({});
+        w->fileNew();
+        QVERIFY(s().siteDBOpen);
+        QVERIFY(!enabled("mnuLoadAllMorvalex"));
+        w->loadAllPCtoKELB();
+        QCOMPARE(shown(), (QList<QList<int>>{{2606, 3979}}));
+        QVERIFY(frames().isEmpty());
+        QVERIFY(w->isEnabled());
+        QVERIFY(!w->overviewWindow()->button(QStringLiteral("cmdPBX(1)"))->isEnabled());
+        saveAs();
+        QVERIFY(enabled("mnuLoadAllMorvalex"));
+        QVERIFY(w->overviewWindow()->button(QStringLiteral("cmdPBX(1)"))->isEnabled());
+    }
+
+    // File > Interactive with a PBX of another country than the
+    // installation's: the site is of the PBX's country, model and version,
+    // and its forms read from the PBX.
+    void interactiveTakesThePbxCountry() {
+        start({"--model", "7741MS", "--country", "2", "--version", "3", "--rom", "741DC"});
+        w->interactiveMode();
+        QVERIFY(s().interactiveMode);
+        QVERIFY(s().site == (core::Identity{2, 4, 3}));
+        QVERIFY(test::loadTemplateA(*w, QStringLiteral("Extn1Primary")));
+        QVERIFY(s().transfer.ok);
+        QVERIFY2(env->prompts.shown.isEmpty(), qPrintable(lastText()));
+        test::windowShot(*w, QStringLiteral("interactive-country-2"));
+    }
+
+    // A site of another country than the PBX's is neither written to it nor
+    // read form by form: a stop box names both countries, and nothing is
+    // converted or sent.
+    void otherCountryRefused_data() {
+        QTest::addColumn<int>("op");
+        QTest::newRow("whole-site write") << int(core::TransferOpCode::OpWriteAll);
+        QTest::newRow("form read") << int(core::TransferOpCode::OpReadForm);
+        QTest::newRow("form write") << int(core::TransferOpCode::OpWriteForm);
+    }
+    void otherCountryRefused() {
+        QFETCH(int, op);
+        start({"--model", "7741MS", "--country", "2", "--version", "3", "--rom", "741DC"});
+        w->fileNew();  // the installation's country, 0
+        saveAs();
+        const QString site = dump();
+        const core::Identity identity = s().site;
+        env->prompts.shown.clear();
+        env->prompts.answers = {Answer::Yes, Answer::Yes};
+        if (op == int(core::TransferOpCode::OpWriteAll))
+            w->loadAllPCtoKELB();
+        else
+            QVERIFY(!app->transferJobs.run(core::TransferOpCode(op), nullptr));
+
+        QCOMPARE(shown(), (QList<QList<int>>{{2910, 3976, 3977, 3978}}));
+        QVERIFY(lastText().contains(s().text(2924)) && lastText().contains(s().text(2922)));
+        QVERIFY(frames().isEmpty());
+        QCOMPARE(dump(), site);
+        QVERIFY(s().site == identity);
+        QVERIFY(w->isEnabled());
+    }
+
+    // A PBX the log-in could not identify is not read: its country and
+    // version are unknown. The site found stays as it was.
+    void unidentifiedPbxNotRead() {
+        start({"--rom", "741QQ"});
+        QVERIFY(loginShown.contains(QList<int>{3984, 3982, 3983}));
+        w->fileNew();
+        s().siteDB->exec(QStringLiteral("UPDATE COLines SET COLNAM = 'Old' WHERE COLNUM_PKF = 1"));
+        s().markSiteEdited();
+        const QString site = dump();
+        env->prompts.shown.clear();
+        w->loadAllFormsKELBtoPC();
+        QCOMPARE(shown(), (QList<QList<int>>{{3984, 3982, 3983}}));
+        QVERIFY(frames().isEmpty());
+        QCOMPARE(dump(), site);
+        QVERIFY(s().siteDBEdited);
+        QVERIFY(w->isEnabled());
+    }
+
+    // A PBX of every country, each of a model and version: System Data Save
+    // makes a site of the PBX's own country, model and version (the status
+    // bar says so), whatever the installation's; an edit saved and written
+    // with System Data Load comes back at the next read, and nothing else
+    // changes.
+    void everyCountry_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<core::Identity>("identity");
+        const auto row = [](const char* name, const char* model, int country, int version, const char* rom, int selector,
+                            int system) {
+            QTest::newRow(name) << QStringList{"--model", model, "--country", QString::number(country), "--version", QString::number(version),
+                                               "--rom", rom, "--selector", QString::number(selector), "--seed", QString::number(40 + country)}
+                                << core::Identity{country, system, version};
+        };
+        row("country 0, 7741MS, version 3", "7741MS", 0, 3, "741AC", 0, 4);
+        row("country 1, 593, version 3", "593", 1, 3, "593BD", 0, 1);
+        row("country 2, 7741MS, version 3", "7741MS", 2, 3, "741DC", 0, 4);
+        row("country 2, 593, version 3", "593", 2, 3, "593DC", 0, 1);
+        row("country 3, 593, version 2", "593", 3, 2, "593DB", 3, 1);
+        row("country 4, 7741M, version 1", "7741M", 4, 1, "741CC", 1, 2);
+        row("country 5, 7741S, version 2", "7741S", 5, 2, "741DB", 2, 3);
+    }
+    void everyCountry() {
+        QFETCH(QStringList, options);
+        QFETCH(core::Identity, identity);
+        start(options);
+        QVERIFY(!loginShown.contains(QList<int>{2910, 2908, 2909}));  // no site is open to differ from
+
+        trigger("mnuLoadAllForms");
+        QVERIFY2(s().transfer.ok, qPrintable(lastText()));
+        QCOMPARE(shown(), (QList<QList<int>>{{2519, 2518}}));
+        QVERIFY(s().site == identity);
+        QCOMPARE(w->statusPanelText(1), shell::systemStatusText(s().lang, identity, blocks::getROMNumber(s(), identity, true)));
+
+        s().siteDB->exec(QStringLiteral("UPDATE COLines SET COLNAM = 'Edited' WHERE COLNUM_PKF = 1"));
+        s().markSiteEdited();
+        const QString edited = dump();
+        saveAs();
+        env->prompts.shown.clear();
+        env->prompts.answers = {Answer::Yes};
+        trigger("mnuLoadAllMorvalex");
+        QVERIFY2(s().transfer.ok, qPrintable(lastText()));
+        QCOMPARE(shown(), (QList<QList<int>>{{2606, 2607}, {2521, 2520}}));
+
+        w->batchMode();  // the Batch states again: the read item on
+        trigger("mnuLoadAllForms");
+        QVERIFY2(s().transfer.ok, qPrintable(lastText()));
+        QCOMPARE(lineName(1), QStringLiteral("Edited"));
+        QCOMPARE(dump(), edited);
+        test::windowShot(*w, QStringLiteral("read-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
     }
 };
 

@@ -151,6 +151,34 @@ private slots:
         QCOMPARE(settings().get("Registration", "CountryRegion"), QString("1"));
     }
 
+    // The dealer's choice of the installation's country: the program starts
+    // with that country's defaults and File > New makes a site of it; a
+    // value that names no country keeps the shipped template's.
+    void installationCountry_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("country");
+        QTest::newRow("none") << QString() << 0;
+        QTest::newRow("country 2") << "2" << 2;
+        QTest::newRow("country 5") << " 5 " << 5;
+        QTest::newRow("country 0") << "0" << 0;
+        QTest::newRow("no such country") << "9" << 0;
+        QTest::newRow("not a number") << "two" << 0;
+    }
+    void installationCountry() {
+        QFETCH(QString, stored);
+        QFETCH(int, country);
+        if (!stored.isNull()) settings().save("General", "InstallationCountry", stored);
+        auto app = makeApp();
+        auto w = test::startedMainWindow(*app);
+        QVERIFY(w);
+        QCOMPARE(app->session.site.country, country);
+        QCOMPARE(app->session.sysModel.country.countryName, app->session.text(2922 + country));
+        w->fileNew();
+        QVERIFY(app->session.siteDBOpen);
+        QCOMPARE(app->session.site.country, country);
+        QVERIFY(env->prompts.shown.isEmpty());
+    }
+
     void aboutShowsTheBannerWithClose() {
         auto app = makeApp();
         MainWindow w(*app);

@@ -10,7 +10,10 @@ TestEnv::TestEnv() = default;
 QString TestEnv::builtProgramDir() { return QStringLiteral(WXA_PROGRAM_DIR); }
 
 void TestEnv::copyProgramFiles() {
-    for (const QString& f : {files::Metadata, files::Template}) {
+    // The metadata and every template (the installation's and each country's).
+    QStringList shipped{files::Metadata};
+    shipped += QDir(builtProgramDir()).entryList({QStringLiteral("WXA_Default*.Dat")}, QDir::Files);
+    for (const QString& f : shipped) {
         const QString target = QDir(programDir.path()).filePath(f);
         QFile::remove(target);
         QFile::copy(QDir(builtProgramDir()).filePath(f), target);
