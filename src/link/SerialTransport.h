@@ -32,6 +32,7 @@ public:
     void close() override;
     bool isOpen() const override;
     QString openFailure() const override { return openFailure_; }
+    DeviceRefusal openRefusal() const override { return refusal_; }
     void setSoftwareFlowControl(bool on) override;
     bool setModemLines(bool rts, bool dtr) override;
     std::optional<bool> dsr() const override;
@@ -42,6 +43,8 @@ public:
     void interruptWait() override;
 
 private:
+    PortStatus refuseDevice(const QString& path, DeviceRefusal why);
+
     const Settings& settings_;
     const Clock& clock_;
     // A port object of its own for every open, so that each log-in opens and
@@ -49,6 +52,7 @@ private:
     std::unique_ptr<QSerialPort> port_ = std::make_unique<QSerialPort>();
     QEventLoop* waiting_ = nullptr;  // the loop of the wait that runs now
     QString openFailure_;
+    DeviceRefusal refusal_ = DeviceRefusal::None;
 };
 
 }  // namespace wxa::link
