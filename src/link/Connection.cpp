@@ -19,9 +19,10 @@ bool Connection::connectToKELB(const QString& password, const QString& dialNumbe
         // A modem call that never came up: the modem is hung up at once,
         // before any message; the PBX was not reached and hears no goodbye.
         const bool noCall = link_.modemLink && !link_.modemCallUp;
+        const QString reason = link_.connectStatus;  // the modem's, before the hang-up
         if (noCall) link_.hangUpModem();
         // The user's Stop is no failure: the panel shows that it stopped.
-        if (result != LoginResult::LoginStopped) showFailure(static_cast<int>(result));
+        if (result != LoginResult::LoginStopped) showFailure(static_cast<int>(result), reason);
         // The PBX is left and the port closed, unless the port itself could
         // not be used. Without a port that opens there is nothing to leave.
         if (!noCall && result != LoginResult::LoginPortInUse && result != LoginResult::LoginBadPort) {
@@ -53,7 +54,7 @@ bool Connection::connectToKELB(const QString& password, const QString& dialNumbe
     return true;
 }
 
-void Connection::showFailure(int result) {
+void Connection::showFailure(int result, const QString& reason) {
     const auto r = static_cast<LoginResult>(result);
     core::Msg m(s_.lang);
     m.warning().title(text::ConnectionTitle);
@@ -78,14 +79,14 @@ void Connection::showFailure(int result) {
         m.text(text::NoAnswer).cr().text(text::NoAnswer + 1).cr().cr().text(text::NoAnswer + 2).cr().text(text::NoAnswer + 3);
         break;
     case LoginResult::LoginModemFailed:
-        m.text(text::ModemFailed).cr().cr().plain(link_.connectStatus).cr().cr().text(text::ModemFailedHint);
+        m.text(text::ModemFailed).cr().cr().plain(reason).cr().cr().text(text::ModemFailedHint);
         break;
     case LoginResult::LoginNoProgramMode: m.text(text::NoProgramMode); break;
     case LoginResult::LoginModemResetFailed:
     case LoginResult::LoginModemDialModeFailed:
     case LoginResult::LoginModemInitFailed:
         // The modem's reason, which the general failure alone would not tell.
-        m.text(text::LogInFailed).cr().cr().plain(link_.connectStatus);
+        m.text(text::LogInFailed).cr().cr().plain(reason);
         break;
     default: m.text(text::LogInFailed); break;
     }

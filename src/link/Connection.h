@@ -65,7 +65,8 @@ public:
     bool disconnect();
 
 private:
-    void showFailure(int result);
+    // The message of a failed log-in; reason is the modem's.
+    void showFailure(int result, const QString& reason);
     void tell(const Message& failure);
 
     core::Session& s_;

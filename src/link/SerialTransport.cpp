@@ -44,6 +44,13 @@ bool isNoTerminal(const QString& path) {
     return !terminal;
 }
 
+// A folder or any file that is not a device.
+Transport::DeviceRefusal fileRefusal(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISCHR(st.st_mode)) return Transport::DeviceRefusal::None;
+    return S_ISDIR(st.st_mode) ? Transport::DeviceRefusal::Folder : Transport::DeviceRefusal::NotSerial;
+}
+
 bool isPseudoTerminal(int handle) {
     struct stat st {};
     if (handle < 0 || ::fstat(handle, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
@@ -71,9 +78,7 @@ PortStatus SerialTransport::open(int portNumber, const PortSettings& s) {
     if (port_->isOpen()) return PortStatus::InUse;
     // A folder or an ordinary file can never be a port: the program names
     // it and says why.
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISCHR(st.st_mode))
-        return refuseDevice(path, S_ISDIR(st.st_mode) ? DeviceRefusal::Folder : DeviceRefusal::NotSerial);
+    if (const DeviceRefusal why = fileRefusal(path); why != DeviceRefusal::None) return refuseDevice(path, why);
     port_ = std::make_unique<QSerialPort>();
     port_->setPortName(path);
     if (!port_->open(QIODevice::ReadWrite)) {
@@ -114,6 +119,11 @@ PortStatus SerialTransport::refuseDevice(const QString& path, DeviceRefusal why)
     openFailure_ = path;
     refusal_ = why;
     return PortStatus::BadPort;
+}
+
+Transport::DeviceRefusal SerialTransport::refusalOf(const QString& path) {
+    const DeviceRefusal why = fileRefusal(path);
+    return why != DeviceRefusal::None || !isNoTerminal(path) ? why : DeviceRefusal::NotSerial;
 }
 
 void SerialTransport::close() {

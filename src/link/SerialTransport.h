@@ -27,6 +27,10 @@ public:
     SerialTransport(const Settings& settings, const Clock& clock);
 
     static QString devicePath(const Settings& settings, int portNumber);
+    // Why the device at path, which did not open as a port, can never be
+    // one: a folder, a file, a device that is no terminal; None when it may
+    // be a port that failed for another reason.
+    static DeviceRefusal refusalOf(const QString& path);
 
     PortStatus open(int portNumber, const PortSettings& settings) override;
     void close() override;

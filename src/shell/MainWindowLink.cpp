@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "Startup.h"
+#include "SystemMap.h"
 #include "WholeSiteRule.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"

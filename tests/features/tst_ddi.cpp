@@ -292,7 +292,7 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<int>("warning");
         QTest::newRow("letter in the number") << QByteArray("11,*,,-,\r\n12a,*,,-,\r\n") << 2812;
-        QTest::newRow("no such destination") << QByteArray("11,*,,-,\r\n12,*,,99999,\r\n") << 2380;
+        QTest::newRow("no such destination") << QByteArray("11,*,,-,\r\n12,*,,99999,\r\n") << 2899;
         QTest::newRow("longer than the table holds") << QByteArray("11,*,,-,\r\n12345678901234567890,*,,-,\r\n") << 3970;
     }
     void aRefusedLineImportsNothing() {

@@ -4,6 +4,7 @@
 #include "HayesModem.h"
 #include "LinkRig.h"
 #include "ShellFixtures.h"
+#include "WindowShot.h"
 #include "online/ConnectionPanel.h"
 #include "platform/Recordset.h"
 
