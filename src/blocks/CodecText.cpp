@@ -4,6 +4,7 @@
 #include "platform/Text.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -65,6 +66,31 @@ quint8 textByteOf(QChar c) {
         if (AnsiHigh[i] == u) return static_cast<quint8>(0x80 + i);
     throw Error(err::TypeMismatch, QStringLiteral("Type mismatch (the PBX has no character U+%1)")
                                        .arg(u, 4, 16, QLatin1Char('0')));
+}
+
+QByteArray ansiBytes(const QString& text) {
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            bytes.append(static_cast<char>(u));
+            continue;
+        }
+        const auto high = std::find(AnsiHigh.begin(), AnsiHigh.end(), u);
+        bytes.append(high == AnsiHigh.end() ? '?' : static_cast<char>(0x80 + (high - AnsiHigh.begin())));
+    }
+    return bytes;
+}
+
+QString fromAnsiBytes(const QByteArray& bytes) {
+    QString text;
+    text.reserve(bytes.size());
+    for (const char b : bytes) {
+        const auto u = static_cast<quint8>(b);
+        text.append(u >= 0x80 && u <= 0x9F ? QChar(AnsiHigh[u - 0x80]) : QChar(u));
+    }
+    return text;
 }
 
 TimeOfDay timeOfDay(int hour, int minute, bool pm) {

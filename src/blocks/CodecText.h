@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -28,6 +29,11 @@ QChar charOfTextByte(quint8 byte);
 // The byte of a character; a character the PBX cannot show raises the
 // type-mismatch error.
 quint8 textByteOf(QChar c);
+// Text files of the program (the DDI list) in the Windows ANSI code page,
+// the character set of the PBX's names; a character the code page does not
+// have is written as "?".
+QByteArray ansiBytes(const QString& text);
+QString fromAnsiBytes(const QByteArray& bytes);
 
 // Times of day as the forms show them: "hh:mm AM/PM", hour 01 to 12.
 struct TimeOfDay {

@@ -86,7 +86,7 @@ CharClasses charClassesOf(const core::Session& s) {
     return {s.site.country, s.pbxDecimalSep.isEmpty() ? QLatin1Char('.') : s.pbxDecimalSep.front()};
 }
 
-bool filterCellText(core::Session& s, QString& text, int keyType, bool silent) {
+bool filterCellText(core::Session& s, QString& text, int keyType, bool silent, Message* held) {
     const CharClasses classes = charClassesOf(s);
     QString kept;
     kept.reserve(text.size());
@@ -98,7 +98,7 @@ bool filterCellText(core::Session& s, QString& text, int keyType, bool silent) {
         }
         if (silent) continue;
         text = kept + text.mid(i);
-        s.prompts.message(core::Msg(s.lang)
+        const Message refusal = core::Msg(s.lang)
                               .icon(Icon::None)
                               .buttons(Buttons::Ok)
                               .text(2812)
@@ -108,7 +108,11 @@ bool filterCellText(core::Session& s, QString& text, int keyType, bool silent) {
                               .cr()
                               .text(2814)
                               .title(2379)
-                              .build());
+                              .build();
+        if (held)
+            *held = refusal;
+        else
+            s.prompts.message(refusal);
         return false;
     }
     text = kept;

@@ -3,6 +3,9 @@
 #include <QChar>
 #include <QString>
 
+namespace wxa {
+struct Message;
+}
 namespace wxa::core {
 class Session;
 }
@@ -57,7 +60,8 @@ CharClasses charClassesOf(const core::Session& s);
 // by typing goes through validKeyAscii and takes the case the class wants.
 // A refused character is dropped when silent; otherwise the filter stops at
 // it with a message naming the character and the text (its case changes so
-// far made), and the answer is false.
-bool filterCellText(core::Session& s, QString& text, int keyType, bool silent);
+// far made), and the answer is false. Given held, the message is put there
+// for the caller to show, and not shown.
+bool filterCellText(core::Session& s, QString& text, int keyType, bool silent, Message* held = nullptr);
 
 }  // namespace wxa::cells

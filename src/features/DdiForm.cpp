@@ -1,5 +1,6 @@
 #include "DdiForm.h"
 
+#include "blocks/CodecText.h"
 #include "cells/CharClasses.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
@@ -20,8 +21,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QTableView>
 
 namespace wxa::features {
@@ -344,6 +343,18 @@ void DdiWindow::extnCLIP() {
     });
 }
 
+namespace {
+namespace text {
+constexpr int FileNotRead = 3729;     // followed by the file and why
+constexpr int FileNotWritten = 3730;  // the same
+}  // namespace text
+// A file that cannot be read or written: which, and the system's words.
+void tellFileFault(core::Session& s, int text, int title, const QString& path, const QString& why) {
+    s.prompts.message(
+        core::Msg(s.lang).warning().text(text).plain(QDir::toNativeSeparators(path) + QStringLiteral(": ") + why).title(title).build());
+}
+}  // namespace
+
 QString DdiWindow::stationName(const QString& destination) const {
     if (destination.isEmpty() || destination == QLatin1String("0")) return {};
     try {
@@ -369,7 +380,7 @@ void DdiWindow::exportFile() {
                 break;
             }
         }
-        writeFile(*path);
+        if (!writeFile(*path)) return;
         rememberDdiFolder(s_, *path);
         closePanel();
     });
@@ -383,9 +394,10 @@ bool DdiWindow::writeFile(const QString& path) {
                 QStringLiteral("\r\n");
     }
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error(f.errorString().toStdString());
-    QStringEncoder enc(QStringConverter::Latin1);
-    f.write(enc.encode(text));
+    if (!f.open(QIODevice::WriteOnly) || f.write(blocks::ansiBytes(text)) != text.size() || !f.flush()) {
+        tellFileFault(s_, text::FileNotWritten, 2392, path, f.errorString());
+        return false;
+    }
     return true;
 }
 
@@ -400,16 +412,18 @@ void DdiWindow::importFile() {
             s_.prompts.message(core::Msg(s_.lang).warning().text(2403).title(2402).build());
         }
         rememberDdiFolder(s_, *path);
-        readFile(*path);
-        closePanel();
+        // A refused file leaves the panel open, for the user to try again.
+        if (readFile(*path)) closePanel();
     });
 }
 
 bool DdiWindow::readFile(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw std::runtime_error(f.errorString().toStdString());
-    QStringDecoder dec(QStringConverter::Latin1);
-    const QString text = dec.decode(f.readAll());
+    if (!f.open(QIODevice::ReadOnly)) {
+        tellFileFault(s_, text::FileNotRead, 2402, path, f.errorString());
+        return false;
+    }
+    const QString text = blocks::fromAnsiBytes(f.readAll());
     const sysmodel::NumberPlan plan(s_);
     // Every line is checked before the table changes: a refused value leaves it as it was.
     struct Row {
@@ -428,10 +442,12 @@ bool DdiWindow::readFile(const QString& path) {
         }
         Row row;
         row.ddi = e->ddi;
-        bool ok = cells::filterCellText(s_, row.ddi, 1, false);
+        // The check's refusal is told once, with the line it is in.
+        Message refusal;
+        bool ok = cells::filterCellText(s_, row.ddi, 1, false, &refusal);
         // A number longer than the table holds is refused, never cut.
         if (const int limit = grid_.looks.value(DdiCol).dataLen; ok && limit > 0 && row.ddi.size() > limit) {
-            forms::tellTooLong(s_, grid_.cells.columns.at(DdiCol).name, row.ddi, limit);
+            refusal = forms::tooLongMessage(s_, grid_.cells.columns.at(DdiCol).name, row.ddi, limit);
             ok = false;
         }
         auto destination = [&](const QString& field, const QString& fieldName, QString& into) {
@@ -440,14 +456,18 @@ bool DdiWindow::readFile(const QString& path) {
                 into = QStringLiteral("0");
                 return;
             }
-            ok = plan.extnToRawForDDI(field, fieldName).has_value();
+            ok = plan.extnToRawForDDI(field, fieldName, sysmodel::DataEntryCheckTitle, &refusal).has_value();
             into = field;
         };
         destination(e->day, QStringLiteral("IDDRID"), row.day);
         destination(e->night, QStringLiteral("IDDRIN"), row.night);
         if (!ok) {
-            s_.prompts.message(
-                core::Msg(s_.lang).warning().text(3881).plain(QStringLiteral(" %1.").arg(lineNo)).title(2402).build());
+            refusal.text += QStringLiteral("\r\r") + s_.text(3881) + QStringLiteral(" %1.").arg(lineNo);
+            refusal.textIds.append(3881);
+            refusal.icon = Icon::Exclamation;
+            refusal.title = s_.text(2402);
+            refusal.titleId = 2402;
+            s_.prompts.message(refusal);
             return false;
         }
         rows.append(row);

@@ -111,11 +111,11 @@ DilWindow::DilWindow(core::Session& s, const core::FormLoadContext& context, QWi
     });
     if (!loaded) forms::markLoadFailed(*this);
     connect(view_, &QTableView::pressed, this, [this](const QModelIndex& i) { paint(i.row(), i.column()); });
-    // Wide enough for every tab of the palette; in a narrower main window
-    // the palette scrolls.
+    // As many rows as the main window's client area takes, and wide enough
+    // for every tab of the palette; in a narrower main window the palette
+    // scrolls.
     tabs_->setUsesScrollButtons(false);
-    const QMargins m = layout_->contentsMargins();
-    resize(qMax(twips(9500), tabs_->sizeHint().width() + m.left() + m.right()), twips(7020));
+    fitToGrid(50, qMax(twips(9500), 1600));
     tabs_->setUsesScrollButtons(true);
     finishLoad();
 }

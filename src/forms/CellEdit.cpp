@@ -22,15 +22,19 @@ namespace wxa::forms {
 
 using namespace rules;
 
+Message tooLongMessage(core::Session& s, const QString& field, const QString& where, int limit) {
+    return core::Msg(s.lang)
+        .warning()
+        .plain(core::getColName(s, field) + (where.isEmpty() ? QString() : QStringLiteral(" - ") + where))
+        .cr()
+        .text(3970)
+        .plain(QString::number(limit))
+        .title(2379)
+        .build();
+}
+
 void tellTooLong(core::Session& s, const QString& field, const QString& where, int limit) {
-    s.prompts.message(core::Msg(s.lang)
-                          .warning()
-                          .plain(core::getColName(s, field) + (where.isEmpty() ? QString() : QStringLiteral(" - ") + where))
-                          .cr()
-                          .text(3970)
-                          .plain(QString::number(limit))
-                          .title(2379)
-                          .build());
+    s.prompts.message(tooLongMessage(s, field, where, limit));
 }
 
 int typedLimit(const core::Session& s, const TemplateGrid& grid, int row, int column) {

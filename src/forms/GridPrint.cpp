@@ -38,14 +38,23 @@ namespace {
 
 QString quoted(const QString& v) { return QLatin1Char('"') + QString(v).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"'); }
 
+// Digits that a spreadsheet would read as a number other than they stand:
+// a leading zero or plus ("0118", "+4930", telephone and station numbers),
+// which are texts and keep their quotes.
+bool digitsWithLeadingZero(const QString& v) {
+    static const QRegularExpression digits(QStringLiteral("^(\\+[0-9]+|-?0[0-9]+)$"));
+    return digits.match(v).hasMatch();
+}
+
 QString field(const QString& v, ExportKind kind) {
     if (kind == ExportKind::Csv) {
         const bool needs = v.contains(QLatin1Char(',')) || v.contains(QLatin1Char('"')) || v.contains(QLatin1Char('\n')) ||
-                           v.contains(QLatin1Char('\r')) || (!v.isEmpty() && (v.front().isSpace() || v.back().isSpace()));
+                           v.contains(QLatin1Char('\r')) || (!v.isEmpty() && (v.front().isSpace() || v.back().isSpace())) ||
+                           digitsWithLeadingZero(v);
         return needs ? quoted(v) : v;
     }
     static const QRegularExpression number(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$"));
-    return number.match(v).hasMatch() ? v : quoted(v);
+    return number.match(v).hasMatch() && !digitsWithLeadingZero(v) ? v : quoted(v);
 }
 
 QString line(const QStringList& values, ExportKind kind) {

@@ -9,8 +9,10 @@
 #include "core/Session.h"
 #include "platform/Error.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <tuple>
 
 namespace wxa::forms {
@@ -140,8 +142,16 @@ bool loadFileSpeedDials(core::Session& s, TemplateGrid& grid) {
             s.prompts.message(core::Msg(s.lang).warning().text(2403).title(2402).build());
         }
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Error(err::PathAccess, QStringLiteral("Path/File access error (%1: %2)").arg(path, file.errorString()));
+        if (!file.open(QIODevice::ReadOnly)) {
+            // The file and why, not an error of the program.
+            s.prompts.message(core::Msg(s.lang)
+                                  .warning()
+                                  .text(3729)
+                                  .plain(QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString())
+                                  .title(2635)
+                                  .build());
+            return false;
+        }
         const QByteArray bytes = file.readAll();
         if (bytes.isEmpty()) return false;
         BusyPointer busy(s.prompts);
@@ -157,8 +167,26 @@ bool loadFileSpeedDials(core::Session& s, TemplateGrid& grid) {
         for (int r = 0; r < grid.rowCount(); ++r) {
             bool ok = false;
             const int index = grid.text(r, 0).toInt(&ok);
-            if (!ok || index < 0 || index >= Entries) continue;
-            rowOfIndex.insert(index, r);
+            if (ok && index >= 0 && index < Entries) rowOfIndex.insert(index, r);
+        }
+        // The file replaces the whole list: the entries it does not hold are
+        // emptied, which the user agrees to first.
+        QSet<int> inFile;
+        for (const SpeedDialEntry& e : f.entries) inFile.insert(e.index);
+        int emptied = 0;
+        for (auto it = rowOfIndex.cbegin(); it != rowOfIndex.cend(); ++it)
+            if (!inFile.contains(it.key()) && !(grid.text(*it, nameColumn).isEmpty() && grid.text(*it, numberColumn).isEmpty())) ++emptied;
+        if (emptied > 0 && s.prompts.message(core::Msg(s.lang)
+                                                 .question()
+                                                 .plain(QString::number(emptied))
+                                                 .text(3726)
+                                                 .cr()
+                                                 .cr()
+                                                 .text(3727)
+                                                 .title(2635)
+                                                 .build()) != Answer::Yes)
+            return false;
+        for (const int r : rowOfIndex) {
             grid.cells.rows[r][nameColumn].clear();
             grid.cells.rows[r][numberColumn].clear();
         }

@@ -44,7 +44,9 @@ SpeedDialFile parseSpeedDials(core::Session& s, const QString& text);
 // LoadFileSpeedDials: a file the user chooses replaces the whole list of the
 // speed-dial grid (columns 1 and 2 of the rows whose column 0 holds an
 // index); a later line for the same index wins. The file is read completely
-// first: a file without any entry (2634) changes nothing. Lines left out
+// first: a file without any entry (2634) changes nothing. When entries that
+// are not empty now are missing from the file, the user is told how many
+// the import empties and asked first (3726); No changes nothing. Lines left out
 // (3930) and values shortened or altered (3910) are reported line by line. True when the grid changed; the imported values reach the
 // site when the form is saved.
 bool loadFileSpeedDials(core::Session& s, TemplateGrid& grid);

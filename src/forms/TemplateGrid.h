@@ -10,6 +10,7 @@
 
 namespace wxa {
 class Recordset;
+struct Message;
 }
 namespace wxa::core {
 class Session;
@@ -154,6 +155,7 @@ bool checkValidRowEntry(core::Session& s, const TemplateGrid& grid, const QStrin
 // A text longer than its field takes is refused, never cut: says so, with
 // the field's name, where it was meant to go ("" none) and the limit.
 void tellTooLong(core::Session& s, const QString& field, const QString& where, int limit);
+Message tooLongMessage(core::Session& s, const QString& field, const QString& where, int limit);
 
 // The most characters a typed text of a cell may hold; 0 for no limit
 // besides the field's length.

@@ -16,16 +16,23 @@ bool Connection::connectToKELB(const QString& password, const QString& dialNumbe
     const LoginResult result = link_.loginMorvalex(password, dialNumber);
     s_.onLine = false;
     if (result != LoginResult::LoginOK) {
-        showFailure(static_cast<int>(result));
+        // A modem call that never came up: the modem is hung up at once,
+        // before any message; the PBX was not reached and hears no goodbye.
+        const bool noCall = link_.modemLink && !link_.modemCallUp;
+        const QString reason = link_.connectStatus;  // the modem's, before the hang-up
+        if (noCall) link_.hangUpModem();
+        // The user's Stop is no failure: the panel shows that it stopped.
+        if (result != LoginResult::LoginStopped) showFailure(static_cast<int>(result), reason);
         // The PBX is left and the port closed, unless the port itself could
         // not be used. Without a port that opens there is nothing to leave.
-        if (result != LoginResult::LoginPortInUse && result != LoginResult::LoginBadPort) {
+        if (!noCall && result != LoginResult::LoginPortInUse && result != LoginResult::LoginBadPort) {
             try {
                 link_.logOff();
             } catch (const Error& e) {
                 s_.log.logError(e, QStringLiteral("ConnectToKELB"), false);
             }
         }
+        if (result == LoginResult::LoginStopped) link_.setConnectStatus(s_.text(text::LogInStopped));
         return false;
     }
 
@@ -47,14 +54,19 @@ bool Connection::connectToKELB(const QString& password, const QString& dialNumbe
     return true;
 }
 
-void Connection::showFailure(int result) {
+void Connection::showFailure(int result, const QString& reason) {
     const auto r = static_cast<LoginResult>(result);
     core::Msg m(s_.lang);
     m.warning().title(text::ConnectionTitle);
-    // A port whose device is gone or refused: the device and the system's
-    // own words for it.
+    // A port whose device is gone or refused: the device and why, in the
+    // program's words where it knows them, else in the system's.
     if (!link_.portFailure.isEmpty() && (r == LoginResult::LoginPortInUse || r == LoginResult::LoginBadPort)) {
-        s_.prompts.message(m.text(text::PortDeviceFailed).cr().cr().plain(link_.portFailure).build());
+        m.text(text::PortDeviceFailed).cr().cr().plain(link_.portFailure);
+        if (link_.portRefusal == Transport::DeviceRefusal::Folder)
+            m.plain(QStringLiteral(": ")).text(text::DeviceIsFolder);
+        else if (link_.portRefusal == Transport::DeviceRefusal::NotSerial)
+            m.plain(QStringLiteral(": ")).text(text::DeviceNotSerial);
+        tell(m.build());
         return;
     }
     switch (r) {
@@ -67,18 +79,23 @@ void Connection::showFailure(int result) {
         m.text(text::NoAnswer).cr().text(text::NoAnswer + 1).cr().cr().text(text::NoAnswer + 2).cr().text(text::NoAnswer + 3);
         break;
     case LoginResult::LoginModemFailed:
-        m.text(text::ModemFailed).cr().cr().plain(link_.connectStatus).cr().cr().text(text::ModemFailedHint);
+        m.text(text::ModemFailed).cr().cr().plain(reason).cr().cr().text(text::ModemFailedHint);
         break;
     case LoginResult::LoginNoProgramMode: m.text(text::NoProgramMode); break;
     case LoginResult::LoginModemResetFailed:
     case LoginResult::LoginModemDialModeFailed:
     case LoginResult::LoginModemInitFailed:
         // The modem's reason, which the general failure alone would not tell.
-        m.text(text::LogInFailed).cr().cr().plain(link_.connectStatus);
+        m.text(text::LogInFailed).cr().cr().plain(reason);
         break;
     default: m.text(text::LogInFailed); break;
     }
-    s_.prompts.message(m.build());
+    tell(m.build());
+}
+
+void Connection::tell(const Message& failure) {
+    link_.logCommError(failure.text, 0);
+    s_.prompts.message(failure);
 }
 
 bool Connection::disconnect() { return initiateLogOff(s_, link_); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Prompts.h"
+
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -25,6 +27,8 @@ inline constexpr int AnotherSession = 2640;
 inline constexpr int BadPassword = 2641;
 inline constexpr int BadPort = 2642;
 inline constexpr int PortDeviceFailed = 3998;  // the device of the port cannot be opened
+inline constexpr int DeviceIsFolder = 3720;    // why: a folder
+inline constexpr int DeviceNotSerial = 3721;   // why: a file or a device that is no serial port
 inline constexpr int NoAnswer = 2643;          // 2644, 2645, 2646 follow
 inline constexpr int ModemFailed = 2647;       // the modem's reason, then 2648
 inline constexpr int ModemFailedHint = 2648;
@@ -52,15 +56,18 @@ public:
     // ConnectToKELB: logs in (the password and, on a modem link, the number
     // to dial). On line: every block of the table forgotten, the block table
     // of the PBX just detected loaded, the link timed, "Connected" and its
-    // message. Otherwise the message of the failure, and the port closed
-    // after a log-off unless the port itself was unusable. True when on line.
+    // message. Otherwise the message of the failure, also written to the
+    // communication log, and the port closed after a log-off unless the
+    // port itself was unusable. True when on line.
     bool connectToKELB(const QString& password, const QString& dialNumber);
     // The user's log-off (off line at once); false, with the error shown,
     // when it failed.
     bool disconnect();
 
 private:
-    void showFailure(int result);
+    // The message of a failed log-in; reason is the modem's.
+    void showFailure(int result, const QString& reason);
+    void tell(const Message& failure);
 
     core::Session& s_;
     Link& link_;

@@ -102,6 +102,7 @@ bool Link::collectUntil(QByteArray& buffer, qint64 deadlineUs, const std::functi
         buffer += transport_.readAll();
         if (done(buffer)) return true;
         if (watched && !session_.onLine) return false;
+        if (stopRequested_) return false;
         if (session_.clock.monotonicUs() >= deadlineUs) return false;
         transport_.waitForInput(deadlineUs);
     }
@@ -109,7 +110,18 @@ bool Link::collectUntil(QByteArray& buffer, qint64 deadlineUs, const std::functi
 
 void Link::pause(int ms) {
     const qint64 deadline = deadlineAfter(ms);
-    while (session_.clock.monotonicUs() < deadline) transport_.waitForInput(deadline);
+    while (!stopRequested_ && session_.clock.monotonicUs() < deadline) transport_.waitForInput(deadline);
+}
+
+void Link::setConnectStatus(const QString& status) {
+    connectStatus = status;
+    if (onConnectStatus) onConnectStatus(status);
+}
+
+void Link::stopLogIn() {
+    if (!loggingIn_) return;
+    stopRequested_ = true;
+    transport_.interruptWait();
 }
 
 CheckedReply Link::exchange(quint8 command, const QByteArray& body, int payloadBytes, int limitMs) {
@@ -198,7 +210,10 @@ Message Link::commMessage(const CommError& error) const {
 void Link::logCommError(const QString& text, int block) {
     try {
         core::appendLineToFile(session_.paths.data(CommErrFile),
-                               QStringLiteral("%1 - Block# %2 -- %3").arg(core::generalDate(session_.clock.now())).arg(block).arg(text));
+                               QStringLiteral("%1 - Block# %2 -- %3")
+                                   .arg(core::generalDate(session_.clock.now()))
+                                   .arg(block)
+                                   .arg(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified()));
     } catch (const Error& e) {
         session_.log.logError(e, QStringLiteral("ReportCommError"), false);
     }

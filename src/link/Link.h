@@ -37,6 +37,9 @@ inline constexpr int PbxUnknown = 3982;        // 3983 follows, title 3984
 inline constexpr int PbxUnknown2 = 3983;
 inline constexpr int PbxUnknownTitle = 3984;
 inline constexpr int CommandUnanswered = 3985;  // the command after a block write
+inline constexpr int Dialling = 3723;           // followed by the number
+inline constexpr int HangingUp = 3724;
+inline constexpr int LogInStopped = 3725;
 }  // namespace text
 
 // The communication error log, beside the error log in the data folder.
@@ -71,9 +74,24 @@ public:
     bool psCommandActive = false;  // a register or terminate command is running
     QString lineEnd = QStringLiteral("\r\n");
     QString connectStatus;
+    // Told each step of a log-in and of the hang-up after a failed dial, for
+    // the connection panel to show.
+    std::function<void(const QString& status)> onConnectStatus;
+    void setConnectStatus(const QString& status);
+    // The user's Stop while a log-in runs: the wait running now ends, and
+    // the log-in with LoginStopped. No effect at any other time.
+    void stopLogIn();
+    bool stopping() const { return stopRequested_; }
+    // The modem's call is up: the dial of the last log-in connected.
+    bool modemCallUp = false;
+    // After a dial that did not connect: the modem hung up ("ATH0", DTR
+    // dropped) and the port closed, without the log-off's goodbye to a PBX
+    // that was never reached.
+    void hangUpModem();
     // Why the port of the last log-in could not be opened: its device and
     // the system's words; empty when it opened or was never tried.
     QString portFailure;
+    Transport::DeviceRefusal portRefusal = Transport::DeviceRefusal::None;
     QString systemToken;  // "", "417", "593", "7741M", "7741S", "7741MS"
     bool pbxIdentified = false;  // system detection knew the PBX's version and country
     // What this PBX's replies carry beyond the common layout, learnt from
@@ -116,6 +134,9 @@ public:
     // missing reply while on line, drops the link first. A missing reply while
     // off line is not reported.
     void reportCommError(const CommError& error, int block);
+    // Writes the line of a link error the user is shown to the
+    // communication log (its line breaks become blanks).
+    void logCommError(const QString& text, int block);
     // The link is lost: off line, and the main window's part, which shows
     // the message after it.
     void forceOffLine(const std::optional<Message>& message = std::nullopt);
@@ -199,7 +220,6 @@ private:
     bool stationCommand(quint8 code, std::optional<int> station);
     bool commandAfterWrite(quint8 code);
     Message commMessage(const CommError& error) const;
-    void logCommError(const QString& text, int block);
     bool reported(const CheckedReply& reply, int block);
     bool send(const QByteArray& bytes);
     // Drops what is still coming on the line after a reply that was not
@@ -229,6 +249,8 @@ private:
     // session, which the end-session frame ends. Before that the PBX awaits
     // its access code and would count the frame as a wrong one.
     bool pastPassword_ = false;
+    bool stopRequested_ = false;
+    bool loggingIn_ = false;
     bool unanswered_ = false;  // the last request got not one byte back
     int portNumber_ = 0;  // the port and settings of the last open
     PortSettings portSettings_;

@@ -18,9 +18,14 @@ bool holds(const QByteArray& bytes, const char* word) { return bytes.contains(wo
 }  // namespace
 
 LoginResult Link::loginMorvalex(const QString& password, const QString& dialNumber) {
+    stopRequested_ = false;
+    modemCallUp = false;
+    loggingIn_ = true;
     LoginResult result = openAndLogIn(password, dialNumber);
-    for (int retry = 0; retry < RetriesAfterNoReply && result == LoginResult::LoginNoReply; ++retry)
+    for (int retry = 0; retry < RetriesAfterNoReply && result == LoginResult::LoginNoReply && !stopRequested_; ++retry)
         result = openAndLogIn(password, dialNumber);
+    loggingIn_ = false;
+    if (std::exchange(stopRequested_, false)) return LoginResult::LoginStopped;
     return result;
 }
 
@@ -50,7 +55,8 @@ LoginResult Link::openAndLogIn(const QString& password, const QString& dialNumbe
     s.settings.reload();
     portFailure.clear();
     pastPassword_ = false;
-    connectStatus = s.text(text::PleaseWait) + QStringLiteral("....");
+    portRefusal = Transport::DeviceRefusal::None;
+    setConnectStatus(s.text(text::PleaseWait) + QStringLiteral("...."));
     lineEnd = s.settings.get(Communication, QStringLiteral("CRAndLF"), QStringLiteral("1")) == QLatin1String("0")
                   ? QStringLiteral("\r")
                   : QStringLiteral("\r\n");
@@ -71,7 +77,10 @@ LoginResult Link::openAndLogIn(const QString& password, const QString& dialNumbe
         portNumber_ = port;
         portSettings_ = *settings;
         const PortStatus opened = reopen();
-        if (opened == PortStatus::InUse || opened == PortStatus::BadPort) portFailure = transport_.openFailure();
+        if (opened != PortStatus::Opened && opened != PortStatus::BadSettings) {
+            portFailure = transport_.openFailure();
+            portRefusal = transport_.openRefusal();
+        }
         switch (opened) {
         case PortStatus::Opened:
             break;
@@ -80,14 +89,15 @@ LoginResult Link::openAndLogIn(const QString& password, const QString& dialNumbe
         case PortStatus::BadSettings:
             return LoginResult::LoginBadSettings;
         case PortStatus::BadPort:
-            return LoginResult::LoginBadPort;
         case PortStatus::Failed:
-            throw Error(err::PathAccess, QStringLiteral("The port %1 could not be opened").arg(port));
+            // The device and why it cannot serve, as far as the port tells.
+            return LoginResult::LoginBadPort;
         }
         transport_.setSoftwareFlowControl(true);
         transport_.discardInput();
         pause(pauses.afterOpen);
         const LoginResult line = modemLink ? modem.dial(dialNumber) : LoginResult::LoginModemConnected;
+        modemCallUp = modemLink && line == LoginResult::LoginModemConnected;
         return line == LoginResult::LoginModemConnected ? loginDialogue(lineEnd, password) : line;
     } catch (...) {
         s.log.logError(core::currentError(std::current_exception()), QStringLiteral("LoginMorvalex"), true);

@@ -15,6 +15,7 @@ enum class LoginResult {
     LoginBadPassword = 4,
     LoginBadPort = 5,
     LoginNoReply = 6,
+    LoginStopped = 7,  // the user stopped it
     LoginModemFailed = 8,
     LoginError = 9,
     LoginModemConnected = 30,

@@ -133,24 +133,33 @@ LoginResult HayesDialler::dial(const QString& number) {
     const ModemSetup setup = readModemSetup(s.settings);
     if (holdsControlCharacter(setup.initialise)) return fail(LoginResult::LoginModemInitFailed, text::ModemInitControl);
 
+    // The user's Stop ends every wait at once; the log-in then ends.
+    auto stopped = [this] { return link_.stopping(); };
     // Hang up whatever call the modem still holds. Its answer is awaited, so
     // that a late "OK" is not taken for the answer to the reset.
     command("ATH0\r");
     for (const ModemCommand& c : initialisationList(setup)) {
         link_.pause(BeforeCommandMs + (c.entry == 1 || c.entry == 5 ? SlowCommandMs : 0));
-        if (!command(c.text) && c.onSilence != LoginResult::LoginModemConnected) return fail(c.onSilence, c.reason);
+        if (stopped()) return LoginResult::LoginStopped;
+        const bool ok = command(c.text);
+        if (stopped()) return LoginResult::LoginStopped;
+        if (!ok && c.onSilence != LoginResult::LoginModemConnected) return fail(c.onSilence, c.reason);
     }
 
     link_.pause(BeforeDialMs);
+    if (stopped()) return LoginResult::LoginStopped;
     port.discardInput();
+    link_.setConnectStatus(s.text(text::Dialling) + number + QStringLiteral("...."));
     port.write(dialCommand(setup, number));
     if (setup.manualConnect)
         s.prompts.message(core::Msg(s.lang).information().text(text::ModemConnectByHand).title(text::ModemTitle).build());
     link_.pause(AfterDialMs);
 
     QByteArray answer;
-    if (!link_.collectUntil(answer, link_.deadlineAfter(ConnectLimitMs), [](const QByteArray& b) { return dialOutcome(b).has_value(); }))
-        return fail(LoginResult::LoginModemFailed, text::ModemNoConnection);
+    const bool ended =
+        link_.collectUntil(answer, link_.deadlineAfter(ConnectLimitMs), [](const QByteArray& b) { return dialOutcome(b).has_value(); });
+    if (stopped()) return LoginResult::LoginStopped;
+    if (!ended) return fail(LoginResult::LoginModemFailed, text::ModemNoConnection);
     // The rest of the modem's words, which come in one burst.
     const qint64 settleLimit = link_.deadlineAfter(ResultSettleLimitMs);
     for (qint64 quiet = link_.deadlineAfter(ResultQuietMs); s.clock.monotonicUs() < std::min(quiet, settleLimit);) {
@@ -170,6 +179,25 @@ LoginResult HayesDialler::dial(const QString& number) {
     }
     link_.pause(BeforeLogInMs);
     return LoginResult::LoginModemConnected;
+}
+
+void Link::hangUpModem() {
+    if (!transport_.isOpen()) return;
+    setConnectStatus(session_.text(text::HangingUp) + QStringLiteral("...."));
+    // A key ends a dial that still runs; then the modem is told to hang up,
+    // and DTR dropped hangs up a modem that heard neither.
+    auto answered = [](const QByteArray& b) { return b.contains("OK") || b.contains("NO CARRIER") || b.contains("ERROR"); };
+    QByteArray answer;
+    transport_.write("\r");
+    collectUntil(answer, deadlineAfter(HayesDialler::HangUpLimitMs), answered);
+    transport_.discardInput();
+    transport_.write("ATH0\r");
+    answer.clear();
+    collectUntil(answer, deadlineAfter(HayesDialler::HangUpLimitMs), answered);
+    transport_.setModemLines(false, false);
+    transport_.close();
+    modemCallUp = false;
+    setConnectStatus(session_.text(text::Disconnected));
 }
 
 void fitModem(Link& link) {

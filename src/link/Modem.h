@@ -76,7 +76,7 @@ bool holdsControlCharacter(const QString& text);
 // Dials the PBX through a Hayes modem on the link's port: hang-up,
 // initialisation, the dial and the wait for the connection. Its result is
 // LoginModemConnected or the failure, with the reason in the link's
-// connection status.
+// connection status, or LoginStopped when the user stopped it.
 class HayesDialler {
 public:
     explicit HayesDialler(Link& link);
@@ -94,6 +94,8 @@ public:
     // the line has been quiet this long (a second at most).
     static constexpr int ResultQuietMs = 200;
     static constexpr int ResultSettleLimitMs = 1000;
+    // Each answer of the hang-up after a dial that did not connect.
+    static constexpr int HangUpLimitMs = 1000;
 
     LoginResult dial(const QString& number);
 

@@ -4,14 +4,17 @@
 #include "platform/Settings.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <utility>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace wxa::link {
 
@@ -29,6 +32,25 @@ namespace {
 
 // The program's side of a pseudo-terminal (its devices have the majors
 // 136 to 143).
+// Whether the device at path, which the port did not open, is no terminal
+// at all (a device such as /dev/null opens as a file does and then refuses
+// every line setting). Asked only after the port's own open failed, so
+// that a terminal is never opened twice.
+bool isNoTerminal(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;  // the port's own words tell why
+    const bool terminal = ::isatty(fd) == 1;
+    ::close(fd);
+    return !terminal;
+}
+
+// A folder or any file that is not a device.
+Transport::DeviceRefusal fileRefusal(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISCHR(st.st_mode)) return Transport::DeviceRefusal::None;
+    return S_ISDIR(st.st_mode) ? Transport::DeviceRefusal::Folder : Transport::DeviceRefusal::NotSerial;
+}
+
 bool isPseudoTerminal(int handle) {
     struct stat st {};
     if (handle < 0 || ::fstat(handle, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
@@ -47,20 +69,31 @@ QString SerialTransport::devicePath(const Settings& settings, int portNumber) {
 PortStatus SerialTransport::open(int portNumber, const PortSettings& s) {
     const QString path = devicePath(settings_, portNumber);
     openFailure_.clear();
-    if (!QFileInfo::exists(path)) {
+    refusal_ = DeviceRefusal::None;
+    const QFileInfo device(path);
+    if (!device.exists()) {
         openFailure_ = path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOENT));
         return PortStatus::BadPort;
     }
     if (port_->isOpen()) return PortStatus::InUse;
+    // A folder or an ordinary file can never be a port: the program names
+    // it and says why.
+    if (const DeviceRefusal why = fileRefusal(path); why != DeviceRefusal::None) return refuseDevice(path, why);
     port_ = std::make_unique<QSerialPort>();
     port_->setPortName(path);
     if (!port_->open(QIODevice::ReadWrite)) {
         const QSerialPort::SerialPortError e = port_->error();
         openFailure_ = path + QStringLiteral(": ") + port_->errorString();
         port_->clearError();
+        if (isNoTerminal(path)) return refuseDevice(path, DeviceRefusal::NotSerial);
         if (e == QSerialPort::DeviceNotFoundError) return PortStatus::BadPort;
         if (e == QSerialPort::PermissionError || e == QSerialPort::OpenError) return PortStatus::InUse;
-        return PortStatus::Failed;
+        return PortStatus::Failed;  // the device and the system's words tell why
+    }
+    if (::isatty(static_cast<int>(port_->handle())) != 1) {
+        port_->close();
+        port_->clearError();
+        return refuseDevice(path, DeviceRefusal::NotSerial);
     }
     // Every setting after the open, each on its own: a pseudo-terminal may
     // turn one down that it has no use for.
@@ -80,6 +113,17 @@ PortStatus SerialTransport::open(int portNumber, const PortSettings& s) {
         return PortStatus::BadSettings;
     }
     return PortStatus::Opened;
+}
+
+PortStatus SerialTransport::refuseDevice(const QString& path, DeviceRefusal why) {
+    openFailure_ = path;
+    refusal_ = why;
+    return PortStatus::BadPort;
+}
+
+Transport::DeviceRefusal SerialTransport::refusalOf(const QString& path) {
+    const DeviceRefusal why = fileRefusal(path);
+    return why != DeviceRefusal::None || !isNoTerminal(path) ? why : DeviceRefusal::NotSerial;
 }
 
 void SerialTransport::close() {

@@ -27,11 +27,16 @@ public:
     SerialTransport(const Settings& settings, const Clock& clock);
 
     static QString devicePath(const Settings& settings, int portNumber);
+    // Why the device at path, which did not open as a port, can never be
+    // one: a folder, a file, a device that is no terminal; None when it may
+    // be a port that failed for another reason.
+    static DeviceRefusal refusalOf(const QString& path);
 
     PortStatus open(int portNumber, const PortSettings& settings) override;
     void close() override;
     bool isOpen() const override;
     QString openFailure() const override { return openFailure_; }
+    DeviceRefusal openRefusal() const override { return refusal_; }
     void setSoftwareFlowControl(bool on) override;
     bool setModemLines(bool rts, bool dtr) override;
     std::optional<bool> dsr() const override;
@@ -42,6 +47,8 @@ public:
     void interruptWait() override;
 
 private:
+    PortStatus refuseDevice(const QString& path, DeviceRefusal why);
+
     const Settings& settings_;
     const Clock& clock_;
     // A port object of its own for every open, so that each log-in opens and
@@ -49,6 +56,7 @@ private:
     std::unique_ptr<QSerialPort> port_ = std::make_unique<QSerialPort>();
     QEventLoop* waiting_ = nullptr;  // the loop of the wait that runs now
     QString openFailure_;
+    DeviceRefusal refusal_ = DeviceRefusal::None;
 };
 
 }  // namespace wxa::link

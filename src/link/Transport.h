@@ -43,8 +43,12 @@ public:
     virtual bool isOpen() const = 0;
     // What the last open that failed met: the device the port number names
     // and the system's own words for the failure; empty where the transport
-    // has none to tell.
+    // has none to tell. The words are empty where the program says itself
+    // why the device cannot serve (openRefusal).
     virtual QString openFailure() const { return {}; }
+    // Why a device that exists cannot serve as a port at all.
+    enum class DeviceRefusal { None, Folder, NotSerial };
+    virtual DeviceRefusal openRefusal() const { return DeviceRefusal::None; }
 
     // XON/XOFF handshaking: on in the text phase, off in the binary phase,
     // where 0x11 and 0x13 are frame bytes.

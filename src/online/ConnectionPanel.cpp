@@ -103,7 +103,9 @@ ConnectionPanel::ConnectionPanel(Settings& settings, QWidget* parent)
       modemFrame_(frame("FrameModem", this)),
       connect_(button("cmdConnect", "Co&nnect", this)),
       disconnect_(button("cmdDisconnect", "&Disconnect", this)),
-      close_(button("cmdclose", "Close", this)) {
+      close_(button("cmdclose", "Close", this)),
+      stop_(button("cmdStopConnect", "&Stop", this)),
+      status_(label(QStringLiteral("lblConnectStatus"), this)) {
     setObjectName(QStringLiteral("PicConnect"));
     password_->setEchoMode(QLineEdit::Password);
     password_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
@@ -183,15 +185,24 @@ ConnectionPanel::ConnectionPanel(Settings& settings, QWidget* parent)
     connect(connect_, &QPushButton::clicked, this, &ConnectionPanel::connectClicked);
     connect(disconnect_, &QPushButton::clicked, this, &ConnectionPanel::disconnectClicked);
     connect(close_, &QPushButton::clicked, this, &ConnectionPanel::closeClicked);
+    connect(stop_, &QPushButton::clicked, this, &ConnectionPanel::stopClicked);
+    // The number is kept as it is typed, and again as Connect takes it.
+    connect(dial_, &QLineEdit::editingFinished, this, &ConnectionPanel::saveDialNumber);
+    connect(connect_, &QPushButton::pressed, this, &ConnectionPanel::saveDialNumber);
 
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* b : {connect_, disconnect_, close_}) buttons->addWidget(b);
+    for (QPushButton* b : {connect_, stop_, disconnect_, close_}) buttons->addWidget(b);
+    stop_->hide();
+    status_->setWordWrap(true);
+    status_->setMinimumWidth(status_->fontMetrics().averageCharWidth() * 24);
+    status_->hide();
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(linkLayout);
     layout->addWidget(connection);
     layout->addWidget(rs232Frame_);
     layout->addWidget(modemFrame_);
     layout->addLayout(buttons);
+    layout->addWidget(status_);
     layout->addStretch();
     chooseLink(0);
 }
@@ -233,8 +244,9 @@ void ConnectionPanel::open(bool onLine, bool modemLink) {
     const qint64 wait = text::wholeVal(settings_.get(Communication, QStringLiteral("ModemWaitTime"), QString::number(link::DefaultModemWaitTime)));
     waitTime_->setText(QString::number(std::clamp<qint64>(wait, 0, LongestWait)));
 
-    dial_->clear();
+    dial_->setText(settings_.get(Communication, QStringLiteral("ModemDialNumber")));
     password_->clear();
+    showStatus({});
     options_[modemLink ? 1 : 0]->setChecked(true);
     chooseLink(modemLink ? 1 : 0);
     password_->setFocus();
@@ -281,6 +293,27 @@ void ConnectionPanel::setOnLine(bool onLine) {
     connect_->setEnabled(!onLine);
     disconnect_->setEnabled(onLine);
 }
+
+void ConnectionPanel::setConnecting(bool connecting) {
+    if (connecting) showStatus({});
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != stop_ && child != status_) child->setEnabled(!connecting);
+    stop_->setVisible(connecting);
+    stop_->setEnabled(connecting);
+    if (connecting) {
+        stop_->setFocus();
+        return;
+    }
+    // Typing goes to the password again at once, without a click first.
+    password_->setFocus();
+}
+
+void ConnectionPanel::showStatus(const QString& status) {
+    status_->setText(status);
+    status_->setVisible(!status.isEmpty());
+}
+
+void ConnectionPanel::saveDialNumber() { settings_.save(Communication, QStringLiteral("ModemDialNumber"), dial_->text()); }
 
 void ConnectionPanel::chooseLink(int index) {
     modemFrame_->setVisible(index == 1);

@@ -7,6 +7,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -42,21 +43,27 @@ QStringList machineSerialPorts();
 // the password, the port and line end, a direct or a modem link with their
 // settings, Connect, Disconnect and Close. Hidden until the user asks to
 // connect. Each setting is stored in the "Communication" settings as the
-// user leaves it; the password and the number to dial are never stored.
+// user leaves it, the number to dial too; the password is never stored.
+// While a connection is made the panel shows its steps, and Stop ends it.
 class ConnectionPanel : public QWidget {
     Q_OBJECT
 public:
     explicit ConnectionPanel(Settings& settings, QWidget* parent = nullptr);
 
     // Shows the panel filled from the settings, Connect or Disconnect
-    // enabled by the on-line state, the password and the number empty and
-    // the option of the link in use chosen; the focus in the password.
+    // enabled by the on-line state, the password empty and the option of
+    // the link in use chosen; the focus in the password.
     void open(bool onLine, bool modemLink);
     // The parity, modem-mode and dial-mode lists (refilled in a new
     // language) take their choices from the settings again.
     void restoreTranslatedLists();
     // Connect is enabled off line, Disconnect on line.
     void setOnLine(bool onLine);
+    // While a connection is made every control but Stop is greyed; after
+    // it the controls take input again at once, the focus in the password.
+    void setConnecting(bool connecting);
+    // The step of the connection, or how it ended; empty hides it.
+    void showStatus(const QString& status);
 
     QString password() const;
     QString dialNumber() const;
@@ -86,11 +93,14 @@ public:
     QPushButton* connectButton() const { return connect_; }
     QPushButton* disconnectButton() const { return disconnect_; }
     QPushButton* closeButton() const { return close_; }
+    QPushButton* stopButton() const { return stop_; }
+    QLabel* statusLabel() const { return status_; }
 
 signals:
     void connectClicked();
     void disconnectClicked();
     void closeClicked();
+    void stopClicked();
     // The user chose a direct (false) or a modem (true) link.
     void modemLinkChosen(bool modem);
 
@@ -100,6 +110,7 @@ private:
     void savePortSettings();
     void savePortDevice();
     void saveWaitTime();
+    void saveDialNumber();
     int storedIndex(const char* key, const char* defaultValue, const QComboBox* box) const;
 
     Settings& settings_;
@@ -120,6 +131,8 @@ private:
     QPushButton* connect_;
     QPushButton* disconnect_;
     QPushButton* close_;
+    QPushButton* stop_;
+    QLabel* status_;
 };
 
 // Fills the parity, modem-mode and dial-mode lists from the language table,

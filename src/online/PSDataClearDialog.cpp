@@ -8,7 +8,9 @@
 #include "link/Link.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace wxa::online {
 
@@ -24,13 +26,22 @@ PSDataClearDialog::PSDataClearDialog(core::Session& session, link::Link& link, Q
     setWindowFlag(Qt::WindowMinMaxButtonsHint, false);
     clear_->setObjectName(QStringLiteral("cmdClear"));
     cancel_->setObjectName(QStringLiteral("Command1"));
-    auto* layout = new QHBoxLayout(this);
-    layout->addWidget(clear_);
-    layout->addWidget(cancel_);
+    // What Clear does, above the buttons.
+    auto* about = new QLabel(s_.text(text::ClearExplained), this);
+    about->setObjectName(QStringLiteral("lblClear"));
+    about->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(about);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(clear_);
+    buttons->addWidget(cancel_);
+    layout->addLayout(buttons);
     core::handled(s_.log, Name + QStringLiteral(" - Form_Load"), [&] { i18n::applyCaptions(Name, this, s_.lang); });
     connect(clear_, &QPushButton::clicked, this, &PSDataClearDialog::clearClicked);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(sizeHint().expandedTo(QSize(320, 0)));
+    about->setFixedWidth(about->fontMetrics().averageCharWidth() * 48);
+    setFixedSize(sizeHint());
 }
 
 void PSDataClearDialog::clearClicked() {

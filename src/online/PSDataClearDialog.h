@@ -18,6 +18,7 @@ namespace wxa::online {
 namespace text {
 inline constexpr int ClearQuestion = 2523;
 inline constexpr int ClearTitle = 2524;
+inline constexpr int ClearExplained = 3728;  // the dialog's own text
 inline constexpr int ClearFailed = 2525;
 inline constexpr int Cleared = 2526;
 inline constexpr int ClearOnlyInteractive = 3950;

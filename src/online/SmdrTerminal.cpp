@@ -5,6 +5,7 @@
 #include "core/Messages.h"
 #include "core/Session.h"
 #include "i18n/Captions.h"
+#include "link/Connection.h"
 #include "link/SerialTransport.h"
 #include "platform/Settings.h"
 
@@ -206,7 +207,7 @@ QString SmdrTerminal::text() const { return term_->toPlainText(); }
 void SmdrTerminal::setText(const QString& t) { term_->setPlainText(t); }
 QString SmdrTerminal::statusText() const { return status_->text(); }
 
-void SmdrTerminal::portReady() {
+bool SmdrTerminal::portReady() {
     const QString settings = s_.settings.get(Communication, QStringLiteral("RS232CommSettings"), QStringLiteral("9600,N,8,1")).toUpper();
     const int number = s_.settings.get(Communication, QStringLiteral("ComPort"), QStringLiteral("1")).toInt();
     const std::optional<link::PortSettings> parsed = link::parsePortSettings(settings);
@@ -219,8 +220,18 @@ void SmdrTerminal::portReady() {
     setEnabled(false);
     port_->pause(LineResetMs);
     setEnabled(true);
-    if (!port_->open(number, *parsed, error))
-        throw Error(8002, QStringLiteral("Invalid port number (COM%1: %2)").arg(number).arg(error));
+    if (port_->open(number, *parsed, error)) return true;
+    // The device and why it cannot serve: the user's to mend, not the program's.
+    const QString device = link::SerialTransport::devicePath(s_.settings, number);
+    core::Msg m(s_.lang);
+    m.warning().text(link::text::PortDeviceFailed).cr().cr().plain(device + QStringLiteral(": "));
+    switch (link::SerialTransport::refusalOf(device)) {
+    case link::Transport::DeviceRefusal::Folder: m.text(link::text::DeviceIsFolder); break;
+    case link::Transport::DeviceRefusal::NotSerial: m.text(link::text::DeviceNotSerial); break;
+    case link::Transport::DeviceRefusal::None: m.plain(error); break;
+    }
+    s_.prompts.message(m.title(text::TerminalCaption).build());
+    return false;
 }
 
 void SmdrTerminal::disconnectPort() {
@@ -238,8 +249,9 @@ void SmdrTerminal::connectClicked() {
     }
     // A port that does not open is said so and stays closed: no tick for a
     // connection that is not there.
-    const bool opened = core::handled(s_.log, Name + QStringLiteral(" - setSMDRPortReady"), [&] { portReady(); });
-    if (!opened) {
+    bool ready = false;
+    const bool opened = core::handled(s_.log, Name + QStringLiteral(" - setSMDRPortReady"), [&] { ready = portReady(); });
+    if (!opened || !ready) {
         disconnectPort();
         return;
     }

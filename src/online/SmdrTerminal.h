@@ -126,7 +126,9 @@ public:
     void done(int result) override;
 
 private:
-    void portReady();
+    // False, after a message naming the device and why, when the port does
+    // not open.
+    bool portReady();
     void disconnectPort();
     void layOut();
     void writeLog(const QByteArray& bytes);

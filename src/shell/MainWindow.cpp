@@ -97,6 +97,7 @@ MainWindow::~MainWindow() {
     disconnect(mdi_, nullptr, this, nullptr);
     if (app_.session.fieldHelp.view == this) app_.session.fieldHelp.view = nullptr;
     app_.link.onForcedOffLine = nullptr;
+    app_.link.onConnectStatus = nullptr;
     app_.watchdog.onLinkLost = nullptr;
     app_.transferJobs.setOwner(nullptr);
     if (banner_) delete banner_;

@@ -163,6 +163,8 @@ public:
     void disconnectClicked();
     void onOffLineClicked();
     online::ConnectionPanel* connectionPanel() const { return connectionPanel_; }
+    // While a connection is made only the panel's Stop takes input.
+    void setConnecting(bool connecting);
 
     // The other commands of the main window.
     // The program list, brought to the front when it is open.

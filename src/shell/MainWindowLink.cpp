@@ -2,12 +2,15 @@
 #include "MainWindow.h"
 
 #include "Startup.h"
+#include "SystemMap.h"
 #include "WholeSiteRule.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
 #include "online/ConnectionPanel.h"
 
 #include <QAction>
+#include <QMdiArea>
+#include <QMenuBar>
 #include <QThread>
 #include <QTimer>
 
@@ -47,6 +50,8 @@ void MainWindow::wireLink() {
     connect(connectionPanel_, &online::ConnectionPanel::connectClicked, this, &MainWindow::connectClicked);
     connect(connectionPanel_, &online::ConnectionPanel::disconnectClicked, this, &MainWindow::disconnectClicked);
     connect(connectionPanel_, &online::ConnectionPanel::closeClicked, connectionPanel_, &QWidget::hide);
+    connect(connectionPanel_, &online::ConnectionPanel::stopClicked, this, [this] { app_.link.stopLogIn(); });
+    app_.link.onConnectStatus = [this](const QString& status) { connectionPanel_->showStatus(status); };
     connect(connectionPanel_, &online::ConnectionPanel::modemLinkChosen, this, [this](bool modem) { app_.link.modemLink = modem; });
 }
 
@@ -82,7 +87,9 @@ void MainWindow::connectClicked() {
             s.prompts.message(Msg(s.lang).information().text(link::text::AlreadyConnected).title(link::text::ConnectionTitle).build());
             return;
         }
-        setEnabled(false);
+        // Nothing but the panel's Stop takes input while the connection is
+        // made; the panel shows its steps.
+        setConnecting(true);
         disableWholeSiteItems();
         if (app_.connection.connectToKELB(connectionPanel_->password(), connectionPanel_->dialNumber())) {
             setStatusMenu(OnLineCaption);
@@ -95,8 +102,16 @@ void MainWindow::connectClicked() {
             setStatusMenu(OffLineCaption);
         }
     });
+    setConnecting(false);
     setEnabled(true);
     updateOVFormControls();
+}
+
+void MainWindow::setConnecting(bool connecting) {
+    menuBar()->setEnabled(!connecting);
+    systemMap_->setEnabled(!connecting);
+    mdi_->setEnabled(!connecting);
+    connectionPanel_->setConnecting(connecting);
 }
 
 void MainWindow::disconnectClicked() {
@@ -143,7 +158,9 @@ void MainWindow::linkLost(bool wasOnLine) {
         Msg lost(s.lang);
         lost.warning().text(link::text::LinkLost).title(link::text::LinkLostTitle);
         if (s.interactiveMode) lost.cr().cr().plain(leaveInteractiveMode());
-        s.prompts.message(lost.build());
+        const Message told = lost.build();
+        app_.link.logCommError(told.text, 0);
+        s.prompts.message(told);
     });
     tellWaiting();
     updateOVFormControls();

@@ -81,9 +81,17 @@ QString NumberPlan::extnToFlexRaw(const QString& number, bool digitsRequired, bo
     });
 }
 
-std::optional<QString> NumberPlan::extnToRawForDDI(const QString& number, const QString& fieldName, int titleId) const {
+std::optional<QString> NumberPlan::extnToRawForDDI(const QString& number, const QString& fieldName, int titleId,
+                                                   Message* held) const {
     return core::logged(s_.log, QStringLiteral("ExtnToRawForDDI"), [&]() -> std::optional<QString> {
         const core::NumberMaps& maps = m_.maps;
+        auto refuse = [&](int text) {
+            const Message refusal = Msg(s_.lang).warning().text(text).plain(number).title(titleId).build();
+            if (held)
+                *held = refusal;
+            else
+                s_.prompts.message(refusal);
+        };
         QString raw;
         int leadingLength = -1;
         for (int p = 0; p < 16 && leadingLength < 0; ++p) {
@@ -93,7 +101,7 @@ std::optional<QString> NumberPlan::extnToRawForDDI(const QString& number, const 
             leadingLength = static_cast<int>(digits->size());
         }
         if (leadingLength < 0) {
-            s_.prompts.message(Msg(s_.lang).warning().text(2899).plain(number).title(titleId).build());
+            refuse(2899);
             return std::nullopt;
         }
         // Digits the number has beyond its owner's number are MSN digits.
@@ -115,7 +123,7 @@ std::optional<QString> NumberPlan::extnToRawForDDI(const QString& number, const 
             valid = false;
         if (valid && slot && slot->letter == QLatin1Char('F') && slot->index == 7) valid = false;
         if (!valid) {
-            s_.prompts.message(Msg(s_.lang).warning().text(2380).plain(number).title(titleId).build());
+            refuse(2380);
             return std::nullopt;
         }
         return msn > 0 ? QString::number(msn) : QString();

@@ -5,6 +5,9 @@
 #include <QString>
 #include <optional>
 
+namespace wxa {
+struct Message;
+}
 namespace wxa::core {
 class Session;
 }
@@ -61,9 +64,10 @@ public:
     // the number of a slot, or the number of an ISDN port followed by MSN
     // digits (one, or from version 2 on up to two; four characters in all
     // at most). The result is the count of MSN digits ("" for none), or
-    // nothing after a message under the caller's title (titleId).
+    // nothing after a message under the caller's title (titleId); given
+    // held, the message is put there for the caller to show, and not shown.
     std::optional<QString> extnToRawForDDI(const QString& number, const QString& fieldName,
-                                           int titleId = DataEntryCheckTitle) const;
+                                           int titleId = DataEntryCheckTitle, Message* held = nullptr) const;
 
     // The first value of field in table (in the order of the table's key)
     // that begins with pointer as two digits; "" when none does.

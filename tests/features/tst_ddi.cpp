@@ -248,7 +248,11 @@ private slots:
         auto& maps = site->s->sysModel.maps;
         const QString named = site->s->sysModel.maps.pnKeyByIndex[0];
         maps.pnToNameCol.remove(named);
-        maps.pnToNameCol.add(named, "Smith, Jo");
+        maps.pnToNameCol.add(named, QString::fromUtf8("Smith, Jo"));
+        // A name with letters of the PBX's character set beyond Latin-1.
+        const QString second = site->s->sysModel.maps.pnKeyByIndex[1];
+        maps.pnToNameCol.remove(second);
+        maps.pnToNameCol.add(second, QString::fromUtf8("\u0160ar \u20AC\u017D"));
         set(w, 0, Ddi, "0401234567890123");
         set(w, 0, Day, numbers[0]);
         set(w, 0, Night, "0");
@@ -268,7 +272,9 @@ private slots:
         QCOMPARE(lines.size(), 401);  // CR LF after each row
         QCOMPARE(lines[0], "0401234567890123," + numbers[0].leftJustified(4).toLatin1() +
                                ",\"Smith, Jo\",*,          \r");
-        QVERIFY(lines[1].startsWith("77              ,-,          ,"));
+        // Written in the Windows ANSI code page: Š 0x8A, € 0x80, Ž 0x8E.
+        QVERIFY2(lines[1].startsWith("77              ,-,          ," + numbers[1].leftJustified(4).toLatin1() + ",\x8a" "ar \x80\x8e"),
+                 lines[1].constData());
         QCOMPARE(lines[399], QByteArray("                ,-,          ,-,          \r"));
 
         for (int r = 0; r < 400; ++r) set(w, r, Ddi, "5");
@@ -280,12 +286,14 @@ private slots:
         QVERIFY(w->userChangeMade() && w->panel()->isHidden());
     }
 
+    // One message: the check's refusal and the line it is in; the panel
+    // stays open for another file.
     void aRefusedLineImportsNothing_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<int>("warning");
-        QTest::newRow("letter in the number") << QByteArray("11,*,,-,\r\n12a,*,,-,\r\n") << 0;
-        QTest::newRow("no such destination") << QByteArray("11,*,,-,\r\n12,*,,9999,\r\n") << 0;
-        QTest::newRow("longer than the table holds") << QByteArray("11,*,,-,\r\n12345678901234567890,*,,-,\r\n") << 0;
+        QTest::newRow("letter in the number") << QByteArray("11,*,,-,\r\n12a,*,,-,\r\n") << 2812;
+        QTest::newRow("no such destination") << QByteArray("11,*,,-,\r\n12,*,,99999,\r\n") << 2899;
+        QTest::newRow("longer than the table holds") << QByteArray("11,*,,-,\r\n12345678901234567890,*,,-,\r\n") << 3970;
     }
     void aRefusedLineImportsNothing() {
         QFETCH(QByteArray, file);
@@ -297,9 +305,39 @@ private slots:
         w->panelButton("cmdImport")->click();
         QVERIFY(w->grid().cells.rows == before);
         QVERIFY(!w->userChangeMade());
-        QVERIFY(site->told().size() >= 2);  // the check's own warning, then which line
-        QCOMPARE(site->told().last(), (QList<int>{2402, 3881}));
-        QVERIFY(site->env.prompts.shown.last().message.text.endsWith(" 2."));
+        QFETCH(int, warning);
+        QCOMPARE(site->env.prompts.shown.size(), 1);
+        const Message& told = site->env.prompts.shown.last().message;
+        QVERIFY2(told.textIds.contains(warning), qPrintable(told.text));
+        QCOMPARE(told.textIds.last(), 3881);
+        QCOMPARE(told.titleId, 2402);
+        QVERIFY(told.text.endsWith(" 2."));
+        QVERIFY(w->panel()->isVisible());
+    }
+
+    // A file that cannot be read or written is told plainly, naming it; the
+    // panel stays open and nothing is an error of the program.
+    void aFileThatCannotBeUsedIsTold_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QList<int>>("told");
+        QTest::newRow("import of a folder") << "cmdImport" << "" << QList<int>{2402, 3729};
+        QTest::newRow("export into a missing folder") << "cmdExport" << "missing/ddi.txt" << QList<int>{2392, 3730};
+    }
+    void aFileThatCannotBeUsedIsTold() {
+        QFETCH(QString, button);
+        QFETCH(QString, file);
+        QFETCH(QList<int>, told);
+        DdiWindow* w = open();
+        const QString path = dir.filePath(file);
+        site->env.prompts.choose(path);
+        w->openPanel();
+        w->panelButton(button)->click();
+        QCOMPARE(site->told(), QList<QList<int>>{told});
+        QVERIFY(site->env.prompts.shown.last().message.text.contains(QDir::toNativeSeparators(path) + ": "));
+        QVERIFY(w->panel()->isVisible());
+        QVERIFY(!w->userChangeMade());
+        QVERIFY(!QFile::exists(QDir(site->env.dataDir.path()).filePath(files::ErrorLog)));
     }
 
     void anImportOfMoreLinesThanRowsStopsAtTheLastRow() {

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QBrush>
 #include <QProgressBar>
+#include <QHeaderView>
 #include <QTest>
 
 using namespace wxa;
@@ -96,11 +97,14 @@ private slots:
         QVERIFY(!w->userChangeMade());
     }
 
-    // Every palette tab has its picture.
+    // Every palette tab has its picture; the window opens showing the rows
+    // of the extensions, not a few of them.
     void theTabsHaveTheirPictures() {
         DilWindow* w = open(Large);
         for (int t = 0; t < w->palette()->count(); ++t) QVERIFY(!w->palette()->tabIcon(t).isNull());
         test::windowShot(*w, "dil");
+        const int rows = w->view()->viewport()->height() / w->view()->verticalHeader()->defaultSectionSize();
+        QVERIFY2(rows >= qMin(w->grid().rowCount(), 30), qPrintable(QString::number(rows)));
     }
 
     void paintsTheChosenRingMode() {

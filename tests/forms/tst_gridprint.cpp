@@ -237,6 +237,27 @@ private slots:
     }
 
     // Lines of a speed-dial file.
+    // Digits a spreadsheet would read as another number (a leading zero or
+    // plus) are texts, quoted in both file forms; plain numbers are not.
+    void numbersThatAreTextsAreQuoted_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("csv");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("station number with a leading zero") << "0118" << "\"0118\"" << "\"0118\"";
+        QTest::newRow("international number") << "+4930" << "\"+4930\"" << "\"+4930\"";
+        QTest::newRow("plain number") << "118" << "118" << "118";
+        QTest::newRow("zero") << "0" << "0" << "0";
+        QTest::newRow("name") << "Al" << "Al" << "\"Al\"";
+    }
+    void numbersThatAreTextsAreQuoted() {
+        QFETCH(QString, value);
+        QFETCH(QString, csv);
+        QFETCH(QString, text);
+        const forms::GridSnapshot grid{{"N"}, {{value}}};
+        QCOMPARE(forms::exportText(grid, forms::ExportKind::Csv), "N\r\n" + csv + "\r\n");
+        QCOMPARE(forms::exportText(grid, forms::ExportKind::Text), "\"N\"\r\n" + text + "\r\n");
+    }
+
     void speedDialLine_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("taken");
@@ -325,15 +346,27 @@ private slots:
         QVERIFY(env->prompts.wasShown(2403));
         QCOMPARE(speedDials(*w), before);
 
+        // The import replaces the whole list: how many entries it empties
+        // is said first, and No changes nothing.
         env->prompts.shown.clear();
         writeFile(file("some.txt"), "Entry,Name,Number\r\n5,Eve,55\r\n5 Eve 55\r\n");
         env->prompts.choose(file("some.txt"));
+        env->prompts.answer(Answer::No);
+        w->specialButton(0)->click();
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2635, 3726, 3727}}));
+        QVERIFY(env->prompts.shown.front().message.text.startsWith("1 "));
+        QCOMPARE(env->prompts.shown.front().message.icon, Icon::Question);
+        QCOMPARE(speedDials(*w), before);
+        QVERIFY(!w->userChangeMade());
+
+        env->prompts.shown.clear();
+        env->prompts.choose(file("some.txt"));
         w->specialButton(0)->click();
         QCOMPARE(w->grid().text(5, 1), QString("Eve"));
-        QCOMPARE(w->grid().text(3, 1), QString());  // the import replaces the whole list
-        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2635, 3930, 3911}}));
-        QVERIFY(env->prompts.shown.front().message.text.startsWith("1 "));
-        QVERIFY(env->prompts.shown.front().message.text.endsWith(": 3"));  // the line left out
+        QCOMPARE(w->grid().text(3, 1), QString());
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2635, 3726, 3727}, {2635, 3930, 3911}}));
+        QVERIFY(env->prompts.shown.last().message.text.startsWith("1 "));
+        QVERIFY(env->prompts.shown.last().message.text.endsWith(": 3"));  // the line left out
     }
 
     // A value the list cannot take as the file holds it (too long, or with

@@ -2,6 +2,9 @@
 // PBX on the in-process line; every wait runs on the test clock.
 #include "LinkRig.h"
 #include "link/Connection.h"
+#include "link/SerialTransport.h"
+
+#include <QTemporaryDir>
 
 #include <QTest>
 
@@ -117,6 +120,55 @@ private slots:
         QCOMPARE(c.pbx.wrongPasswords(), wrongPasswords);
         QVERIFY(!c.line.isOpen());
         QCOMPARE(c.env.prompts.pointer, Pointer::Default);
+        // Every failure the user is shown is a line of the communication log.
+        const QString firstLine = shown.first().message.text.section(QLatin1Char('\r'), 0, 0);
+        QVERIFY2(c.commLog().contains(" - Block# 0 -- " + firstLine), qPrintable(c.commLog()));
+    }
+
+    // A device that cannot serve as a port, on the program's own serial
+    // port: the message names it and says why, and is logged; nothing is
+    // an error of the program.
+    void aDeviceThatIsNoPort_data() {
+        QTest::addColumn<QString>("device");  // "folder", "file" or a path
+        QTest::addColumn<int>("why");
+        QTest::newRow("folder") << "folder" << int(link::text::DeviceIsFolder);
+        QTest::newRow("ordinary file") << "file" << int(link::text::DeviceNotSerial);
+        QTest::newRow("/dev/null") << "/dev/null" << int(link::text::DeviceNotSerial);
+    }
+    void aDeviceThatIsNoPort() {
+        QFETCH(QString, device);
+        QFETCH(int, why);
+        test::TestEnv env;
+        SystemClock clock;
+        core::Session session(env.paths(), env.prompts, clock);
+        session.metaDB = Database::open(session.paths.metadataPath(), Database::Mode::ReadOnly);
+        session.lang.loadResources(*session.metaDB, session.log);
+        QTemporaryDir dir;
+        QString path = device;
+        if (device == QLatin1String("folder")) {
+            path = dir.path();
+        } else if (device == QLatin1String("file")) {
+            path = dir.filePath("ttyS0");
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        session.settings.save(QStringLiteral("Communication"), QStringLiteral("PortDevice1"), path);
+        session.settings.save(QStringLiteral("Communication"), QStringLiteral("ComPort"), QStringLiteral("1"));
+        link::SerialTransport port(session.settings, clock);
+        link::Link link(session, port);
+        link.pauses = {0, 0, 0, 0, 0, 0, 0};
+        link::Connection connection(session, link);
+
+        QVERIFY(!connection.connectToKELB(QString::fromLatin1(test::Password), {}));
+
+        QCOMPARE(env.prompts.shown.size(), 1);
+        const Message& told = env.prompts.shown.first().message;
+        QCOMPARE(told.textIds, (QList<int>{link::text::PortDeviceFailed, why}));
+        QCOMPARE(told.text, session.text(link::text::PortDeviceFailed) + "\r\r" + path + ": " + session.text(why));
+        QCOMPARE(told.icon, Icon::Exclamation);
+        QVERIFY(!port.isOpen());
+        QVERIFY(test::commLogOf(env).contains(path + ": " + session.text(why)));
+        QVERIFY(!QFile::exists(QDir(env.dataDir.path()).filePath(files::ErrorLog)));
     }
 
     // On line: the block table of the last connection is forgotten and the

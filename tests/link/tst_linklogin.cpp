@@ -105,7 +105,7 @@ private slots:
         QTest::newRow("settings text not valid") << Setup::SettingsTextRefused << 2 << 0;
         QTest::newRow("settings refused by the port") << Setup::SettingsRefusedByPort << 2 << 0;
         QTest::newRow("port number 9") << Setup::NoSuchPortNumber << 5 << 0;
-        QTest::newRow("port fails") << Setup::PortFails << 9 << 0;
+        QTest::newRow("port fails to open") << Setup::PortFails << 5 << 0;
         QTest::newRow("modem link without a modem") << Setup::ModemNotDialled << 8 << 0;
         QTest::newRow("modem reset fails") << Setup::ModemResetFails << 60 << 0;
     }
@@ -139,9 +139,9 @@ private slots:
 
         QCOMPARE(bareLineEnds(rig.line), attempts);
         QCOMPARE(rig.pbx.logIns(), result == 0 ? 1 : 0);
-        // Only the port's failure of its own is an error of the program.
-        QCOMPARE(rig.errorLog().contains(QLatin1String("Form/Module: LoginMorvalex")), setup == Setup::PortFails);
-        QCOMPARE(rig.env.prompts.shown.size(), setup == Setup::PortFails ? 1 : 0);
+        // None is an error of the program: the connection tells the user.
+        QVERIFY(!rig.errorLog().contains(QLatin1String("Form/Module: LoginMorvalex")));
+        QVERIFY(rig.env.prompts.shown.isEmpty());
     }
 
     // CR alone ends every text line when the setting says so; the password

@@ -146,6 +146,7 @@ private slots:
         QVERIFY(!rig.session->onLine);
         QCOMPARE(rig.lastMessage(), message);
         QVERIFY(rig.env.prompts.shown.last().message.text.contains(rig.session->text(reason)));
+        QVERIFY(test::commLogOf(rig.env).contains(rig.session->text(reason)));  // and logged
         QVERIFY(!rig.line.isOpen());
         QVERIFY(!rig.modem.connected());
         // Hang-up and reset each wait their 5 s for an "OK" that never comes.

@@ -636,6 +636,12 @@ private slots:
         st.s.blockDefs.at(Registration).transferred = true;
         online::PSDataClearDialog d(st.s, st.link);
         d.show();
+        test::windowShot(d, "ps-data-clear");
+        // The dialog says what Clear does, whole, above its two buttons.
+        const auto* about = d.findChild<QLabel*>("lblClear");
+        QVERIFY(about && about->isVisible());
+        QCOMPARE(about->text(), st.s.text(online::text::ClearExplained));
+        QVERIFY(about->height() >= about->heightForWidth(about->width()));
         st.env().prompts.answer(answer);
         const qsizetype before = st.pbx.requests().size();
 

@@ -4,6 +4,7 @@
 // the pbxsim program on a pseudo-terminal of their own.
 #include "SmdrEmitter.h"
 #include "TestEnv.h"
+#include "link/SerialTransport.h"
 #include "online/SmdrTerminal.h"
 
 #include <QAction>
@@ -139,7 +140,11 @@ private slots:
         QVERIFY(!t.w->connected());
         QCOMPARE(t.w->statusText(), t.s->text(2555));
         QCOMPARE(t.env.prompts.shown.size(), 1);
-        QVERIFY(t.env.prompts.shown.first().message.text.contains("no such port"));
+        // The device and the port's words, plainly: no error of the program.
+        const Message& told = t.env.prompts.shown.first().message;
+        QCOMPARE(told.textIds, QList<int>{3998});
+        QVERIFY(told.text.endsWith(link::SerialTransport::devicePath(t.s->settings, 1) + ": no such port"));
+        QVERIFY(!QFile::exists(QDir(t.env.dataDir.path()).filePath(files::ErrorLog)));
     }
 
     // The PBX's stream, shown and logged exactly: byte by byte until the

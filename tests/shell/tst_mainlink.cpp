@@ -1,12 +1,17 @@
 // The main window's part of the connection: the panel, Connect and
 // Disconnect, the status menu, and a lost link, over the simulated PBX on
 // the in-process line handed to the program.
+#include "HayesModem.h"
 #include "LinkRig.h"
 #include "ShellFixtures.h"
+#include "WindowShot.h"
 #include "online/ConnectionPanel.h"
 #include "platform/Recordset.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
@@ -22,6 +27,7 @@ using namespace wxa;
 using shell::App;
 
 Q_DECLARE_METATYPE(pbxsim::Fault)
+Q_DECLARE_METATYPE(pbxsim::DialAnswer)
 using shell::MainWindow;
 
 namespace {
@@ -68,6 +74,7 @@ class TestMainLink : public QObject {
     std::unique_ptr<test::TestEnv> env;
     std::unique_ptr<ModalPrompts> prompts;
     std::unique_ptr<pbxsim::Simulator> pbx;
+    std::unique_ptr<pbxsim::HayesModem> modemOnLine;  // a modem in front of the PBX, when a test has one
     std::unique_ptr<pbxsim::SimTransport> line;
     std::unique_ptr<App> app;
     std::unique_ptr<MainWindow> w;
@@ -120,9 +127,97 @@ private slots:
         w.reset();
         app.reset();
         line.reset();
+        modemOnLine.reset();
         pbx.reset();
         prompts.reset();
         env.reset();
+    }
+
+    // A modem dial as the user meets it on the panel: the dialling state
+    // shown with only Stop to press; Stop ends the dial at once and hangs
+    // up, a failed dial is told and logged; either way the panel takes input
+    // at once and keeps the number for the next time.
+    void modemDialOnThePanel_data() {
+        QTest::addColumn<pbxsim::DialAnswer>("answer");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<int>("reason");  // of the message; 0 none
+        QTest::newRow("stopped while dialling") << pbxsim::DialAnswer::Silent << true << 0;
+        QTest::newRow("busy") << pbxsim::DialAnswer::Busy << false << 2700;
+        QTest::newRow("no answer") << pbxsim::DialAnswer::NoAnswer << false << 2699;
+        QTest::newRow("nothing within the time limit") << pbxsim::DialAnswer::Silent << false << 3903;
+    }
+    void modemDialOnThePanel() {
+        QFETCH(pbxsim::DialAnswer, answer);
+        QFETCH(bool, stop);
+        QFETCH(int, reason);
+        w.reset();
+        app.reset();
+        line.reset();
+        modemOnLine = std::make_unique<pbxsim::HayesModem>(*pbx, env->clock, pbxsim::ModemConfig{.dialAnswer = answer});
+        pbxsim::HayesModem& modem = *modemOnLine;
+        line = std::make_unique<pbxsim::SimTransport>(modem, env->clock);
+        app = std::make_unique<App>(env->paths(), *prompts, env->clock, line.get());
+        w = test::startedMainWindow(*app);
+        QVERIFY(w);
+        w->resize(1000, 600);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->openConnectionPanel();
+        QTest::mouseClick(panel()->option(1), Qt::LeftButton);
+        QTest::mouseClick(panel()->dialBox(), Qt::LeftButton);
+        QTest::keyClicks(panel()->dialBox(), QStringLiteral("0301234"));
+        QTest::mouseClick(panel()->passwordBox(), Qt::LeftButton);
+        QTest::keyClicks(panel()->passwordBox(), QString::fromLatin1(test::Password));
+        env->prompts.shown.clear();
+
+        // What the panel shows while the dial waits for its answer.
+        bool seen = false, onlyStop = false;
+        QString status;
+        qint64 dialledMs = -1;
+        line->duringWait = [&] {
+            if (seen || line->writes().isEmpty() || !line->writes().last().startsWith("ATDT")) return;
+            seen = true;
+            dialledMs = env->clock.monotonicMs();
+            status = panel()->statusLabel()->isVisible() ? panel()->statusLabel()->text() : QString();
+            onlyStop = panel()->stopButton()->isVisible() && panel()->stopButton()->isEnabled() &&
+                       !panel()->connectButton()->isEnabled() && !panel()->dialBox()->isEnabled() &&
+                       !panel()->closeButton()->isEnabled() && !w->menuBar()->isEnabled() && !w->mdiArea()->isEnabled();
+            test::windowShot(*panel(), "connection-dialling");
+            if (stop) QTest::mouseClick(panel()->stopButton(), Qt::LeftButton);
+        };
+        QTest::mouseClick(panel()->connectButton(), Qt::LeftButton);
+
+        QVERIFY(seen);
+        QVERIFY(onlyStop);
+        QCOMPARE(status, s().text(link::text::Dialling) + "0301234....");
+        QVERIFY(!s().onLine);
+        QCOMPARE(statusMenu(), OffLine);
+        QVERIFY(!modem.connected());
+        QCOMPARE(modem.commandLines().last(), QByteArray("ATH0"));  // hung up
+        QVERIFY(!line->isOpen());
+        QVERIFY(!line->writes().contains("+++"));  // no goodbye to a PBX never reached
+        if (stop) {
+            QVERIFY(env->prompts.shown.isEmpty());
+            QCOMPARE(panel()->statusLabel()->text(), s().text(link::text::LogInStopped));
+            QVERIFY(env->clock.monotonicMs() - dialledMs < 5000);
+        } else {
+            QCOMPARE(shown(), (QList<QList<int>>{{2636, 2647, 2648}}));
+            QVERIFY(lastShown().text.contains(s().text(reason)));
+            QVERIFY2(test::commLogOf(*env).contains(s().text(reason)), qPrintable(test::commLogOf(*env)));
+        }
+        // The panel takes input at once: the password box has the focus.
+        QVERIFY(!panel()->stopButton()->isVisible());
+        QVERIFY(panel()->connectButton()->isEnabled() && panel()->dialBox()->isEnabled());
+        QVERIFY(w->menuBar()->isEnabled() && w->mdiArea()->isEnabled());
+        QVERIFY(panel()->passwordBox()->hasFocus());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+        QCOMPARE(panel()->passwordBox()->text(), QString::fromLatin1(test::Password) + "x");
+
+        // The number is kept for the next time the panel opens.
+        QTest::mouseClick(panel()->closeButton(), Qt::LeftButton);
+        w->openConnectionPanel();
+        QCOMPARE(panel()->dialBox()->text(), QStringLiteral("0301234"));
+        line->duringWait = nullptr;
     }
 
     // With Modem chosen, Connect dials through the modem; with no modem on

@@ -119,7 +119,7 @@ private slots:
         QVERIFY(w);
         const auto& lang = app->session.lang;
         const QVector<i18n::CaptionEntry>& entries = i18n::captionsOf("frmMain");
-        QCOMPARE(entries.size(), 224);
+        QCOMPARE(entries.size(), 225);
         for (const i18n::CaptionEntry& e : entries) {
             if (e.control == "mnuDECT") continue;  // replaced by the country's name for it
             QObject* control = w->menuItem(e.objectName());
