@@ -75,6 +75,9 @@ void syncToDisk(const QString& path) {
 // Renames from over to in one step: to is at every moment either the old
 // file or the new one. A log the old file left goes: it is not the new one's.
 void renameOver(const QString& from, const QString& to) {
+    // A log whose file is gone belongs to no file: were it still there when
+    // the new file takes the name, the engine would apply it to the new one.
+    if (!QFileInfo::exists(to)) Database::removeLog(to);
     std::error_code ec;
     const auto path = [](const QString& p) { return std::filesystem::path(p.toStdU16String()); };
     std::filesystem::rename(path(from), path(to), ec);
@@ -233,6 +236,8 @@ bool SiteFiles::bringBackKeptSite(const QString& path) {
                                   {CurrentSiteName, s_.settings.get(General, KeptSiteName, files::WorkingCopy)},
                                   {CurrentSitePath, s_.settings.get(General, KeptSitePath, s_.paths.dataDir)}});
     try {
+        // The log of the copy the read was filling goes first, for the same reason.
+        Database::removeLog(path);
         renameOver(kept, path);
     } catch (...) {
         // It stays set aside for the next start; the copy in its place has no file.
