@@ -4,9 +4,9 @@
 #include "SiteWindow.h"
 #include "Startup.h"
 #include "core/ErrorLog.h"
+#include "core/FieldDefs.h"
 #include "core/Messages.h"
 #include "core/Session.h"
-#include "core/FieldDefs.h"
 #include "core/SiteSchema.h"
 #include "platform/Database.h"
 #include "platform/FaultPoint.h"
@@ -16,8 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <filesystem>
