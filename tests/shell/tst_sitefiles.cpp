@@ -36,6 +36,12 @@ void edit(core::Session& s, const QString& value) {
     s.markSiteEdited();
 }
 
+// A file of these bytes, as another program or a crash leaves it.
+void put(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+}
+
 QString editIn(Database& db) { return db.scalar(QStringLiteral("SELECT v FROM %1").arg(EditTable)).toString(); }
 
 QString editIn(const QString& path) {
@@ -357,11 +363,6 @@ private slots:
         }
         QVERIFY(!logged.isEmpty());
         QVERIFY(!QFile::exists(log));  // a clean close leaves no log
-        auto put = [](const QString& path, const QByteArray& bytes) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        };
         put(workingCopy(), damaged ? QByteArray("KELB site notes\r\n").repeated(300) : file);
         put(log, logged);
         const QString kept = QDir(env->dataDir.path()).filePath("WXA_Temp-damaged.dat");
@@ -484,11 +485,6 @@ private slots:
             log = bytesOf(other + "-wal");
         }
         // As a crash of that program leaves it, or with the log's commits lost.
-        auto put = [](const QString& path, const QByteArray& bytes) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        };
         put(other, file);
         if (withLog) put(other + "-wal", log);
         const QStringList folder = QDir(sites->path()).entryList(QDir::Files | QDir::Hidden);
