@@ -9,6 +9,7 @@
 #include "core/Transfers.h"
 #include "platform/Clock.h"
 #include "platform/Database.h"
+#include "platform/FaultPoint.h"
 #include "platform/Text.h"
 #include "sysmodel/NumberPlan.h"
 
@@ -196,6 +197,7 @@ bool SiteTransfer::readAllBlocks() {
         step(2687, table);
         if (!readWriteBlock(s_, RowMode::BlocksToRows, table, columnsOf(site, table))) return false;
     }
+    fault::point(QStringLiteral("tables filled"));
     pass.commit();
     // Once more at the end, as the last word on the number tables, which
     // rebuilds the maps from the tables as they now are.

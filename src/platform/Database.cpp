@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "Error.h"
+#include "FaultPoint.h"
 
 #include <QAtomicInteger>
 #include <QFile>
@@ -74,6 +75,7 @@ void Database::removeLog(const QString& path) {
 bool Database::removeFile(const QString& path) {
     if (!QFile::remove(path) && QFileInfo::exists(path)) return false;
     removeLog(path);
+    fault::point(QStringLiteral("removed ") + QFileInfo(path).fileName());
     return true;
 }
 

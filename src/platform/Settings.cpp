@@ -1,6 +1,9 @@
 #include "Settings.h"
 
 #include "Error.h"
+#include "FaultPoint.h"
+
+#include <QStringList>
 
 #include <QSettings>
 
@@ -23,6 +26,17 @@ bool Settings::contains(const QString& section, const QString& key) const {
 void Settings::save(const QString& section, const QString& key, const QString& value) {
     store_->setValue(path(section, key), value);
     sync();
+    fault::point(QStringLiteral("setting ") + key);
+}
+
+void Settings::saveAll(const QString& section, const QList<std::pair<QString, QString>>& values) {
+    QStringList keys;
+    for (const auto& [key, value] : values) {
+        store_->setValue(path(section, key), value);
+        keys << key;
+    }
+    sync();
+    fault::point(QStringLiteral("settings ") + keys.join(QLatin1Char(',')));
 }
 
 void Settings::remove(const QString& section, const QString& key) {

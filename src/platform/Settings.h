@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <memory>
+#include <utility>
 
 class QSettings;
 
@@ -24,6 +26,9 @@ public:
     QString get(const QString& section, const QString& key, const QString& defaultValue = {}) const;
     bool contains(const QString& section, const QString& key) const;
     void save(const QString& section, const QString& key, const QString& value);
+    // Several values of a section in one write of the file: a process that
+    // stops meanwhile leaves either all of them or none.
+    void saveAll(const QString& section, const QList<std::pair<QString, QString>>& values);
     void remove(const QString& section, const QString& key);
     // Writes pending changes to disk; raises an error when the file cannot be written.
     void sync();

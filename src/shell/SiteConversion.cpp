@@ -9,6 +9,7 @@
 #include "core/Messages.h"
 #include "core/Session.h"
 #include "platform/Database.h"
+#include "platform/FaultPoint.h"
 #include "platform/Text.h"
 #include "sysmodel/NumberPlan.h"
 
@@ -22,9 +23,6 @@ using core::Identity;
 using core::Msg;
 
 namespace {
-
-// The converted copy while it is made, beside the working copy.
-const QString ConversionCopy = QStringLiteral("WXtemp.ppp");
 
 bool convertible(int system) { return system == 1 || system == 2 || system == 4; }
 
@@ -164,6 +162,7 @@ bool SiteConversion::dbVerUpdateForBatch(int targetSystem, int targetVersion) {
             if (s_.siteDB->inTransaction())
                 throw Error(err::PathAccess, QStringLiteral("Path/File access error (%1)").arg(fresh));
             s_.siteDB->exec(QStringLiteral("VACUUM INTO ?"), {fresh});
+            fault::point(QStringLiteral("conversion copy"));
             QFile::setPermissions(fresh, QFile::permissions(working) | QFileDevice::WriteOwner);
             {
                 auto copy = Database::open(fresh, Database::Mode::ReadWrite);
@@ -172,6 +171,7 @@ bool SiteConversion::dbVerUpdateForBatch(int targetSystem, int targetVersion) {
                 if (present.system == 1 && target.system > 1) refused = fillVoiceMailPorts(copy, target);
                 copy->commit();
             }
+            fault::point(QStringLiteral("conversion converted"));
             // The conversion rebuilt tables: the copy is checked whole and
             // compacted before it becomes the working copy.
             repairAndCompact(fresh);

@@ -17,6 +17,9 @@ class Session;
 
 namespace wxa::shell {
 
+// The converted copy while it is made, beside the working copy.
+inline const QString ConversionCopy = QStringLiteral("WXtemp.ppp");
+
 class ReinitSteps;
 class SiteWindow;
 

@@ -1,16 +1,23 @@
 #include "SiteFiles.h"
 
+#include "SiteConversion.h"
 #include "SiteWindow.h"
 #include "Startup.h"
 #include "core/ErrorLog.h"
+#include "core/FieldDefs.h"
 #include "core/Messages.h"
 #include "core/Session.h"
+#include "core/SiteSchema.h"
 #include "platform/Database.h"
+#include "platform/FaultPoint.h"
 #include "platform/Text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <filesystem>
@@ -35,6 +42,18 @@ const QString SiteFileFilter = QStringLiteral("Morv DataBase (*.Vdb)");
 const QString SiteFileExtension = QStringLiteral(".Vdb");
 // The fresh working copy while it is made; it then takes the working copy's name.
 const QString FreshWorkingCopy = files::WorkingCopy + QLatin1Char('1');
+// The site file chosen in the Open dialog, copied (with its log, when it has
+// one) before it is read: the engine makes nothing beside the user's file.
+const QString OpenedSiteCopy = files::WorkingCopy + QLatin1Char('2');
+// The site set aside while a whole-site read replaces the working copy, and
+// the settings that name its file; made under the fresh name, then renamed.
+const QString KeptCopy = QStringLiteral("WXA_Kept.dat");
+const QString FreshKeptCopy = KeptCopy + QLatin1Char('1');
+const QString KeptSiteName = QStringLiteral("KeptSiteName");
+const QString KeptSitePath = QStringLiteral("KeptSitePath");
+// A fresh site file is written beside the one it replaces under its name
+// followed by this and six characters of its own.
+const QString FreshSiteMark = QStringLiteral(".wxa-");
 
 // A registry Boolean: "True" (any letter case) or a number other than 0.
 bool settingIsTrue(const QString& v) {
@@ -56,6 +75,9 @@ void syncToDisk(const QString& path) {
 // Renames from over to in one step: to is at every moment either the old
 // file or the new one. A log the old file left goes: it is not the new one's.
 void renameOver(const QString& from, const QString& to) {
+    // A log whose file is gone belongs to no file: were it still there when
+    // the new file takes the name, the engine would apply it to the new one.
+    if (!QFileInfo::exists(to)) Database::removeLog(to);
     std::error_code ec;
     const auto path = [](const QString& p) { return std::filesystem::path(p.toStdU16String()); };
     std::filesystem::rename(path(from), path(to), ec);
@@ -67,12 +89,14 @@ void renameOver(const QString& from, const QString& to) {
     }
     Database::removeLog(to);
     syncToDisk(QFileInfo(to).absolutePath());
+    fault::point(QStringLiteral("renamed to ") + QFileInfo(to).fileName());
 }
 
 // A compacted copy of source in path, which must be missing or empty.
 void compactInto(Database& source, const QString& path) {
     source.exec(QStringLiteral("VACUUM INTO ?"), {path});
     syncToDisk(path);
+    fault::point(QStringLiteral("compacted into ") + QFileInfo(path).fileName());
 }
 
 void requireIntact(const QString& path) {
@@ -82,23 +106,43 @@ void requireIntact(const QString& path) {
         throw Error(err::DatabaseError, QStringLiteral("The database '%1' is damaged: %2").arg(path, result));
 }
 
-// The site file at path opened read-only, or nothing when it is no site
-// database of this format version (or cannot be read).
-std::unique_ptr<Database> openCheckedSiteFile(const QString& path) {
+// The copy of the site file at path, or nothing when it is no site database
+// of this format version (or cannot be read). The copy is made at copy, with
+// the file's log when it has one, so that nothing is made beside the file.
+std::unique_ptr<Database> openCheckedSiteFile(const QString& path, const QString& copy) {
+    Database::removeFile(copy);
     try {
-        auto db = Database::open(path, Database::Mode::ReadOnly);
+        if (!QFile::copy(path, copy)) return nullptr;
+        QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QString log = path + QStringLiteral("-wal");
+        if (QFileInfo::exists(log) && QFile::copy(log, copy + QStringLiteral("-wal")))
+            QFile::setPermissions(copy + QStringLiteral("-wal"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        auto db = Database::open(copy, Database::Mode::ReadWrite);
         if (db->scalar(QStringLiteral("SELECT RZIWXAVER FROM RZInfo")).toString() == DatabaseFormatVersion) return db;
     } catch (const Error&) {
         // Not a database, or without a readable RZInfo row: refused below.
     }
+    Database::removeFile(copy);
     return nullptr;
+}
+
+// Removes what an interrupted save left beside the site file target: the
+// fresh files written under its name and their journals and logs.
+void removeFreshSiteFiles(const QString& target) {
+    const QFileInfo info(target);
+    const QRegularExpression fresh(QStringLiteral("^") + QRegularExpression::escape(info.fileName() + FreshSiteMark) +
+                                   QStringLiteral("[A-Za-z0-9]{6}(-journal|-wal|-shm)?$"));
+    const QDir folder = info.dir();
+    for (const QString& name : folder.entryList({info.fileName() + FreshSiteMark + QLatin1Char('*')},
+                                                QDir::Files | QDir::Hidden | QDir::System))
+        if (fresh.match(name).hasMatch()) QFile::remove(folder.filePath(name));
 }
 
 // An empty file beside path with a name of its own, removed again unless kept.
 class FreshFile {
 public:
     explicit FreshFile(const QString& beside) {
-        QTemporaryFile f(beside + QStringLiteral(".XXXXXX"));
+        QTemporaryFile f(beside + FreshSiteMark + QStringLiteral("XXXXXX"));
         f.setAutoRemove(false);
         if (!f.open())
             throw Error(err::CannotOpenDatabase, QStringLiteral("Cannot create a file beside '%1'").arg(beside));
@@ -122,7 +166,7 @@ private:
 
 struct SiteFiles::Chosen {
     QString path;
-    std::unique_ptr<Database> source;  // Open: the checked site file, read-only
+    std::unique_ptr<Database> source;  // Open: the checked copy of the site file
 };
 
 SiteFiles::SiteFiles(App& app, SiteWindow& window)
@@ -131,6 +175,13 @@ SiteFiles::SiteFiles(App& app, SiteWindow& window)
 SiteFiles::~SiteFiles() = default;
 
 QString SiteFiles::workingCopyPath() const { return s_.paths.data(files::WorkingCopy); }
+
+QString SiteFiles::openedCopyPath() const { return s_.paths.data(OpenedSiteCopy); }
+
+void SiteFiles::dropOpenedCopy(std::unique_ptr<Database>& copy) {
+    copy.reset();
+    Database::removeFile(openedCopyPath());
+}
 
 void SiteFiles::updateCaption() { window_.setCaption(getMainCaption(s_)); }
 
@@ -143,21 +194,27 @@ void SiteFiles::loadSite() {
     window_.enableMenus(true);
 }
 
+// The name and the folder of the site file go together, in one write of
+// the settings, so that a Save can never take the one without the other.
 void SiteFiles::nameSite(const QString& name, const QString& folder) {
     s_.sitePath = folder;
-    s_.settings.save(General, CurrentSiteName, name);
-    s_.settings.save(General, CurrentSitePath, folder);
+    s_.settings.saveAll(General, {{CurrentSiteName, name}, {CurrentSitePath, folder}});
 }
 
 void SiteFiles::recoverTempDB() {
     s_.lookups.loadParLayFormTag(*s_.metaDB);
     s_.siteState = 1;
-    const bool edited = settingIsTrue(s_.settings.get(General, DBDataEdited));
+    // The fresh copies of a run that stopped while making them.
+    for (const QString& name : {FreshWorkingCopy, OpenedSiteCopy, FreshKeptCopy, ConversionCopy})
+        Database::removeFile(s_.paths.data(name));
     const QString path = workingCopyPath();
+    const bool putBack = bringBackKeptSite(path);
+    const bool edited = settingIsTrue(s_.settings.get(General, DBDataEdited));
     if (edited && QFileInfo::exists(path)) {
         // The user is told the copy is back only once it is.
         if (reopenWorkingCopy(path))
-            s_.prompts.message(Msg(s_.lang).information().text(2612).cr().cr().text(2613).title(2611).build());
+            s_.prompts.message(
+                Msg(s_.lang).information().text(putBack ? 3954 : 2612).cr().cr().text(2613).title(2611).build());
         else
             setAsideWorkingCopy(path);
     } else if (!edited) {
@@ -167,10 +224,38 @@ void SiteFiles::recoverTempDB() {
     updateCaption();
 }
 
+// A site set aside by a whole-site read that never ended is the last site
+// the user had: it becomes the working copy again, to be reopened as one
+// left with unsaved edits, and the copy the read was filling goes. The
+// settings name the site first; until the rename they are not read, as the
+// set-aside copy is found first.
+bool SiteFiles::bringBackKeptSite(const QString& path) {
+    const QString kept = s_.paths.data(KeptCopy);
+    if (!QFileInfo::exists(kept)) return false;
+    s_.settings.saveAll(General, {{DBDataEdited, QStringLiteral("True")},
+                                  {CurrentSiteName, s_.settings.get(General, KeptSiteName, files::WorkingCopy)},
+                                  {CurrentSitePath, s_.settings.get(General, KeptSitePath, s_.paths.dataDir)}});
+    try {
+        // The log of the copy the read was filling goes first, for the same reason.
+        Database::removeLog(path);
+        renameOver(kept, path);
+    } catch (...) {
+        // It stays set aside for the next start; the copy in its place has no file.
+        s_.log.logError(core::currentError(std::current_exception()), QStringLiteral("RecoverTempDB"), false);
+        s_.settings.saveAll(General, {{CurrentSiteName, files::WorkingCopy}, {CurrentSitePath, s_.paths.dataDir}});
+        return false;
+    }
+    return true;
+}
+
 bool SiteFiles::reopenWorkingCopy(const QString& path) {
     const core::Identity before = s_.site;
     try {
         requireIntact(path);
+        {
+            auto copy = Database::open(path, Database::Mode::ReadOnly);
+            checkedSiteIdentity(*copy, *s_.metaDB);
+        }
         // Opened as it is: a copy that turns out not to be a site is set
         // aside byte for byte. Its commits go to the log once it has loaded.
         s_.siteDB = Database::open(path, Database::Mode::ReadWrite);
@@ -251,9 +336,9 @@ bool SiteFiles::newDB(const std::function<void()>& settled, int country) {
         // From here on the working copy is the new site, whatever follows.
         s_.siteDBOpen = true;
         s_.siteDBEdited = false;
-        s_.settings.save(General, DBDataEdited, QStringLiteral("False"));
-        s_.settings.save(General, CurrentSiteName, files::WorkingCopy);
-        s_.settings.save(General, CurrentSitePath, s_.paths.dataDir);
+        s_.settings.saveAll(General, {{DBDataEdited, QStringLiteral("False")},
+                                      {CurrentSiteName, files::WorkingCopy},
+                                      {CurrentSitePath, s_.paths.dataDir}});
         s_.siteState = 5;
         loadSite();
         updateCaption();
@@ -263,17 +348,24 @@ bool SiteFiles::newDB(const std::function<void()>& settled, int country) {
     return made;
 }
 
+// A copy whose putting back failed stays, for the next start to offer.
 KeptSite::~KeptSite() {
-    if (!copy.isEmpty()) QFile::remove(copy);
+    if (!copy.isEmpty() && !puttingBack) Database::removeFile(copy);
 }
 
+// The copy is made complete under a fresh name and renamed to the name the
+// next start looks for only once the settings name its file: a run that
+// stops while the read replaces the working copy finds it there.
 std::unique_ptr<KeptSite> SiteFiles::keepSite() {
     auto kept = std::make_unique<KeptSite>();
     if (s_.siteDBOpen && s_.siteDB) {
-        FreshFile file(workingCopyPath());
-        kept->copy = file.path();
-        file.keep();
-        compactInto(*s_.siteDB, kept->copy);
+        const QString fresh = s_.paths.data(FreshKeptCopy);
+        Database::removeFile(fresh);
+        compactInto(*s_.siteDB, fresh);
+        s_.settings.saveAll(General, {{KeptSiteName, s_.settings.get(General, CurrentSiteName, files::WorkingCopy)},
+                                      {KeptSitePath, s_.settings.get(General, CurrentSitePath, s_.paths.dataDir)}});
+        renameOver(fresh, s_.paths.data(KeptCopy));
+        kept->copy = s_.paths.data(KeptCopy);
     }
     kept->edited = s_.siteDBEdited;
     kept->state = s_.siteState;
@@ -285,7 +377,8 @@ std::unique_ptr<KeptSite> SiteFiles::keepSite() {
     return kept;
 }
 
-void SiteFiles::putBack(const KeptSite& kept) {
+void SiteFiles::putBack(KeptSite& kept) {
+    kept.puttingBack = true;
     if (!kept.copy.isEmpty()) {
         auto db = Database::open(kept.copy, Database::Mode::ReadOnly);
         installWorkingCopy(*db);
@@ -298,9 +391,9 @@ void SiteFiles::putBack(const KeptSite& kept) {
     s_.siteState = kept.state;
     s_.site = kept.site;
     s_.sitePath = kept.sitePath;
-    s_.settings.save(General, CurrentSiteName, kept.name);
-    s_.settings.save(General, CurrentSitePath, kept.namePath);
-    s_.settings.save(General, DBDataEdited, kept.dataEdited);
+    s_.settings.saveAll(General,
+                        {{DBDataEdited, kept.dataEdited}, {CurrentSiteName, kept.name}, {CurrentSitePath, kept.namePath}});
+    kept.puttingBack = false;
     if (s_.siteDBOpen) loadSite();
     else window_.enableMenus(false);
     updateCaption();
@@ -368,6 +461,7 @@ void SiteFiles::saveDatabase(bool open) {
         else
             writeSiteFile(chosen->path);
     } catch (...) {
+        if (open) dropOpenedCopy(chosen->source);
         const Error e = core::currentError(std::current_exception());
         s_.log.logError(e, QStringLiteral("SaveDatabase"), false);
         const int why = e.number() == err::CannotOpenDatabase ? 2627 : 2628;
@@ -419,22 +513,38 @@ std::optional<SiteFiles::Chosen> SiteFiles::chooseSiteFile(bool open) {
             s_.prompts.message(Msg(s_.lang).warning().text(2620).title(title).build());
             continue;
         }
-        if (auto source = openCheckedSiteFile(*path)) return Chosen{*path, std::move(source)};
-        s_.prompts.message(Msg(s_.lang).stop().plain(*path).text(2621).cr().text(2622).title(2623).build());
-        return std::nullopt;
+        auto source = openCheckedSiteFile(*path, openedCopyPath());
+        if (!source) {
+            s_.prompts.message(Msg(s_.lang).stop().plain(*path).text(2621).cr().text(2622).title(2623).build());
+            return std::nullopt;
+        }
+        // The site's identity, and tables that fit it, before anything is
+        // replaced: a file that lacks them is refused and the open site stays.
+        try {
+            checkedSiteIdentity(*source, *s_.metaDB);
+        } catch (const Error& e) {
+            s_.log.logError(e, QStringLiteral("SaveDatabase"), false);
+            dropOpenedCopy(source);
+            s_.prompts.message(Msg(s_.lang).stop().plain(*path).text(3953).title(2623).build());
+            return std::nullopt;
+        }
+        return Chosen{*path, std::move(source)};
     }
 }
 
 // Makes the checked site file the working copy.
 void SiteFiles::openChosen(Chosen& chosen) {
     installWorkingCopy(*chosen.source);
-    chosen.source.reset();
-    // The working copy now holds the opened site: names and flags follow it
-    // at once, so that a later save can never write it over another file.
+    dropOpenedCopy(chosen.source);
+    // The working copy now holds the opened site, as saved: names and flags
+    // follow it at once, so that a later save can never write it over
+    // another file, and a later start does not offer it back.
     s_.siteDBOpen = true;
     s_.siteDBEdited = false;
     const auto [name, folder] = splitPathName(chosen.path);
-    nameSite(name, folder);
+    s_.sitePath = folder;
+    s_.settings.saveAll(General,
+                        {{DBDataEdited, QStringLiteral("False")}, {CurrentSiteName, name}, {CurrentSitePath, folder}});
     s_.siteState = 4;
     updateCaption();
     loadSite();
@@ -444,6 +554,7 @@ void SiteFiles::openChosen(Chosen& chosen) {
 void SiteFiles::writeSiteFile(const QString& target) {
     if (QFileInfo(target) == QFileInfo(workingCopyPath()))
         throw Error(err::CannotOpenDatabase, QStringLiteral("'%1' is the working copy itself").arg(target));
+    removeFreshSiteFiles(target);
     FreshFile fresh(target);
     if (s_.siteDB) {
         compactInto(*s_.siteDB, fresh.path());
@@ -457,20 +568,28 @@ void SiteFiles::writeSiteFile(const QString& target) {
 
 // Makes a checked, compacted copy of source the working copy, and opens it.
 // Until the rename the old working copy stays as it was; when the rename
-// fails, it is opened again.
+// fails, it is opened again. Just before the rename the settings stop naming
+// a site file: until the caller names the new copy's file, a later start
+// finds a copy that has none, and its Save asks where to write it.
 void SiteFiles::installWorkingCopy(Database& source) {
     const QString fresh = s_.paths.data(FreshWorkingCopy);
-    QFile::remove(fresh);  // left by an interrupted run
+    Database::removeFile(fresh);  // left by an interrupted run
     const QString path = workingCopyPath();
     const bool wasOpen = s_.siteDB != nullptr;
+    const QList<std::pair<QString, QString>> named{{CurrentSiteName, s_.settings.get(General, CurrentSiteName)},
+                                                   {CurrentSitePath, s_.settings.get(General, CurrentSitePath)}};
+    bool unnamed = false;
     try {
         compactInto(source, fresh);
         requireIntact(fresh);
         if (beforeReplace) beforeReplace();
+        s_.settings.saveAll(General, {{CurrentSiteName, files::WorkingCopy}, {CurrentSitePath, s_.paths.dataDir}});
+        unnamed = true;
         s_.siteDB.reset();
         renameOver(fresh, path);
     } catch (...) {
-        QFile::remove(fresh);
+        Database::removeFile(fresh);
+        if (unnamed) s_.settings.saveAll(General, named);
         if (wasOpen && !s_.siteDB) s_.siteDB = Database::open(path, Database::Mode::WorkingCopy);
         throw;
     }
@@ -508,10 +627,50 @@ std::pair<QString, QString> splitPathName(const QString& path) {
 }
 
 core::Identity readSiteIdentity(Database& site) {
-    const Rows info = site.query(QStringLiteral("SELECT RZICON, RZISYS, RZIVER FROM RZInfo"));
+    const Rows info = site.query(QStringLiteral(
+        "SELECT RZICON, RZISYS, RZIVER, typeof(RZICON), typeof(RZISYS), typeof(RZIVER) FROM RZInfo LIMIT 1"));
     if (info.isEmpty()) throw Error(err::NoCurrentRecord, QStringLiteral("No current record (RZInfo)"));
     const QVariantList& row = info.rows.front();
-    return {row.at(0).toInt(), row.at(1).toInt(), row.at(2).toInt()};
+    // Whole numbers in their ranges, or no metadata row describes the site.
+    static constexpr int low[] = {0, 1, 0}, high[] = {5, 4, 4};
+    int code[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const qlonglong v = row.at(i).toLongLong();
+        if (row.at(i + 3).toString() != QLatin1String("integer") || v < low[i] || v > high[i])
+            throw Error(err::InvalidArgument,
+                        QStringLiteral("Invalid procedure call or argument (site identity %1, %2, %3)")
+                            .arg(row.at(0).toString(), row.at(1).toString(), row.at(2).toString()));
+        code[i] = int(v);
+    }
+    return {code[0], code[1], code[2]};
+}
+
+core::Identity checkedSiteIdentity(Database& site, Database& meta) {
+    const core::Identity id = readSiteIdentity(site);
+    QHash<QString, QString> tableOfPrefix;
+    for (const QVariantList& r : meta.query(QStringLiteral("SELECT Abbreviation, TableName FROM TableCol")).rows)
+        if (!tableOfPrefix.contains(r[0].toString().toUpper())) tableOfPrefix.insert(r[0].toString().toUpper(), r[1].toString());
+    QHash<QString, QSet<QString>> columnsOf;  // upper-case names of the site's tables and their columns
+    for (const QString& t : site.tables()) {
+        QSet<QString>& columns = columnsOf[t.toUpper()];
+        for (const ColumnInfo& c : site.columns(t)) columns.insert(c.name.toUpper());
+    }
+    const Rows fields = meta.query(QStringLiteral("SELECT FieldAbbreviation, DataType, FieldRepeat FROM FieldDef WHERE %1")
+                                       .arg(core::identityFilter(id)));
+    for (const QVariantList& f : fields.rows) {
+        // A field whose table the site does not hold is not the site's.
+        const auto table = columnsOf.constFind(tableOfPrefix.value(core::schema::prefixOf(f[0].toString()).toUpper()).toUpper());
+        if (table == columnsOf.cend()) continue;
+        for (const QString& column : core::schema::columnNames(f[0].toString(), f[1].toInt(), f[2].toInt()))
+            if (!table->contains(column.toUpper()))
+                throw Error(err::TooFewParameters,
+                            QStringLiteral("Too few parameters: the site has no column %1 of country %2, system %3, version %4")
+                                .arg(column)
+                                .arg(id.country)
+                                .arg(id.system)
+                                .arg(id.version));
+    }
+    return id;
 }
 
 void replaceFile(const QString& from, const QString& to) { renameOver(from, to); }

@@ -32,6 +32,7 @@ struct KeptSite {
     KeptSite& operator=(const KeptSite&) = delete;
 
     QString copy;
+    bool puttingBack = false;  // the copy stays while it is being put back
     bool edited = false;
     int state = 1;
     core::Identity site;
@@ -65,7 +66,7 @@ public:
     // The site open now, put aside; putBack makes it the open site again
     // (a whole-site read that did not complete leaves the site it found).
     std::unique_ptr<KeptSite> keepSite();
-    void putBack(const KeptSite& kept);
+    void putBack(KeptSite& kept);
     // The Open (open true) or Save As dialog and what follows it;
     // saveSucceeded says whether it completed.
     void saveDatabase(bool open);
@@ -91,6 +92,7 @@ private:
     // The working copy of the last run, reopened as the open site; false,
     // with nothing open, when it cannot be.
     bool reopenWorkingCopy(const QString& path);
+    bool bringBackKeptSite(const QString& path);
     void setAsideWorkingCopy(const QString& path);
     // False, after telling the user, when no site is open to be saved.
     bool siteToSave();
@@ -103,6 +105,8 @@ private:
     void nameSite(const QString& name, const QString& folder);
     void updateCaption();
     QString workingCopyPath() const;
+    QString openedCopyPath() const;
+    void dropOpenedCopy(std::unique_ptr<Database>& copy);
 
     core::Session& s_;
     SiteWindow& window_;
@@ -125,7 +129,11 @@ void checkIntact(const QString& path);
 // place; raises the database error when it is damaged.
 void repairAndCompact(const QString& path);
 
-// Country, system and version from the site's RZInfo row.
+// Country, system and version from the site's RZInfo row; raises the
+// database error when they are not whole numbers in their ranges.
 core::Identity readSiteIdentity(Database& site);
+// The same, and only when every column that the field definitions of that
+// identity place in the site's tables is there; raises the error otherwise.
+core::Identity checkedSiteIdentity(Database& site, Database& meta);
 
 }  // namespace wxa::shell

@@ -36,6 +36,12 @@ void edit(core::Session& s, const QString& value) {
     s.markSiteEdited();
 }
 
+// A file of these bytes, as another program or a crash leaves it.
+void put(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+}
+
 QString editIn(Database& db) { return db.scalar(QStringLiteral("SELECT v FROM %1").arg(EditTable)).toString(); }
 
 QString editIn(const QString& path) {
@@ -190,6 +196,7 @@ private slots:
         QCOMPARE(s().site.country, 3);
         QCOMPARE(s().settings.get("Communication", "RS232CommSettings"), QString("9600,N,8,1"));
         QCOMPARE(win->windowTitle(), caption(4, "other.Vdb"));
+        QCOMPARE(general("DBDataEdited"), QString("False"));  // the opened site has no unsaved edits
 
         // A plain Save writes to the open site's own file, without a dialog.
         edit(s(), "second");
@@ -356,11 +363,6 @@ private slots:
         }
         QVERIFY(!logged.isEmpty());
         QVERIFY(!QFile::exists(log));  // a clean close leaves no log
-        auto put = [](const QString& path, const QByteArray& bytes) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        };
         put(workingCopy(), damaged ? QByteArray("KELB site notes\r\n").repeated(300) : file);
         put(log, logged);
         const QString kept = QDir(env->dataDir.path()).filePath("WXA_Temp-damaged.dat");
@@ -396,21 +398,36 @@ private slots:
     }
 
     // A file that cannot be opened as a site is refused and stays as it was;
-    // so does the site already open, with its unsaved edits.
+    // so does the site already open, with its unsaved edits, its identity
+    // and its name. A site whose identity no metadata describes, or whose
+    // tables lack a column of that identity, is refused before anything is
+    // replaced.
     void refusedOpenChangesNothing_data() {
         QTest::addColumn<QString>("sql");         // a template changed by this, or else
         QTest::addColumn<QByteArray>("content");  // a file of these bytes
-        QTest::newRow("another format version") << "UPDATE RZInfo SET RZIWXAVER = '1.07'" << QByteArray();
-        QTest::newRow("no RZInfo row") << "DELETE FROM RZInfo" << QByteArray();
-        QTest::newRow("not a database") << "" << QByteArray("KELB site notes\r\nnot a database\r\n").repeated(200);
-        QTest::newRow("empty file") << "" << QByteArray();
+        QTest::addColumn<QList<int>>("shown");
+        const QList<int> version{2623, 2621, 2622}, identity{2623, 3953};
+        QTest::newRow("another format version") << "UPDATE RZInfo SET RZIWXAVER = '1.07'" << QByteArray() << version;
+        QTest::newRow("no RZInfo row") << "DELETE FROM RZInfo" << QByteArray() << version;
+        QTest::newRow("not a database") << "" << QByteArray("KELB site notes\r\nnot a database\r\n").repeated(200) << version;
+        QTest::newRow("empty file") << "" << QByteArray() << version;
+        QTest::newRow("system 99") << "UPDATE RZInfo SET RZISYS = 99" << QByteArray() << identity;
+        QTest::newRow("system 0") << "UPDATE RZInfo SET RZISYS = 0" << QByteArray() << identity;
+        QTest::newRow("country 77") << "UPDATE RZInfo SET RZICON = 77" << QByteArray() << identity;
+        QTest::newRow("country -5") << "UPDATE RZInfo SET RZICON = -5" << QByteArray() << identity;
+        QTest::newRow("version 99") << "UPDATE RZInfo SET RZIVER = 99" << QByteArray() << identity;
+        QTest::newRow("text identity") << "UPDATE RZInfo SET RZISYS = 'two'" << QByteArray() << identity;
+        QTest::newRow("NULL identity") << "UPDATE RZInfo SET RZIVER = NULL" << QByteArray() << identity;
+        QTest::newRow("a column of its identity missing") << "ALTER TABLE COLines DROP COLUMN COLCON" << QByteArray()
+                                                          << identity;
     }
     void refusedOpenChangesNothing() {
         QFETCH(QString, sql);
         QFETCH(QByteArray, content);
         start();
-        win->fileNew();
-        edit(s(), "unsaved");
+        const QString shop = savedAndEditedAgain();
+        const core::Identity identity = s().site;
+        const QByteArray settings = bytesOf(s().settings.fileName());
         QString bad = site("bad.Vdb");
         if (!sql.isEmpty()) {
             bad = siteFileFrom("bad.Vdb", sql);
@@ -427,14 +444,60 @@ private slots:
         win->fileOpen();
 
         QVERIFY(!s().saveSucceeded);
-        QCOMPARE(env->prompts.shownIds().last(), (QList<int>{2623, 2621, 2622}));
+        QTEST(env->prompts.shownIds().last(), "shown");
         QCOMPARE(env->prompts.shown.last().message.icon, Icon::Critical);
         QVERIFY(env->prompts.shown.last().message.text.startsWith(bad));
         QCOMPARE(bytesOf(bad), before);
         QCOMPARE(QDir(sites->path()).entryList(QDir::Files | QDir::Hidden), folder);
         QVERIFY(s().siteDBEdited);
         QCOMPARE(editIn(*s().siteDB), QString("unsaved"));
-        QCOMPARE(win->windowTitle(), caption(5));
+        QCOMPARE(s().site, identity);
+        QCOMPARE(bytesOf(s().settings.fileName()), settings);
+        QCOMPARE(win->windowTitle(), caption(4, "shop.Vdb"));
+        QStringList data = QDir(env->dataDir.path()).entryList(QDir::Files);
+        data.removeAll(files::Settings);
+        data.removeAll(files::InstanceLock);
+        data.removeAll("Error.txt");
+        QCOMPARE(data, (QStringList{files::WorkingCopy, files::WorkingCopy + "-shm", files::WorkingCopy + "-wal"}));
+        win->fileSave();  // Save still writes the open site to its own file
+        QCOMPARE(editIn(shop), QString("unsaved"));
+    }
+
+    // A site file another program left in write-ahead-log mode, with commits
+    // still in its log: the open takes them in, and leaves nothing beside
+    // the file, which stays byte for byte.
+    void openingASiteInLogModeLeavesNothingBesideIt_data() {
+        QTest::addColumn<bool>("withLog");
+        QTest::newRow("its log gone") << false;
+        QTest::newRow("commits in its log") << true;
+    }
+    void openingASiteInLogModeLeavesNothingBesideIt() {
+        QFETCH(bool, withLog);
+        start();
+        const QString other = siteFileFrom("other.Vdb", "CREATE TABLE TstEdit (v TEXT)");
+        QByteArray file, log;
+        {
+            auto db = Database::open(other, Database::Mode::WorkingCopy);
+            db->exec("INSERT INTO TstEdit VALUES ('in the file')");
+            db->exec("PRAGMA wal_checkpoint(TRUNCATE)");
+            db->exec("UPDATE TstEdit SET v = 'in the log'");
+            file = bytesOf(other);
+            log = bytesOf(other + "-wal");
+        }
+        // As a crash of that program leaves it, or with the log's commits lost.
+        put(other, file);
+        if (withLog) put(other + "-wal", log);
+        const QStringList folder = QDir(sites->path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(folder.size(), withLog ? 2 : 1);
+
+        env->prompts.choose(other);
+        win->fileOpen();
+        QVERIFY(s().saveSucceeded);
+        QCOMPARE(editIn(*s().siteDB), QString(withLog ? "in the log" : "in the file"));
+        QCOMPARE(QDir(sites->path()).entryList(QDir::Files | QDir::Hidden), folder);
+        QCOMPARE(bytesOf(other), file);
+        if (withLog) QCOMPARE(bytesOf(other + "-wal"), log);
+        QVERIFY(!QFile::exists(workingCopy() + "2"));
     }
 
     // A failure after the new file is written and before it replaces the
