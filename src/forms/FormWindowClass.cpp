@@ -3,7 +3,11 @@
 #include "TemplateAForm.h"
 #include "TemplateBForm.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace wxa::forms {
 
@@ -14,6 +18,43 @@ void closeWithFrame(QWidget* window) {
 
 namespace {
 const char* const LoadFailed = "LoadFailed";
+const char* const Refused = "EntryRefused";
+}  // namespace
+
+void refuseEntry(QWidget* editor) { editor->setProperty(Refused, true); }
+
+bool commitOpenEditors(QWidget* window) {
+    bool accepted = true;
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        // An edit opens on the current cell.
+        const QModelIndex at = view->currentIndex();
+        QPointer<QWidget> editor = at.isValid() ? view->indexWidget(at) : nullptr;
+        QAbstractItemDelegate* delegate = at.isValid() ? view->itemDelegateForIndex(at) : nullptr;
+        if (!editor || !delegate) continue;
+        editor->setProperty(Refused, false);
+        emit delegate->commitData(editor);
+        if (!editor) continue;
+        if (editor->property(Refused).toBool()) accepted = false;
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+    return accepted;
+}
+
+namespace {
+// The programming window a widget is part of: the nearest that has a form tag.
+const QWidget* formOf(const QWidget* w) {
+    while (w && !w->property("Tag").isValid()) w = w->parentWidget();
+    return w;
+}
+}  // namespace
+
+bool focusGoesToOwnCommand(const QWidget* editor) {
+    const QWidget* to = QApplication::focusWidget();
+    if (!qobject_cast<const QAbstractButton*>(to)) return false;
+    const QString name = to->objectName();
+    if (!name.startsWith(QLatin1String("cmdButtons(")) && !name.startsWith(QLatin1String("cmdSpecial("))) return false;
+    const QWidget* form = formOf(editor);
+    return form && form == formOf(to);
 }
 
 void markLoadFailed(QWidget& window) { window.setProperty(LoadFailed, true); }

@@ -45,6 +45,21 @@ bool loadFailed(const QWidget& window);
 // Closes a form's window, with its MDI frame when it has one.
 void closeWithFrame(QWidget* window);
 
+// A function key, a button or a menu command reaches a window before a cell
+// editor still open in it has given its text to the grid. So that what the
+// user typed is what the command sees, the open editor of every grid of the
+// window is ended first, as Enter ends it: its text is checked and stored in
+// the cell, or refused with the check's message (the cell keeps its value).
+// False when a text was refused: the command must not act.
+bool commitOpenEditors(QWidget* window);
+// For a delegate that refuses an editor's text when it stores it.
+void refuseEntry(QWidget* editor);
+// Whether the focus a cell editor has just lost went to a command button of
+// its own window (its OK, Apply, Cancel or special buttons). The delegate
+// then leaves the editor open: the button's command takes its text, and a
+// text refused there keeps the command from acting.
+bool focusGoesToOwnCommand(const QWidget* editor);
+
 // Adds the form engine's classes (frmTemplateA, frmTemplateB).
 void addFormClasses(core::FormClassRegistry& registry, core::Session& s);
 

@@ -1,5 +1,7 @@
 #include "GridModel.h"
 
+#include "FormWindowClass.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QComboBox>
@@ -117,11 +119,16 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
 }
 
 void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
+    QString text;
     if (auto* box = qobject_cast<QComboBox*>(editor)) {
         // A list closed on the text the cell shows changes nothing.
-        if (box->currentText() != index.data(Qt::EditRole).toString()) model->setData(index, box->currentText(), Qt::EditRole);
-    } else
-        QStyledItemDelegate::setModelData(editor, model, index);
+        text = box->currentText();
+        if (text == index.data(Qt::EditRole).toString()) return;
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor))
+        text = line->text();
+    else
+        return QStyledItemDelegate::setModelData(editor, model, index);
+    if (!model->setData(index, text, Qt::EditRole)) refuseEntry(editor);
 }
 
 QString textBeforeKey(const QLineEdit& line) {
@@ -136,6 +143,8 @@ void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) cons
 }
 
 bool GridDelegate::eventFilter(QObject* editor, QEvent* event) {
+    if (event->type() == QEvent::FocusOut && editor->isWidgetType() && focusGoesToOwnCommand(static_cast<QWidget*>(editor)))
+        return false;
     auto* line = qobject_cast<QLineEdit*>(editor);
     if (!line || event->type() != QEvent::KeyPress || !line->property("row").isValid())
         return QStyledItemDelegate::eventFilter(editor, event);

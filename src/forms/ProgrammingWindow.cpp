@@ -34,6 +34,8 @@ QString ProgrammingWindow::buttonLogName(int) const { return tag_ + QStringLiter
 
 void ProgrammingWindow::runButton(int index) {
     if (index < 0 || index >= buttons_.size()) return;
+    // A text still in a cell editor is part of what the button acts on.
+    if (!commitOpenEditors(this)) return;
     BusyPointer busy(s_.prompts);
     core::handled(s_.log, buttonLogName(index), [&] {
         switch (index) {
@@ -95,8 +97,9 @@ bool ProgrammingWindow::save(bool silent) {
 // In the main window the window closes with its frame, which asks the window
 // first; a window that closed alone would leave an empty frame behind.
 void ProgrammingWindow::closeEvent(QCloseEvent* e) {
-    bool mayClose = true;
-    core::handled(s_.log, tag_ + QStringLiteral(" - Form_Unload"), [&] {
+    // A text typed into a cell editor is a change the close asks about.
+    bool mayClose = commitOpenEditors(this);
+    if (mayClose) core::handled(s_.log, tag_ + QStringLiteral(" - Form_Unload"), [&] {
         mayClose = core::confirmDiscardChanges(s_, changed_, windowTitle());
         if (mayClose && changed_) changesDiscarded();
     });
@@ -112,6 +115,9 @@ void ProgrammingWindow::pressKey(int key) {
     const QHash<int, int> keys = functionKeys();
     const auto it = keys.constFind(key);
     if (it == keys.cend()) return;
+    // The key reaches the window before an open cell editor gave up its text:
+    // the text is taken first, so that the button sees it (and Apply is lit by it).
+    if (!commitOpenEditors(this)) return;
     const QPushButton* b = buttons_.value(*it);
     if (b && (keysRunUnusableButtons() || (b->isVisibleTo(this) && b->isEnabled()))) runButton(*it);
 }

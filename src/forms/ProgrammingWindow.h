@@ -32,7 +32,10 @@ namespace wxa::forms {
 //   whole-site write). A write that did not complete is told, the rows stay
 //   in the working copy, and the window keeps its changes to send again;
 // - the question before unsaved changes are given up at a close, and the
-//   close refused on No.
+//   close refused on No;
+// - a text still in a cell editor when a button, a function key or a close
+//   acts is taken first, as Enter takes it; a text its check refuses keeps
+//   the window as it is, with the check's message.
 // A window supplies its widgets and lays out the buttons, its store step,
 // the records it writes, what follows a good save and what follows changes
 // given up.

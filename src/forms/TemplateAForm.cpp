@@ -1,5 +1,6 @@
 #include "TemplateAForm.h"
 
+#include "FormWindowClass.h"
 #include "GridHeader.h"
 #include "GridModel.h"
 #include "SpecialButtons.h"
@@ -50,7 +51,9 @@ TemplateAWindow::TemplateAWindow(core::Session& s, const core::FormLoadContext& 
     for (int i = 0; i < 2; ++i) {
         special_[i] = new QPushButton(this);
         special_[i]->setObjectName(QStringLiteral("cmdSpecial(%1)").arg(i));
-        connect(special_[i], &QPushButton::clicked, this, [this, i] { specialAction(s_, *this, i); });
+        connect(special_[i], &QPushButton::clicked, this, [this, i] {
+            if (commitOpenEditors(this)) specialAction(s_, *this, i);
+        });
         row->addWidget(special_[i]);
     }
     row->addStretch();

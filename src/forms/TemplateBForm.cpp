@@ -1,5 +1,6 @@
 #include "TemplateBForm.h"
 
+#include "FormWindowClass.h"
 #include "GridModel.h"
 #include "TemplateAForm.h"
 #include "cells/CharClasses.h"
@@ -142,10 +143,15 @@ public:
         else if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(t);
     }
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        QString text;
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
-            if (box->currentText() != index.data(Qt::EditRole).toString()) model->setData(index, box->currentText());
-        }
-        else if (auto* line = qobject_cast<QLineEdit*>(editor)) model->setData(index, line->text());
+            text = box->currentText();
+            if (text == index.data(Qt::EditRole).toString()) return;
+        } else if (auto* line = qobject_cast<QLineEdit*>(editor))
+            text = line->text();
+        else
+            return;
+        if (!model->setData(index, text)) refuseEntry(editor);
     }
 
 protected:
@@ -154,6 +160,9 @@ protected:
     // than the field holds (a selection is typed over), is swallowed with a
     // beep.
     bool eventFilter(QObject* editor, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut && editor->isWidgetType() &&
+            focusGoesToOwnCommand(static_cast<QWidget*>(editor)))
+            return false;
         auto* line = qobject_cast<QLineEdit*>(editor);
         if (!line || event->type() != QEvent::KeyPress || !line->property("row").isValid())
             return QStyledItemDelegate::eventFilter(editor, event);

@@ -1,4 +1,5 @@
 #include "PFButtonsForm.h"
+#include "forms/FormWindowClass.h"
 #include "forms/GridModel.h"
 #include "forms/TemplateGrid.h"
 
@@ -82,10 +83,12 @@ public:
         QString text = static_cast<QLineEdit*>(editor)->text();
         if (maxLength_ > 0 && text.size() > maxLength_) {  // refused and said, never cut
             forms::tellTooLong(s_, field_, QString(), maxLength_);
+            forms::refuseEntry(editor);
             return;
         }
         if (!cells::filterCellText(s_, text, cells::KeyText, false)) {
             s_.prompts.beep();
+            forms::refuseEntry(editor);
             return;
         }
         model->setData(index, text);
@@ -94,6 +97,9 @@ public:
 protected:
     // Enter takes the name and moves on to the next one, as Tab does.
     bool eventFilter(QObject* editor, QEvent* e) override {
+        if (e->type() == QEvent::FocusOut && editor->isWidgetType() &&
+            forms::focusGoesToOwnCommand(static_cast<QWidget*>(editor)))
+            return false;
         if (e->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(e)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {

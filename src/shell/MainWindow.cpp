@@ -133,7 +133,16 @@ void MainWindow::buildMenus() {
     }
 }
 
+bool MainWindow::takeTypedEntries() {
+    for (QMdiSubWindow* sub : loadedWindows())
+        if (sub->widget() && !forms::commitOpenEditors(sub->widget())) return false;
+    return true;
+}
+
 void MainWindow::runCommand(const QString& item) {
+    // A command acts on what the forms show: a text still in a cell editor
+    // is taken first, and one its check refuses stops the command.
+    if (!takeTypedEntries()) return;
     struct Command {
         const char* item;
         void (MainWindow::*run)();

@@ -231,6 +231,9 @@ private:
     // Runs the command of a menu item, as choosing it or its system-map
     // button does.
     void runCommand(const QString& item);
+    // Ends every open cell editor of the child windows as Enter would; false
+    // when a typed text was refused (the command that was to run does not).
+    bool takeTypedEntries();
     // A click on a system-map button: the command of its menu item, with any
     // failure logged under the button and shown.
     void mapButtonClicked(int index);

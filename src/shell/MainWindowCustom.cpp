@@ -81,6 +81,7 @@ void MainWindow::buildCustomFormMenus() {
 }
 
 void MainWindow::loadCustomForm(int slot) {
+    if (!takeTypedEntries()) return;
     core::Session& s = app_.session;
     core::handled(s.log, QStringLiteral("frmMain - mnuCustForm_Click"), [&] {
         if (!customForms_->setLoadContext(slot)) return;

@@ -1,17 +1,21 @@
 // What every programming window does with OK, Apply and Cancel, driven by
-// clicks over the four kinds of window (the many-row form, the one-record
-// form, a feature editor, a key editor): Apply lights at the first change
-// and a save turns it off, Cancel asks before changes are given up, OK
-// stores and closes, and on line in Interactive mode a write the PBX does
-// not complete is told while the working copy keeps what was stored.
+// clicks and function keys over the kinds of window (the many-row form, the
+// one-record form, a feature editor, the DDI table, a key editor): Apply
+// lights at the first change and a save turns it off, Cancel asks before
+// changes are given up, OK stores and closes, a command takes the text of a
+// cell editor still open, and on line in Interactive mode a write the PBX
+// does not complete is told while the working copy keeps what was stored.
 #include "FeaturePbx.h"
 #include "../keys/KeyFixtures.h"
+#include "CellTyping.h"
 #include "blocks/BlockRows.h"
 #include "core/PhoneTables.h"
 #include "features/DayNightForm.h"
+#include "features/DdiForm.h"
 #include "forms/TemplateAForm.h"
 #include "forms/TemplateBForm.h"
 #include "keys/ButtonsForm.h"
+#include "keys/PFButtonsForm.h"
 #include "keys/KeyWidgets.h"
 #include "platform/Recordset.h"
 
@@ -25,12 +29,19 @@ using namespace wxa;
 
 namespace {
 
-enum class Kind { ManyRow, OneRecord, Feature, Keys };
+enum class Kind { ManyRow, OneRecord, Feature, Keys, Ddi, SpeedDialName };
 
 const core::Identity Site{0, 2, 4};
 constexpr int ChangesQuestionTitle = 2859;
 constexpr int SavedTitle = 2599;
 constexpr int WriteIncomplete = 3987;
+
+// A cell of a window's grid, where the user types.
+struct Cell {
+    QTableView* view = nullptr;
+    QModelIndex at;
+    QString shown() const { return at.data().toString(); }
+};
 
 // One window of a kind on a site, with the edit a user makes on it and
 // where the site keeps what that edit changes.
@@ -40,64 +51,81 @@ struct KindCase {
     std::function<QWidget*(core::Session&, keys::FlexButtons&)> open;
     std::function<void(QWidget&)> edit;                             // by mouse and keyboard
     QString storedSql;                                               // the edited value in the working copy
+    std::function<Cell(QWidget&)> cell = {};                        // the cell typed into, where there is one
 };
 
 QTableView* gridOf(QWidget& w) { return w.findChild<QTableView*>(QStringLiteral("DataTable1")); }
+Cell gridCell(QWidget& w, int row, int column) { return {gridOf(w), gridOf(w)->model()->index(row, column)}; }
 
-// The cell editor open in a grid, if any.
-QLineEdit* openEditor(QTableView* view) {
-    for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>())
-        if (e->isVisible()) return e;
-    return nullptr;
-}
-
-// Clicks a grid cell (a double click where a click opens no editor), types
-// the text over what the cell holds and presses Enter.
+// Types the text into a grid cell and presses Enter.
 void typeIntoCell(QTableView* view, const QModelIndex& at, const QString& text) {
     QVERIFY(at.isValid());
-    view->scrollTo(at);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
-    if (!openEditor(view)) QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(at).center());
-    QLineEdit* editor = openEditor(view);
+    QLineEdit* editor = test::typeLeavingEditorOpen(view, at, text);
     QVERIFY(editor);
-    editor->selectAll();
-    QTest::keyClicks(editor, text);
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QLineEdit* typeLeavingEditorOpen(const Cell& c, const QString& text) {
+    return test::typeLeavingEditorOpen(c.view, c.at, text);
+}
+
+// A kind whose edit types into a cell and presses Enter.
+KindCase typedCase(QString form, QString edited, std::function<QWidget*(core::Session&, keys::FlexButtons&)> open,
+                   std::function<Cell(QWidget&)> cell, QString storedSql) {
+    auto edit = [cell, edited](QWidget& w) {
+        const Cell c = cell(w);
+        typeIntoCell(c.view, c.at, edited);
+    };
+    return {std::move(form), edited, std::move(open), edit, std::move(storedSql), std::move(cell)};
 }
 
 KindCase caseOf(Kind k) {
     switch (k) {
     case Kind::ManyRow:
-        return {"Extn1Primary", "ANNA",
-                [](core::Session& s, keys::FlexButtons&) -> QWidget* {
-                    return new forms::TemplateAWindow(s, test::formContext(s, "Extn1Primary"));
-                },
-                [](QWidget& w) {
-                    auto& a = static_cast<forms::TemplateAWindow&>(w);
-                    typeIntoCell(gridOf(w), gridOf(w)->model()->index(0, a.grid().columnOf("EXTNAM")), "ANNA");
-                },
-                "SELECT EXTNAM FROM Extensions ORDER BY EXTJCK_PKF LIMIT 1"};
+        return typedCase("Extn1Primary", "ANNA",
+                         [](core::Session& s, keys::FlexButtons&) -> QWidget* {
+                             return new forms::TemplateAWindow(s, test::formContext(s, "Extn1Primary"));
+                         },
+                         [](QWidget& w) {
+                             return gridCell(w, 0, static_cast<forms::TemplateAWindow&>(w).grid().columnOf("EXTNAM"));
+                         },
+                         "SELECT EXTNAM FROM Extensions ORDER BY EXTJCK_PKF LIMIT 1");
     case Kind::OneRecord:
-        return {"SystemMisc", "2468",
-                [](core::Session& s, keys::FlexButtons&) -> QWidget* {
-                    return new forms::TemplateBWindow(s, test::formContext(s, "SystemMisc"));
-                },
-                [](QWidget& w) {
-                    auto& b = static_cast<forms::TemplateBWindow&>(w);
-                    typeIntoCell(gridOf(w), gridOf(w)->model()->index(b.grid().rowOf("SYSALA"), 1), "2468");
-                },
-                "SELECT SYSALA FROM SystemMiscellaneous"};
+        return typedCase("SystemMisc", "2468",
+                         [](core::Session& s, keys::FlexButtons&) -> QWidget* {
+                             return new forms::TemplateBWindow(s, test::formContext(s, "SystemMisc"));
+                         },
+                         [](QWidget& w) {
+                             return gridCell(w, static_cast<forms::TemplateBWindow&>(w).grid().rowOf("SYSALA"), 1);
+                         },
+                         "SELECT SYSALA FROM SystemMiscellaneous");
     case Kind::Feature:
-        return {"DNSettings", "07:30 AM",
-                [](core::Session& s, keys::FlexButtons&) -> QWidget* {
-                    return new features::DayNightWindow(s, test::formContext(s, "DNSettings"));
-                },
-                [](QWidget& w) {
-                    auto& d = static_cast<features::DayNightWindow&>(w);
-                    typeIntoCell(gridOf(w), gridOf(w)->model()->index(0, d.grid().columnOf("DNTTIMD")), "07:30 AM");
-                },
-                "SELECT DNTTIMD FROM DayNight WHERE DNTNUM_PKF = 1"};
+        return typedCase("DNSettings", "07:30 AM",
+                         [](core::Session& s, keys::FlexButtons&) -> QWidget* {
+                             return new features::DayNightWindow(s, test::formContext(s, "DNSettings"));
+                         },
+                         [](QWidget& w) {
+                             return gridCell(w, 0, static_cast<features::DayNightWindow&>(w).grid().columnOf("DNTTIMD"));
+                         },
+                         "SELECT DNTTIMD FROM DayNight WHERE DNTNUM_PKF = 1");
+    case Kind::Ddi:
+        return typedCase("DIDFormat", "5551",
+                         [](core::Session& s, keys::FlexButtons&) -> QWidget* {
+                             return new features::DdiWindow(s, test::formContext(s, "DIDFormat"));
+                         },
+                         [](QWidget& w) { return gridCell(w, 0, features::DdiWindow::DdiCol); },
+                         "SELECT IDDDDI FROM DDITable ORDER BY IDDNUM_PKF LIMIT 1");
+    case Kind::SpeedDialName:
+        return typedCase("EXTN5PF", "ZQX",
+                         [](core::Session& s, keys::FlexButtons& catalogue) -> QWidget* {
+                             return new keys::PFButtonsWindow(s, catalogue, test::formContext(s, "EXTN5PF"));
+                         },
+                         [](QWidget& w) {
+                             QTableWidget* names = static_cast<keys::PFButtonsWindow&>(w).nameGrid();
+                             return Cell{names, names->model()->index(0, 0)};
+                         },
+                         "SELECT EXTSDN01_ FROM Extensions WHERE EXTJCK_PKF = '01-1'");
     case Kind::Keys:
         break;
     }
@@ -121,6 +149,8 @@ const char* nameOf(Kind k) {
     case Kind::ManyRow: return "many-row";
     case Kind::OneRecord: return "one-record";
     case Kind::Feature: return "feature";
+    case Kind::Ddi: return "DDI table";
+    case Kind::SpeedDialName: return "speed-dial name";
     case Kind::Keys: break;
     }
     return "keys";
@@ -237,6 +267,107 @@ private slots:
         click(*w, 0);
         QVERIFY(closed(w));
         QVERIFY(site->told().isEmpty());
+    }
+
+    // A command acts on what the user typed also while the cell editor is
+    // still open: F5 and OK store it and close, F6 and Apply store it and
+    // say so, F7 and Cancel ask before it is given up (No keeps it shown,
+    // Yes closes and the working copy keeps what it held). The reopened
+    // window shows what was stored. The one-record form and the key editors
+    // have no function keys.
+    void aTypedEntryIsWhatTheCommandSees_data() {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<int>("key");  // 0: the button is clicked
+        QTest::addColumn<int>("button");
+        const struct {
+            const char* name;
+            int key, button;
+        } commands[] = {{"F5", Qt::Key_F5, 0}, {"F6", Qt::Key_F6, 1}, {"F7", Qt::Key_F7, 2},
+                        {"OK", 0, 0},          {"Apply", 0, 1},        {"Cancel", 0, 2}};
+        for (Kind k : {Kind::ManyRow, Kind::OneRecord, Kind::Feature, Kind::Ddi, Kind::SpeedDialName})
+            for (const auto& c : commands)
+                if (c.key == 0 || (k != Kind::OneRecord && k != Kind::SpeedDialName)) QTest::addRow("%s, %s", nameOf(k), c.name) << k << c.key << c.button;
+    }
+    void aTypedEntryIsWhatTheCommandSees() {
+        QFETCH(Kind, kind);
+        QFETCH(int, key);
+        QFETCH(int, button);
+        openSite();
+        const KindCase c = caseOf(kind);
+        QPointer<QWidget> w = open(c);
+        const QString before = stored(c), shownBefore = c.cell(*w).shown();
+        QVERIFY(before != c.edited);
+        QLineEdit* editor = typeLeavingEditorOpen(c.cell(*w), c.edited);
+        QVERIFY(editor);
+        site->env.prompts.shown.clear();
+        site->env.prompts.answer(Answer::No);
+        if (key) QTest::keyClick(editor, Qt::Key(key));
+        else click(*w, button);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        switch (button) {
+        case 0:
+            QVERIFY(closed(w));
+            QVERIFY(site->told().isEmpty());
+            break;
+        case 1:
+            QVERIFY(!closed(w));
+            QCOMPARE(site->lastTitle(), QList<int>{SavedTitle});
+            QCOMPARE(c.cell(*w).shown(), c.edited);
+            QVERIFY(!changed(*w) && !TestProgrammingWindow::button(*w, 1)->isEnabled());
+            test::windowShot(*w, QStringLiteral("typed-entry-%1").arg(nameOf(kind)).replace(' ', '-'));
+            click(*w, 0);  // nothing left to store
+            QVERIFY(closed(w));
+            break;
+        default:
+            QCOMPARE(site->lastTitle(), QList<int>{ChangesQuestionTitle});
+            QVERIFY(!closed(w));
+            QCOMPARE(c.cell(*w).shown(), c.edited);
+            QVERIFY(changed(*w) && TestProgrammingWindow::button(*w, 1)->isEnabled());
+            site->env.prompts.answer(Answer::Yes);
+            click(*w, 2);
+            QVERIFY(closed(w));
+            break;
+        }
+        const bool kept = button != 2;
+        QCOMPARE(stored(c), kept ? c.edited : before);
+        w = open(c);
+        QCOMPARE(c.cell(*w).shown(), kept ? c.edited : shownBefore);
+    }
+
+    // A typed number its check refuses (another extension has it) keeps the
+    // window open with the check's message, whichever command was to act:
+    // the cell shows its number again and nothing is stored.
+    void aRefusedEntryKeepsTheWindowOpen_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("button");
+        QTest::newRow("F5") << int(Qt::Key_F5) << 0;
+        QTest::newRow("F6") << int(Qt::Key_F6) << 1;
+        QTest::newRow("F7") << int(Qt::Key_F7) << 2;
+        QTest::newRow("OK") << 0 << 0;
+        QTest::newRow("Apply") << 0 << 1;
+    }
+    void aRefusedEntryKeepsTheWindowOpen() {
+        QFETCH(int, key);
+        QFETCH(int, button);
+        openSite();
+        QPointer<QWidget> w = open(caseOf(Kind::ManyRow));
+        auto& form = static_cast<forms::TemplateAWindow&>(*w);
+        const int number = form.grid().columnOf("EXTNUM");
+        const Cell own = gridCell(*w, 0, number);
+        const QString mine = own.shown(), taken = gridCell(*w, 2, number).shown();
+        const QByteArray before = test::tableDigest(*s().siteDB, "Extensions");
+        QLineEdit* editor = typeLeavingEditorOpen(own, taken);
+        QVERIFY(editor);
+        site->env.prompts.shown.clear();
+        if (key) QTest::keyClick(editor, Qt::Key(key));
+        else click(*w, button);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!closed(w));
+        QCOMPARE(site->told().size(), 1);
+        const QList<int> said = site->told().constFirst();
+        QVERIFY2(said.contains(2891) || said.contains(2892), qPrintable(QString::number(said.value(1))));
+        QCOMPARE(own.shown(), mine);
+        QCOMPARE(test::tableDigest(*s().siteDB, "Extensions"), before);
     }
 
     // On line in Interactive mode a save writes the form to the PBX. A write

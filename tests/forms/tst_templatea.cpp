@@ -934,7 +934,8 @@ private slots:
     void functionKeysRunOnlyUsableButtons() {
         openSite(Large);
         auto w = open("Extn1Primary");
-        QVERIFY(w->edit(0, w->grid().columnOf("EXTNAM"), "BETA"));
+        const int name = w->grid().columnOf("EXTNAM");
+        QVERIFY(w->edit(0, name, "BETA"));
         const QByteArray before = test::tableDigest(*s->siteDB, "Extensions");
         w->button(TemplateAWindow::Apply)->setEnabled(false);
         QTest::keyClick(w.get(), Qt::Key_F6);
@@ -942,6 +943,8 @@ private slots:
         w->button(TemplateAWindow::Apply)->setEnabled(true);
         QTest::keyClick(w.get(), Qt::Key_F6);
         QVERIFY(test::tableDigest(*s->siteDB, "Extensions") != before);
+        QCOMPARE(w->view()->model()->index(0, name).data().toString(), QString("BETA"));
+        QCOMPARE(open("Extn1Primary")->view()->model()->index(0, name).data().toString(), QString("BETA"));
     }
 };
 

@@ -2,6 +2,7 @@
 // the arrangements and the list of the Window menu, the clock and the
 // portable-station commands, the guides, and the commands not offered yet.
 #include "WindowShot.h"
+#include "CellTyping.h"
 #include "RecordingRunner.h"
 #include "ShellFixtures.h"
 #include "TestEnv.h"
@@ -97,6 +98,39 @@ private slots:
         app.reset();
         env.reset();
         opened.clear();
+    }
+
+    // A menu command acts on what a form shows, also while a cell editor of
+    // the form is still open: a close asks about the typed name (No keeps
+    // it), another form opened leaves it in the form as a change; the
+    // form's OK then stores it.
+    void menusSeeTheTextOfAnOpenEditor_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("asks");
+        QTest::newRow("Close Form") << "mnuCloseForms" << true;
+        QTest::newRow("Close All Forms") << "mnuCloseAllForms" << true;
+        QTest::newRow("Exit") << "mnuExit" << true;
+        QTest::newRow("another form") << "mnuTimers" << false;
+    }
+    void menusSeeTheTextOfAnOpenEditor() {
+        QFETCH(QString, item);
+        QFETCH(bool, asks);
+        start();
+        win->fileNew();
+        forms::TemplateAWindow* form = test::loadTemplateA(*win, "Extn1Primary");
+        QVERIFY(form);
+        const QModelIndex name = form->view()->model()->index(0, form->grid().columnOf("EXTNAM"));
+        QVERIFY(test::typeLeavingEditorOpen(form->view(), name, "ZQX"));
+        env->prompts.shown.clear();
+        env->prompts.answer(Answer::No);
+        win->menuItem(item)->trigger();
+        QCOMPARE(env->prompts.shown.size(), asks ? 1 : 0);
+        if (asks) QCOMPARE(env->prompts.shown.first().message.titleId, 2859);
+        QCOMPARE(test::openTemplateA(*win, "Extn1Primary"), form);
+        QCOMPARE(name.data().toString(), QString("ZQX"));
+        QVERIFY(form->userChangeMade() && form->button(forms::TemplateAWindow::Apply)->isEnabled());
+        form->click(forms::TemplateAWindow::OK);
+        QCOMPARE(s().siteDB->scalar("SELECT EXTNAM FROM Extensions ORDER BY EXTJCK_PKF LIMIT 1").toString(), QString("ZQX"));
     }
 
     // The overview opens at start with every caption from the language
