@@ -1,6 +1,7 @@
 #include "SpeedDials.h"
 
 #include "GridPrint.h"
+#include "PrintOutput.h"
 #include "TemplateGrid.h"
 #include "cells/CharClasses.h"
 #include "core/ErrorLog.h"
@@ -9,6 +10,7 @@
 #include "core/Session.h"
 #include "platform/Error.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <tuple>
@@ -140,8 +142,11 @@ bool loadFileSpeedDials(core::Session& s, TemplateGrid& grid) {
             s.prompts.message(core::Msg(s.lang).warning().text(2403).title(2402).build());
         }
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            throw Error(err::PathAccess, QStringLiteral("Path/File access error (%1: %2)").arg(path, file.errorString()));
+        if (!file.open(QIODevice::ReadOnly)) {
+            s.prompts.message(
+                core::Msg(s.lang).warning().plain(QDir::toNativeSeparators(path)).text(3707).title(2402).build());
+            return false;
+        }
         const QByteArray bytes = file.readAll();
         if (bytes.isEmpty()) return false;
         BusyPointer busy(s.prompts);
@@ -195,7 +200,11 @@ void exportSpeedDial(core::Session& s, const TemplateGrid& grid) {
             for (int c : columns) row << grid.text(r, c);
             g.rows << row;
         }
-        exportGrid(g, *path, exportKindOf(*path));
+        try {
+            exportGrid(g, *path, exportKindOf(*path));
+        } catch (const Error& e) {
+            tellNotWritten(s, e, *path, s.text(2392));
+        }
     });
 }
 

@@ -1,5 +1,6 @@
 // Printing and exporting a grid through the print dialog, and the speed-dial
 // list's file import and export.
+#include "FileFaults.h"
 #include "FormFixtures.h"
 #include "RecordingRunner.h"
 #include "Generate.h"
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
+#include <optional>
 
 using namespace wxa;
 using core::Identity;
@@ -174,6 +176,49 @@ private slots:
         d.choosePath();
         QCOMPARE(d.path()->text(), path);
         QCOMPARE(readAll(path), QString("old"));
+    }
+
+    // A file that cannot be written is said to be so, with the reason, not
+    // as a program error; the window stays open for another path, and
+    // nothing is left behind.
+    void aFileThatCannotBeWrittenIsSaidSo_data() {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("export, folder takes no files") << false << "folder" << QList<int>{3703, 3701};
+        QTest::newRow("export, disk full") << false << "full" << QList<int>{3703, 3700};
+        QTest::newRow("PDF, folder takes no files") << true << "folder" << QList<int>{3703, 3701};
+        QTest::newRow("PDF, disk full") << true << "full" << QList<int>{3703, 3700};
+        QTest::newRow("export, no such folder") << false << "gone" << QList<int>{3703, 3704};
+    }
+    void aFileThatCannotBeWrittenIsSaidSo() {
+        QFETCH(bool, pdf);
+        QFETCH(QString, fault);
+        QString folder = out.path();
+        if (fault == "folder") folder = test::unwritableFolder(out.path());
+        if (fault == "gone") folder = file("gone");
+        if (folder.isEmpty()) QSKIP("this system has no folder that the administrator cannot write");
+        const QString path = QDir(folder).filePath(pdf ? "speed.pdf" : "speed.txt");
+        auto w = open("SpeedDials");
+        PrintSetupDialog d(*s, w.get());
+        if (pdf) {
+            env->prompts.choose(path);
+        } else {
+            d.printToFile()->setChecked(true);
+            d.path()->setText(path);
+        }
+        bool done = true;
+        {
+            std::optional<test::DiskRoom> room;
+            if (fault == "full") room.emplace(500 + 7);
+            done = d.run();
+        }
+        QVERIFY(!done);
+        QTEST(env->prompts.shownIds().value(0), "shown");
+        QCOMPARE(env->prompts.shown.size(), 1);
+        QCOMPARE(env->prompts.shown.front().message.title, d.windowTitle());
+        QVERIFY(env->prompts.shown.front().message.text.contains(path));
+        QVERIFY(!QFile::exists(path) && !QFile::exists(path + ".part"));
     }
 
     // Without a printer the printout is a PDF file the user names: its title
