@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -142,7 +143,16 @@ bool LangUpdateDialog::load() {
                 file_ = std::make_unique<LanguageFile>(*path);
                 break;
             } catch (const Error&) {
-                s_.prompts.message(notALanguageFile(s_, *path));  // and another file is chosen
+                // Said as it is, and another file is chosen.
+                if (QFile file(*path); !file.open(QIODevice::ReadOnly))
+                    s_.prompts.message(Msg(s_.lang)
+                                           .warning()
+                                           .plain(QDir::toNativeSeparators(*path))
+                                           .text(3707)
+                                           .title(texts::ImportTitle)
+                                           .build());
+                else
+                    s_.prompts.message(notALanguageFile(s_, *path));
             }
         }
         chosen = true;

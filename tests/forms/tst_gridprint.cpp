@@ -349,6 +349,28 @@ private slots:
         QCOMPARE(s->siteDB->scalar("SELECT SPDDIG FROM SpeedDial WHERE SPDIDX_PKF = 499").toString(), QString("99*#"));
     }
 
+    // A speed-dial file that cannot be read, or a folder the export cannot
+    // write in, is said so; the list stays as it was.
+    void speedDialFileThatCannotBeReadOrWritten() {
+        const QString locked = test::unreadableFile(out.path());
+        const QString folder = test::unwritableFolder(out.path());
+        if (locked.isEmpty() || folder.isEmpty()) QSKIP("this system has no file or folder that stops the administrator");
+        auto w = open("SpeedDials");
+        const QList<QStringList> before = speedDials(*w);
+        env->prompts.choose(locked);
+        w->specialButton(0)->click();
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2402, 3707}}));
+        QCOMPARE(env->prompts.shown.front().message.text, locked + s->text(3707));
+        QCOMPARE(speedDials(*w), before);
+        env->prompts.shown.clear();
+        const QString target = QDir(folder).filePath("dials.txt");
+        env->prompts.choose(target);
+        w->specialButton(1)->click();
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{3703, 3701}}));
+        QCOMPARE(env->prompts.shown.front().message.title, s->text(2392));
+        QVERIFY(!QFile::exists(target));
+    }
+
     // A file without any entry, or one that is not there, leaves the list as
     // it was; lines that cannot be read are reported.
     void malformedFilesLeaveTheListAlone() {

@@ -1,6 +1,7 @@
 // Importing languages from a language file: translations found by their
 // base-language wording, value lists that must keep their stored values,
 // files that are no language files, and an import that is all or nothing.
+#include "FileFaults.h"
 #include "WindowShot.h"
 #include "ShellFixtures.h"
 #include "TestEnv.h"
@@ -471,6 +472,18 @@ private slots:
         QCOMPARE(bytesOf(programMeta()), shipped);
         QVERIFY(!QFile::exists(userMeta()));
         QCOMPARE(app->session.metaDB->path(), programMeta());
+    }
+
+    // A language file that cannot be read is said to be so, and another
+    // file is asked for.
+    void unreadableLanguageFile() {
+        const QString locked = test::unreadableFile(env->programDir.path());
+        if (locked.isEmpty()) QSKIP("this system has no file that the administrator cannot read");
+        startMainWindow();
+        importThroughWindow(locked, {});
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2402, 3707}}));
+        QCOMPARE(env->prompts.shown.front().message.text, locked + app->session.text(3707));
+        QCOMPARE(env->prompts.fileDialogs.size(), 2);
     }
 
     // A file that lacks what the ticked language needs is found out at the
