@@ -73,11 +73,12 @@ QString exportText(const GridSnapshot& grid, ExportKind kind) {
 
 void exportGrid(const GridSnapshot& grid, const QString& path, ExportKind kind) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Error(err::PathAccess, QStringLiteral("Path/File access error (%1: %2)").arg(path, file.errorString()));
-    file.write(exportText(grid, kind).toUtf8());
-    if (!file.commit())
-        throw Error(err::PathAccess, QStringLiteral("Path/File access error (%1: %2)").arg(path, file.errorString()));
+    // Unbuffered: a write that fails (a full disk) says so here, where a
+    // buffered one would be cut short without a word at the commit.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw writeError(path, file.errorString());
+    const QByteArray bytes = exportText(grid, kind).toUtf8();
+    if (file.write(bytes) != bytes.size()) throw writeError(path, file.errorString());
+    if (!file.commit()) throw writeError(path, file.errorString());
 }
 
 int paintGrid(QPainter& painter, const QRectF& page, const std::function<void()>& newPage, const GridSnapshot& grid,

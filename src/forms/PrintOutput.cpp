@@ -1,9 +1,12 @@
 #include "PrintOutput.h"
 
+#include "core/ErrorLog.h"
+#include "core/FileFaults.h"
 #include "core/Messages.h"
 #include "core/Session.h"
 #include "platform/Error.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinterInfo>
@@ -32,6 +35,7 @@ bool PrintOutput::choose(const QString& docName, const QString& fileTitle, const
             s_.prompts.message(core::Msg(s_.lang).question().text(2508).title(2509).build()) != Answer::Yes)
             return false;
         pdfPath_ = *pdf;
+        fileTitle_ = fileTitle;
         printer_.setOutputFormat(QPrinter::PdfFormat);
         printer_.setOutputFileName(partPath(pdfPath_));
     } else {
@@ -44,14 +48,44 @@ bool PrintOutput::choose(const QString& docName, const QString& fileTitle, const
 void PrintOutput::finish() {
     finished_ = true;
     if (pdfPath_.isEmpty()) return;
+    // The PDF writer does not report a write that failed (a full disk): a
+    // file without its closing line is not complete.
+    QFile part(partPath(pdfPath_));
+    const bool complete = part.open(QIODevice::ReadOnly) && part.size() > 16 && part.seek(part.size() - 16) &&
+                          part.read(16).contains("%%EOF");
+    part.close();
+    if (!complete) {
+        QFile::remove(partPath(pdfPath_));
+        throw Error(err::PathAccess, QStringLiteral("Path/File access error (%1: the file is incomplete)").arg(pdfPath_));
+    }
     std::error_code failed;
     std::filesystem::rename(QFile::encodeName(partPath(pdfPath_)).toStdString(), QFile::encodeName(pdfPath_).toStdString(),
                             failed);
     if (failed) {
         QFile::remove(partPath(pdfPath_));
-        throw Error(err::PathAccess, QStringLiteral("Path/File access error (%1: %2)")
-                                         .arg(pdfPath_, QString::fromStdString(failed.message())));
+        throw writeError(pdfPath_, QString::fromLocal8Bit(failed.message()));
     }
+}
+
+bool PrintOutput::deliver(const std::function<void()>& print) {
+    try {
+        print();
+        finish();
+        return true;
+    } catch (const Error& e) {
+        if (pdfPath_.isEmpty()) throw;
+        tellNotWritten(s_, e, pdfPath_, fileTitle_);
+        return false;
+    }
+}
+
+void tellNotWritten(core::Session& s, const Error& e, const QString& path, const QString& title) {
+    s.log.logError(e, title, false);
+    core::Msg m(s.lang);
+    m.warning().text(3703).plain(QDir::toNativeSeparators(path));
+    const int cause = core::writeFaultCause(e, QFileInfo(path).absolutePath());
+    if (cause) m.cr().cr().text(cause);
+    s.prompts.message(m.titlePlain(title).build());
 }
 
 }  // namespace wxa::forms

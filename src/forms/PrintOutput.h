@@ -2,6 +2,11 @@
 
 #include <QPrinter>
 #include <QString>
+#include <functional>
+
+namespace wxa {
+class Error;
+}
 
 namespace wxa::core {
 class Session;
@@ -31,12 +36,22 @@ public:
     // The printout is complete: a PDF file takes its place. Raises the
     // path/file access error when it cannot.
     void finish();
+    // Runs print, which prints on printer(), then finish(); true when done.
+    // A PDF file that cannot be written is told to the user as such, and
+    // false returned; the printer's own failures are raised.
+    bool deliver(const std::function<void()>& print);
 
 private:
     core::Session& s_;
     QPrinter printer_{QPrinter::HighResolution};
     QString pdfPath_;
+    QString fileTitle_;
     bool finished_ = false;
 };
+
+// Tells the user that the file at path, which they chose, could not be
+// written and why (a full disk, a folder that takes no files), under the
+// title; the error goes to the error log without a box of its own.
+void tellNotWritten(core::Session& s, const Error& e, const QString& path, const QString& title);
 
 }  // namespace wxa::forms

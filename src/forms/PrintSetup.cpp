@@ -183,14 +183,23 @@ bool PrintSetupDialog::printOrExport() {
     if (!chkPrintToFile_->isHidden() && chkPrintToFile_->isChecked()) {
         const QString path = txtPath_->text().trimmed();
         if (path.isEmpty() || !mayReplace(path)) return false;
-        exportGrid(snapshot, path, exportKindOf(path));
+        try {
+            exportGrid(snapshot, path, exportKindOf(path));
+        } catch (const Error& e) {
+            // The window stays open for another path.
+            tellNotWritten(s_, e, path, windowTitle());
+            return false;
+        }
     } else {
         const QString title = caption_ + QStringLiteral("  Site ref: ") + txtCustomerReference_->text();
         PrintOutput output(s_);
         if (!output.choose(reportName_, s_.text(2510) + reportName_, reportName_ + QStringLiteral(".pdf"))) return false;
         printedTitle_ = title;
-        printGrid(output.printer(), snapshot, title, cboFontSize_->currentText().toInt(), checkFitOnePage_->isChecked());
-        output.finish();
+        if (!output.deliver([&] {
+                printGrid(output.printer(), snapshot, title, cboFontSize_->currentText().toInt(),
+                          checkFitOnePage_->isChecked());
+            }))
+            return false;
     }
     s_.settings.save(General, CurrentCustomer, txtCustomerReference_->text());
     return true;

@@ -1,6 +1,7 @@
 #include "SpeedDials.h"
 
 #include "GridPrint.h"
+#include "PrintOutput.h"
 #include "TemplateGrid.h"
 #include "cells/CharClasses.h"
 #include "core/ErrorLog.h"
@@ -223,7 +224,11 @@ void exportSpeedDial(core::Session& s, const TemplateGrid& grid) {
             for (int c : columns) row << grid.text(r, c);
             g.rows << row;
         }
-        exportGrid(g, *path, exportKindOf(*path));
+        try {
+            exportGrid(g, *path, exportKindOf(*path));
+        } catch (const Error& e) {
+            tellNotWritten(s, e, *path, s.text(2392));
+        }
     });
 }
 

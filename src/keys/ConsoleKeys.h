@@ -74,8 +74,8 @@ public:
     // Clear all: every key no function after Yes.
     bool clearAllButtons();
     // Copies the keys of copiedRow into row to, or into every row for -1,
-    // after the question; false when the user said No. The form counts as
-    // changed either way.
+    // after the question; false, with nothing marked changed, when the user
+    // said No. Only a paste that was made marks the form changed.
     bool pasteKeys(int to);
     // Writes every console's keys into the records in one transaction that
     // is rolled back on failure (raised). Values are stored as they stand.

@@ -257,23 +257,24 @@ bool printKeyPrintout(core::Session& s, const KeyPrintout& printout) {
     QPrinter& printer = output.printer();
     // A margin on every side; the layout is scaled down to the rest of the page where it must.
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-    QPainter painter;
-    if (!painter.begin(&printer))
-        throw Error(err::PathAccess,
-                    QStringLiteral("The printer could not be started (%1)")
-                        .arg(output.pdfPath().isEmpty() ? printer.printerName() : output.pdfPath()));
-    try {
-        const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-        paintKeyPrintout(painter, page.translated(-page.topLeft()), [&] {
-            if (!printer.newPage()) throw Error(err::PathAccess, QStringLiteral("The printer could not start a new page"));
-        }, printout);
-    } catch (...) {
-        printer.abort();
-        throw;
-    }
-    painter.end();
-    output.finish();
-    return true;
+    return output.deliver([&] {
+        QPainter painter;
+        if (!painter.begin(&printer))
+            throw Error(err::PathAccess,
+                        QStringLiteral("The printer could not be started (%1)")
+                            .arg(output.pdfPath().isEmpty() ? printer.printerName() : output.pdfPath()));
+        try {
+            const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+            paintKeyPrintout(painter, page.translated(-page.topLeft()), [&] {
+                if (!printer.newPage())
+                    throw Error(err::PathAccess, QStringLiteral("The printer could not start a new page"));
+            }, printout);
+        } catch (...) {
+            printer.abort();
+            throw;
+        }
+        painter.end();
+    });
 }
 
 void printStationKeys(core::Session& s, const FlexButtons& catalogue, ButtonsWindow& window) {
@@ -342,8 +343,7 @@ void printPFKeys(core::Session& s, PFButtonsWindow& window) {
         const forms::GridSnapshot keys = pfKeysToPrint(*window.keyTable(), window.nameGrid());
         forms::PrintOutput output(s);
         if (!output.choose(title, s.text(2510) + title, fileNameOf(title))) return;
-        forms::printGrid(output.printer(), keys, title, PFPrintPointSize, false);
-        output.finish();
+        output.deliver([&] { forms::printGrid(output.printer(), keys, title, PFPrintPointSize, false); });
     });
 }
 

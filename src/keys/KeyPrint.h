@@ -118,8 +118,9 @@ int askPrintScope(core::Session& s, const QString& station);
 QString getCustomerName(core::Session& s);
 
 // Prints a printout to the printer, or to a PDF file the user names when
-// the system has none. False when the user cancelled the file; an error
-// (raised) leaves no file behind and aborts a printer's job.
+// the system has none. False when the user cancelled the file or was told
+// that it cannot be written; an error of the printer (raised) aborts its
+// job. A failed printout leaves no file behind.
 bool printKeyPrintout(core::Session& s, const KeyPrintout& printout);
 
 // ActiveFormPrint of the station key form: asks the scope and the customer

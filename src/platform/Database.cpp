@@ -21,6 +21,7 @@ QString nextConnectionName() { return QStringLiteral("wxa-db-%1").arg(++connecti
 int errorNumberFor(const QString& message) {
     if (message.contains(QLatin1String("no such column"), Qt::CaseInsensitive)) return err::TooFewParameters;
     if (message.contains(QLatin1String("no such table"), Qt::CaseInsensitive)) return err::TableNotFound;
+    if (message.contains(QLatin1String("database or disk is full"), Qt::CaseInsensitive)) return err::DiskFull;
     return err::DatabaseError;
 }
 }  // namespace

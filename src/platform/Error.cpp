@@ -1,5 +1,8 @@
 #include "Error.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace wxa {
 
 Error::Error(int number, QString description)
@@ -21,6 +24,13 @@ Error duplicateKeyError(const QString& key) {
     return Error(err::DuplicateKey,
                  QStringLiteral("This key is already associated with an element of this collection (\"%1\")")
                      .arg(key));
+}
+
+Error writeError(const QString& path, const QString& reason) {
+    const bool full = reason.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)), Qt::CaseInsensitive) ||
+                      reason.contains(QString::fromLocal8Bit(std::strerror(EFBIG)), Qt::CaseInsensitive);
+    if (full) return Error(err::DiskFull, QStringLiteral("Disk full (%1: %2)").arg(path, reason));
+    return Error(err::PathAccess, QStringLiteral("Path/File access error (%1: %2)").arg(path, reason));
 }
 
 }  // namespace wxa

@@ -16,6 +16,7 @@ inline constexpr int TypeMismatch = 13;
 inline constexpr int InvalidUseOfNull = 94;    // a NULL where a value is needed
 inline constexpr int DuplicateKey = 457;       // adding a key a collection already holds
 inline constexpr int FileNotFound = 53;
+inline constexpr int DiskFull = 61;            // a write that found no room left on the disk
 inline constexpr int PathAccess = 75;
 inline constexpr int TooFewParameters = 3061;  // an unknown column in a query
 inline constexpr int FileNotFoundDb = 3024;     // a database file that is not there
@@ -47,5 +48,9 @@ private:
 Error subscriptError(const QString& detail = {});
 Error missingKeyError(const QString& key);
 Error duplicateKeyError(const QString& key);
+// The error of a file that could not be written, from the system's reason:
+// the disk full error when the disk (or the file size the system allows) has
+// no room left, else the path/file access error.
+Error writeError(const QString& path, const QString& reason);
 
 }  // namespace wxa

@@ -23,6 +23,15 @@ QString Paths::data(const QString& fileName) const { return QDir(dataDir).filePa
 
 bool Paths::metadataIsUserCopy() const { return QFileInfo::exists(data(files::Metadata)); }
 
+QString damagedNameFor(const QString& path) {
+    const QFileInfo info(path);
+    QString name;
+    for (int n = 1; name.isEmpty() || QFileInfo::exists(name); ++n)
+        name = info.dir().filePath(info.completeBaseName() + QStringLiteral("-damaged") +
+                                   (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QLatin1Char('.') + info.suffix());
+    return name;
+}
+
 QString Paths::metadataPath() const {
     return metadataIsUserCopy() ? data(files::Metadata) : program(files::Metadata);
 }

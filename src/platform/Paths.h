@@ -37,4 +37,8 @@ inline const QString Settings = QStringLiteral("wxa.ini");
 inline const QString InstanceLock = QStringLiteral("wxa.lock");
 }  // namespace files
 
+// A name beside path for a file that is kept aside, not removed: "name-damaged.ext",
+// then "name-damaged-2.ext" and on, the first that is free.
+QString damagedNameFor(const QString& path);
+
 }  // namespace wxa

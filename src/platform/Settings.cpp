@@ -2,14 +2,34 @@
 
 #include "Error.h"
 #include "FaultPoint.h"
+#include "Paths.h"
 
 #include <QStringList>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace wxa {
 
-Settings::Settings(const QString& iniPath) : store_(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {}
+namespace {
+
+// A settings file is text: a NUL byte says it is some other kind of file,
+// which the INI reader would take apart into nonsense values.
+bool holdsBinary(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(1 << 16).contains('\0');
+}
+
+}  // namespace
+
+Settings::Settings(const QString& iniPath) : store_(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)) {
+    if (!QFileInfo::exists(iniPath) || (store_->status() != QSettings::FormatError && !holdsBinary(iniPath))) return;
+    const QString kept = damagedNameFor(iniPath);
+    store_.reset();
+    if (QFile::rename(iniPath, kept)) setAside_ = kept;
+    store_ = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
+}
 
 Settings::~Settings() = default;
 

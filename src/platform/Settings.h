@@ -18,6 +18,9 @@ namespace wxa {
 // Qt's business and round-trips, so callers just use the section name.
 class Settings {
 public:
+    // A file at iniPath that cannot be read as settings (not text, or not
+    // of this format) is never written over: it is set aside under a name
+    // of its own beside it, and the settings start empty.
     explicit Settings(const QString& iniPath);
     ~Settings();
     Settings(const Settings&) = delete;
@@ -38,10 +41,14 @@ public:
     void reload();
 
     QString fileName() const;
+    // Where the file found unreadable at the start was set aside; empty when
+    // it was read (or there was none).
+    const QString& setAsidePath() const { return setAside_; }
 
 private:
     static QString path(const QString& section, const QString& key);
     std::unique_ptr<QSettings> store_;
+    QString setAside_;
 };
 
 }  // namespace wxa

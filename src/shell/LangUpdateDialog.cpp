@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -49,6 +50,19 @@ void darkBlue(QLabel* label, qreal pointSize) {
     label->setStyleSheet(QStringLiteral("color: rgb(0, 0, 128)"));
     // Texts of an imported language are shown as they are, never as markup.
     label->setTextFormat(Qt::PlainText);
+}
+
+// Another kind of file is the user's choice, not a fault of the program:
+// it is said plainly.
+Message notALanguageFile(core::Session& s, const QString& path) {
+    return Msg(s.lang)
+        .warning()
+        .text(texts::NotALanguageFile)
+        .plain(QDir::toNativeSeparators(path))
+        .cr()
+        .text(texts::ChooseLanguageFile)
+        .title(texts::ImportTitle)
+        .build();
 }
 
 }  // namespace
@@ -129,16 +143,16 @@ bool LangUpdateDialog::load() {
                 file_ = std::make_unique<LanguageFile>(*path);
                 break;
             } catch (const Error&) {
-                // Another kind of file is the user's choice, not a fault of
-                // the program: it is said plainly, and another file chosen.
-                s_.prompts.message(Msg(s_.lang)
-                                       .warning()
-                                       .text(texts::NotALanguageFile)
-                                       .plain(QDir::toNativeSeparators(*path))
-                                       .cr()
-                                       .text(texts::ChooseLanguageFile)
-                                       .title(texts::ImportTitle)
-                                       .build());
+                // Said as it is, and another file is chosen.
+                if (QFile file(*path); !file.open(QIODevice::ReadOnly))
+                    s_.prompts.message(Msg(s_.lang)
+                                           .warning()
+                                           .plain(QDir::toNativeSeparators(*path))
+                                           .text(3707)
+                                           .title(texts::ImportTitle)
+                                           .build());
+                else
+                    s_.prompts.message(notALanguageFile(s_, *path));
             }
         }
         chosen = true;
@@ -198,7 +212,19 @@ void LangUpdateDialog::importClicked() {
             progress_->setValue(done);
             QCoreApplication::processEvents();
         };
-        return core::handled(s_.log, QStringLiteral("cmdImport_Click"), [&] { kept = import.run(*file_, ticked); });
+        bool refused = false;
+        const bool done = core::handled(s_.log, QStringLiteral("cmdImport_Click"), [&] {
+            try {
+                kept = import.run(*file_, ticked);
+            } catch (const NotALanguageFile& e) {
+                // A file that lacks what a language needs is found out only
+                // here: it is refused as plainly as at its choice.
+                s_.log.logError(e, QStringLiteral("cmdImport_Click"), false);
+                s_.prompts.message(notALanguageFile(s_, e.path()));
+                refused = true;
+            }
+        });
+        return done && !refused;
     }();
 
     if (ok) {
@@ -206,9 +232,8 @@ void LangUpdateDialog::importClicked() {
             Msg report(s_.lang);
             report.warning().text(texts::ValueListsKept).title(texts::LanguageImportTitle);
             for (const KeptValueLists& k : kept) {
-                QStringList numbers;
-                for (int n : k.lists) numbers << QString::number(n);
-                report.cr().plain(k.language.name + QStringLiteral(": ") + numbers.join(QStringLiteral(", ")));
+                report.cr().plain(k.language.name + QLatin1Char(':'));
+                for (const QString& list : k.names) report.cr().plain(QStringLiteral("    ") + list);
             }
             s_.prompts.message(report.build());
         }

@@ -29,8 +29,13 @@ bool hasColumn(Database& db, const QString& table, const QString& column) {
     return false;
 }
 
-[[noreturn]] void notALanguageFile(const QString& path, const QString& why) {
-    throw Error(err::DatabaseError, QStringLiteral("'%1' is not a language file: %2").arg(path, why));
+[[noreturn]] void notALanguageFile(const QString& path, const QString& why) { throw NotALanguageFile(path, why); }
+
+// A value list as the user knows it: the texts it offers, in their order.
+QString valueListName(const QString& list) {
+    QStringList texts;
+    for (const QString& entry : list.split(QLatin1Char(','))) texts << entry.section(QLatin1Char('='), 1).trimmed();
+    return texts.join(QStringLiteral(" / "));
 }
 
 // A whole number that a value of the file stands for, or -1.
@@ -43,7 +48,10 @@ int wholeNumber(const QVariant& v) {
 
 }  // namespace
 
-LanguageFile::LanguageFile(const QString& path) : db_(Database::openForeign(path)) {
+NotALanguageFile::NotALanguageFile(const QString& path, const QString& why)
+    : Error(err::DatabaseError, QStringLiteral("'%1' is not a language file: %2").arg(path, why)), path_(path) {}
+
+LanguageFile::LanguageFile(const QString& path) : path_(path), db_(Database::openForeign(path)) {
     static const struct {
         const char* table;
         QStringList columns;
@@ -85,8 +93,7 @@ std::vector<OfferedLanguage> LanguageFile::offered(Database& meta) {
 QHash<QString, QString> LanguageFile::translations(int id) {
     const QString column = languageColumn(id);
     if (!hasColumn(*db_, QStringLiteral("Resource"), column))
-        throw Error(err::TooFewParameters,
-                    QStringLiteral("The language file has no column %1 for language %2").arg(column).arg(id));
+        notALanguageFile(path_, QStringLiteral("the table Resource has no column %1 for language %2").arg(column).arg(id));
     QHash<QString, QString> found;
     const Rows rows = db_->query(QStringLiteral("SELECT Language0, %1 FROM Resource").arg(Database::quoted(column)));
     for (const QVariantList& row : rows.rows) {
@@ -131,7 +138,7 @@ std::vector<KeptValueLists> LanguageImport::run(LanguageFile& file, const std::v
         if (it == offered.end())
             throw Error(err::InvalidArgument, QStringLiteral("The language file does not offer language %1").arg(l.id));
         if (it->name.isEmpty())
-            throw Error(err::InvalidUseOfNull, QStringLiteral("The language file gives language %1 no name").arg(l.id));
+            notALanguageFile(file.path(), QStringLiteral("it gives language %1 no name").arg(l.id));
         chosen.push_back(*it);
     }
 
@@ -178,7 +185,7 @@ void LanguageImport::importInto(Database& db, LanguageFile& file, const std::vec
         const QHash<QString, QString> found = file.translations(l.id);
         const QString update =
             QStringLiteral("UPDATE Resource SET %1 = ? WHERE RESID = ?").arg(Database::quoted(languageColumn(l.id)));
-        KeptValueLists keptHere{l, {}};
+        KeptValueLists keptHere{l, {}, {}};
         int done = 0;
         for (const QVariantList& row : rows.rows) {
             const QString base = row.at(1).isNull() ? QString() : row.at(1).toString();
@@ -190,6 +197,7 @@ void LanguageImport::importInto(Database& db, LanguageFile& file, const std::vec
                 if (resid >= FirstValueList && resid <= LastValueList && text != base &&
                     !sameStoredValues(base, text)) {
                     keptHere.lists.append(static_cast<int>(resid));
+                    keptHere.names.append(valueListName(base));
                     text = base;
                 }
                 db.exec(update, {text, row.at(0)});

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Error.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -23,6 +25,17 @@ struct OfferedLanguage {
     QString name;
 };
 
+// The error of a file that cannot be used as a language file: the user
+// chose another kind of file, or one that lacks what a language needs.
+class NotALanguageFile : public Error {
+public:
+    NotALanguageFile(const QString& path, const QString& why);
+    const QString& path() const { return path_; }
+
+private:
+    QString path_;
+};
+
 // A language file ("WXALang.Dat"): a database from outside, opened only for
 // reading, with the plain tables LanguageName (LangID, LangName, LangValid)
 // and Resource (Language0 and one column "Language<n>" per language it
@@ -43,15 +56,17 @@ public:
 
     // The translation of language id for each base text of the file, letter
     // case ignored; the first row of a base text wins, an empty or NULL
-    // translation is left out. Raises an error when the file has no column
-    // for the language.
+    // translation is left out. Raises NotALanguageFile when the file has no
+    // column for the language.
     QHash<QString, QString> translations(int id);
     // The key of a base text in translations().
     static QString matchKey(const QString& baseText) { return baseText.toCaseFolded(); }
 
     Database& db() { return *db_; }
+    const QString& path() const { return path_; }
 
 private:
+    QString path_;
     std::unique_ptr<Database> db_;
 };
 
@@ -60,6 +75,7 @@ private:
 struct KeptValueLists {
     OfferedLanguage language;
     QList<int> lists;
+    QStringList names;  // each list as the user knows it: its texts in the base language
 };
 
 // Imports languages from a language file into the user's metadata database

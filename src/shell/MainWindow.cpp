@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -359,6 +360,19 @@ bool MainWindow::initialise() {
         const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
         if (!exe.isEmpty()) s.regAppName = exe;
         startup::loadLanguage(s);
+        if (const QString& kept = s.settings.setAsidePath(); !kept.isEmpty())
+            s.prompts.message(Msg(s.lang)
+                                  .warning()
+                                  .text(3708)
+                                  .cr()
+                                  .cr()
+                                  .text(3941)
+                                  .plain(QDir::toNativeSeparators(kept))
+                                  .cr()
+                                  .cr()
+                                  .text(3709)
+                                  .title(3710)
+                                  .build());
         s.pbxDecimalSep = QStringLiteral(".");
         s.fieldDefs.setDbSpeedFactor(1.0f);
 

@@ -32,7 +32,8 @@ void MainWindow::printActiveForm() {
         if (keys::activeKeyFormPrint(form)) return;
         // A window without a grid has nothing to print: the user is told so.
         if (!form->findChild<QWidget*>(QStringLiteral("DataTable1"))) {
-            s.prompts.message(core::Msg(s.lang).information().text(3933).title(2510).build());
+            s.prompts.message(
+                core::Msg(s.lang).information().text(3933).title(2510).titlePlain(form->windowTitle()).build());
             return;
         }
         forms::activeFormPrint(s, form);

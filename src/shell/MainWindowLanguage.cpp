@@ -28,6 +28,17 @@ constexpr int SelectLanguageTitle = 2938;
 constexpr int SwitchQuestion = 2939;
 const QString Registration = QStringLiteral("Registration");
 
+// A menu item's text as a message names it: without the mark of its access
+// key, a doubled mark being a plain "&".
+QString withoutAccessKey(const QString& text) {
+    QString plain;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('&') && ++i == text.size()) break;
+        plain += text.at(i);
+    }
+    return plain;
+}
+
 }  // namespace
 
 // Windows other than the main window keep the texts they were loaded with,
@@ -64,7 +75,7 @@ void MainWindow::switchLanguage(int index) {
         const Answer answer = s.prompts.message(Msg(s.lang)
                                                     .question()
                                                     .text(SwitchQuestion)
-                                                    .plain(languageItem(index)->text() + QLatin1Char('?'))
+                                                    .plain(withoutAccessKey(languageItem(index)->text()) + QLatin1Char('?'))
                                                     .title(SelectLanguageTitle)
                                                     .build());
         if (answer != Answer::Yes) return;

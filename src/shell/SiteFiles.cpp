@@ -5,6 +5,7 @@
 #include "Startup.h"
 #include "core/ErrorLog.h"
 #include "core/FieldDefs.h"
+#include "core/FileFaults.h"
 #include "core/Messages.h"
 #include "core/Session.h"
 #include "core/SiteSchema.h"
@@ -25,6 +26,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -67,6 +69,18 @@ void syncToDisk(const QString& path) {
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
+#else
+    Q_UNUSED(path);
+#endif
+}
+
+// Gives a file made under a name of its own the mode of any new file of
+// the user's: read and write for everyone, less what the user's umask takes.
+void giveNewFileMode(const QString& path) {
+#ifdef Q_OS_UNIX
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(path).constData(), 0666 & ~mask);
 #else
     Q_UNUSED(path);
 #endif
@@ -161,6 +175,38 @@ private:
     QString path_;
     bool kept_ = false;
 };
+
+// The site (the size of the working copy) could not be written to target:
+// the user is told where, why when that is known, that a file already there is unchanged, and that the
+// edits stay in the working copy.
+void tellNotSaved(core::Session& s, const Error& e, const QString& target, bool existed, int title) {
+    Msg m(s.lang);
+    m.warning().text(3948).plain(QDir::toNativeSeparators(target)).cr().cr();
+    const qint64 room = QFileInfo(s.paths.data(files::WorkingCopy)).size();
+    if (const int cause = core::writeFaultCause(e, QFileInfo(target).absolutePath(), room)) m.text(cause).cr().cr();
+    if (existed) m.text(3702).cr().cr();
+    s.prompts.message(m.text(3949).title(title).build());
+}
+
+// The working copy, of room bytes, could not be made in the data folder;
+// false, with nothing shown, when the folder does not explain why.
+bool toldNoWorkingCopy(core::Session& s, const Error& e, qint64 room) {
+    const int cause = core::writeFaultCause(e, s.paths.dataDir, room);
+    if (!cause) return false;
+    s.prompts.message(Msg(s.lang)
+                          .warning()
+                          .text(3705)
+                          .plain(QDir::toNativeSeparators(s.paths.dataDir))
+                          .cr()
+                          .cr()
+                          .text(cause)
+                          .cr()
+                          .cr()
+                          .text(3706)
+                          .title(2625)
+                          .build());
+    return true;
+}
 
 }  // namespace
 
@@ -281,11 +327,7 @@ bool SiteFiles::reopenWorkingCopy(const QString& path) {
 // A working copy that cannot be reopened may still be the only copy of the
 // user's work: it is kept under a name of its own, never removed.
 void SiteFiles::setAsideWorkingCopy(const QString& path) {
-    const QFileInfo info(path);
-    QString kept;
-    for (int n = 1; kept.isEmpty() || QFileInfo::exists(kept); ++n)
-        kept = info.dir().filePath(info.completeBaseName() + QStringLiteral("-damaged") +
-                                   (n > 1 ? QStringLiteral("-%1").arg(n) : QString()) + QLatin1Char('.') + info.suffix());
+    const QString kept = damagedNameFor(path);
     // The commits still in the write-ahead log go along, or the kept file
     // would lack them: the log moves first and the file after it, so the two
     // never part.
@@ -331,7 +373,13 @@ bool SiteFiles::newDB(const std::function<void()>& settled, int country) {
             throw Error(err::FileNotFound, QStringLiteral("File not found (the template of country %1)").arg(country));
         if (settled) settled();
         auto templ = Database::open(path, Database::Mode::ReadOnly);
-        installWorkingCopy(*templ);
+        try {
+            installWorkingCopy(*templ);
+        } catch (const Error& e) {
+            if (!toldNoWorkingCopy(s_, e, QFileInfo(path).size())) throw;
+            s_.log.logError(e, QStringLiteral("NewDB"), false);
+            return;
+        }
         templ.reset();
         // From here on the working copy is the new site, whatever follows.
         s_.siteDBOpen = true;
@@ -417,26 +465,21 @@ void SiteFiles::saveDB() {
             return;
         }
         const QString target = QDir(s_.sitePath).filePath(name);
+        const bool existed = QFileInfo::exists(target);
         s_.prompts.setPointer(Pointer::Busy);
         try {
             if (QFileInfo(target) != QFileInfo(workingCopyPath())) writeSiteFile(target);
         } catch (...) {
-            // A folder that is gone or a file that is locked: the user is
-            // told where the site could not go, and that nothing is lost.
-            s_.log.logError(core::currentError(std::current_exception()), QStringLiteral("SaveDB"), false);
-            s_.prompts.message(Msg(s_.lang)
-                                   .warning()
-                                   .text(3948)
-                                   .plain(QDir::toNativeSeparators(target))
-                                   .cr()
-                                   .cr()
-                                   .text(3949)
-                                   .title(2396)
-                                   .build());
+            // A folder that is gone, a full disk or a file that is locked:
+            // the user is told where the site could not go, and that
+            // nothing is lost.
+            const Error e = core::currentError(std::current_exception());
+            s_.log.logError(e, QStringLiteral("SaveDB"), false);
+            tellNotSaved(s_, e, target, existed, 2396);
             return;
         }
         s_.prompts.setPointer(Pointer::Default);
-        s_.prompts.message(Msg(s_.lang).information().text(2632).title(2619).build());
+        s_.prompts.message(Msg(s_.lang).information().text(2632).title(2396).build());
         s_.siteDBEdited = false;
         s_.saveSucceeded = true;
     });
@@ -455,6 +498,7 @@ void SiteFiles::saveDatabase(bool open) {
         return;
 
     s_.prompts.setPointer(Pointer::Busy);
+    const bool existed = QFileInfo::exists(chosen->path);
     try {
         if (open)
             openChosen(*chosen);
@@ -464,6 +508,8 @@ void SiteFiles::saveDatabase(bool open) {
         if (open) dropOpenedCopy(chosen->source);
         const Error e = core::currentError(std::current_exception());
         s_.log.logError(e, QStringLiteral("SaveDatabase"), false);
+        if (!open) return tellNotSaved(s_, e, chosen->path, existed, 2619);
+        if (toldNoWorkingCopy(s_, e, QFileInfo(chosen->path).size())) return;
         const int why = e.number() == err::CannotOpenDatabase ? 2627 : 2628;
         s_.prompts.message(Msg(s_.lang).information().text(2626).cr().cr().text(why).title(2625).build());
         return;
@@ -512,6 +558,10 @@ std::optional<SiteFiles::Chosen> SiteFiles::chooseSiteFile(bool open) {
         if (!QFileInfo::exists(*path)) {
             s_.prompts.message(Msg(s_.lang).warning().text(2620).title(title).build());
             continue;
+        }
+        if (QFile file(*path); !QFileInfo(*path).isDir() && !file.open(QIODevice::ReadOnly)) {
+            s_.prompts.message(Msg(s_.lang).warning().plain(QDir::toNativeSeparators(*path)).text(3707).title(title).build());
+            return std::nullopt;
         }
         auto source = openCheckedSiteFile(*path, openedCopyPath());
         if (!source) {
@@ -598,6 +648,7 @@ void SiteFiles::installWorkingCopy(Database& source) {
 
 void SiteFiles::replace(const QString& fresh, const QString& target) {
     if (QFileInfo::exists(target)) QFile::setPermissions(fresh, QFile::permissions(target));
+    else giveNewFileMode(fresh);
     if (beforeReplace) beforeReplace();
     renameOver(fresh, target);
 }

@@ -1,5 +1,6 @@
 // Printing and exporting a grid through the print dialog, and the speed-dial
 // list's file import and export.
+#include "FileFaults.h"
 #include "FormFixtures.h"
 #include "RecordingRunner.h"
 #include "Generate.h"
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
+#include <optional>
 
 using namespace wxa;
 using core::Identity;
@@ -176,6 +178,49 @@ private slots:
         QCOMPARE(readAll(path), QString("old"));
     }
 
+    // A file that cannot be written is said to be so, with the reason, not
+    // as a program error; the window stays open for another path, and
+    // nothing is left behind.
+    void aFileThatCannotBeWrittenIsSaidSo_data() {
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("export, folder takes no files") << false << "folder" << QList<int>{3703, 3701};
+        QTest::newRow("export, disk full") << false << "full" << QList<int>{3703, 3700};
+        QTest::newRow("PDF, folder takes no files") << true << "folder" << QList<int>{3703, 3701};
+        QTest::newRow("PDF, disk full") << true << "full" << QList<int>{3703, 3700};
+        QTest::newRow("export, no such folder") << false << "gone" << QList<int>{3703, 3704};
+    }
+    void aFileThatCannotBeWrittenIsSaidSo() {
+        QFETCH(bool, pdf);
+        QFETCH(QString, fault);
+        QString folder = out.path();
+        if (fault == "folder") folder = test::unwritableFolder(out.path());
+        if (fault == "gone") folder = file("gone");
+        if (folder.isEmpty()) QSKIP("this system has no folder that the administrator cannot write");
+        const QString path = QDir(folder).filePath(pdf ? "speed.pdf" : "speed.txt");
+        auto w = open("SpeedDials");
+        PrintSetupDialog d(*s, w.get());
+        if (pdf) {
+            env->prompts.choose(path);
+        } else {
+            d.printToFile()->setChecked(true);
+            d.path()->setText(path);
+        }
+        bool done = true;
+        {
+            std::optional<test::DiskRoom> room;
+            if (fault == "full") room.emplace(500 + 7);
+            done = d.run();
+        }
+        QVERIFY(!done);
+        QTEST(env->prompts.shownIds().value(0), "shown");
+        QCOMPARE(env->prompts.shown.size(), 1);
+        QCOMPARE(env->prompts.shown.front().message.title, d.windowTitle());
+        QVERIFY(env->prompts.shown.front().message.text.contains(path));
+        QVERIFY(!QFile::exists(path) && !QFile::exists(path + ".part"));
+    }
+
     // Without a printer the printout is a PDF file the user names: its title
     // is the form's caption and the customer reference, which is proposed
     // again next time; the chosen font size is the printout's only.
@@ -323,6 +368,28 @@ private slots:
         QCOMPARE(s->siteDB->scalar("SELECT SPDNAM || '/' || SPDDIG FROM SpeedDial WHERE SPDIDX_PKF = 0").toString(),
                  QString("Smith, J/0123"));
         QCOMPARE(s->siteDB->scalar("SELECT SPDDIG FROM SpeedDial WHERE SPDIDX_PKF = 499").toString(), QString("99*#"));
+    }
+
+    // A speed-dial file that cannot be read, or a folder the export cannot
+    // write in, is said so; the list stays as it was.
+    void speedDialFileThatCannotBeReadOrWritten() {
+        const QString locked = test::unreadableFile(out.path());
+        const QString folder = test::unwritableFolder(out.path());
+        if (locked.isEmpty() || folder.isEmpty()) QSKIP("this system has no file or folder that stops the administrator");
+        auto w = open("SpeedDials");
+        const QList<QStringList> before = speedDials(*w);
+        env->prompts.choose(locked);
+        w->specialButton(0)->click();
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2402, 3707}}));
+        QCOMPARE(env->prompts.shown.front().message.text, locked + s->text(3707));
+        QCOMPARE(speedDials(*w), before);
+        env->prompts.shown.clear();
+        const QString target = QDir(folder).filePath("dials.txt");
+        env->prompts.choose(target);
+        w->specialButton(1)->click();
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{3703, 3701}}));
+        QCOMPARE(env->prompts.shown.front().message.title, s->text(2392));
+        QVERIFY(!QFile::exists(target));
     }
 
     // A file without any entry, or one that is not there, leaves the list as

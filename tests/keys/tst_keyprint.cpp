@@ -412,7 +412,7 @@ private slots:
         QCOMPARE(prompts().pointer, Pointer::Default);
     }
 
-    // A printout that fails (the PDF file cannot be written) says so and
+    // A printout that fails (the PDF file cannot be written) says so, and why, and
     // leaves the form as it was: enabled, its list painted, the normal
     // pointer, no file behind.
     void failingPrintRestoresTheForm_data() {
@@ -434,7 +434,7 @@ private slots:
         const QString pdf = file("missing/folder/keys.pdf");
         prompts().choose(pdf);
         QVERIFY(activeKeyFormPrint(w.get()));
-        QVERIFY(prompts().wasShown(2860));
+        QCOMPARE(prompts().shownIds().last(), (QList<int>{3703, 3704}));  // not written: no such folder
         QVERIFY(prompts().shown.last().message.text.contains(pdf));
         QVERIFY(w->isEnabled());
         if (!console) QVERIFY(w->findChild<QTableWidget*>("DataTable1")->updatesEnabled());

@@ -212,6 +212,10 @@ private slots:
         win->showCustomFormEditor();
         win->menuItem("mnuPrintForm")->trigger();
         QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2510, 3933}}));
+        // The title names the window, as the print window's own title does.
+        const QString caption = editor()->windowTitle();
+        QVERIFY(!caption.isEmpty());
+        QCOMPARE(env->prompts.shown.front().message.title, s().text(2510) + caption);
     }
 
     // Print Form on a key form prints its keys: the console's frame question, then the file.

@@ -102,7 +102,7 @@ private slots:
         choose(1);
         QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2938, 2939}}));
         const Message& question = env->prompts.shown.front().message;
-        QCOMPARE(question.text, baseText(2939) + "De&utsch?");
+        QCOMPARE(question.text, baseText(2939) + "Deutsch?");  // as the menu shows it
         QCOMPARE(question.title, baseText(2938));
         QCOMPARE(question.icon, Icon::Question);
 
@@ -124,7 +124,10 @@ private slots:
 
         // back to the base language
         env->prompts.shown.clear();
+        QVERIFY(win->menuItem("mnuLangName(0)")->text().contains('&'));
         choose(0);
+        QCOMPARE(env->prompts.shown.front().message.text,
+                 "D'" + baseText(2939) + "D'" + baseText(3112).remove('&') + "?");
         QCOMPARE(s().lang.currentLangId(), 0);
         QCOMPARE(settings().get("Registration", "Language"), QString("0"));
         QCOMPARE(s().buttonWidth, 750);

@@ -1,6 +1,7 @@
 // Importing languages from a language file: translations found by their
 // base-language wording, value lists that must keep their stored values,
 // files that are no language files, and an import that is all or nothing.
+#include "FileFaults.h"
 #include "WindowShot.h"
 #include "ShellFixtures.h"
 #include "TestEnv.h"
@@ -393,7 +394,11 @@ private slots:
         QCOMPARE(dialog.fileName, QString("WXALang.Dat"));
         QCOMPARE(dialog.directory, env->programDir.path());
         QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2446, 3840}, {2446, 2450}}));
-        QCOMPARE(env->prompts.shown.front().message.text, baseText(3840) + "\rDe&utsch <i>: 2");
+        // The list kept is named by the texts the user knows it by, not by its number.
+        QStringList listTexts;
+        for (const QString& entry : baseText(2).split(',')) listTexts << entry.section('=', 1);
+        QCOMPARE(env->prompts.shown.front().message.text,
+                 baseText(3840) + "\rDe&utsch <i>:\r    " + listTexts.join(" / "));
         QCOMPARE(env->prompts.shown.front().message.icon, Icon::Exclamation);
         QCOMPARE(bytesOf(programMeta()), shipped);
         QCOMPARE(app->session.metaDB->path(), userMeta());
@@ -467,6 +472,43 @@ private slots:
         QCOMPARE(bytesOf(programMeta()), shipped);
         QVERIFY(!QFile::exists(userMeta()));
         QCOMPARE(app->session.metaDB->path(), programMeta());
+    }
+
+    // A language file that cannot be read is said to be so, and another
+    // file is asked for.
+    void unreadableLanguageFile() {
+        const QString locked = test::unreadableFile(env->programDir.path());
+        if (locked.isEmpty()) QSKIP("this system has no file that the administrator cannot read");
+        startMainWindow();
+        importThroughWindow(locked, {});
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2402, 3707}}));
+        QCOMPARE(env->prompts.shown.front().message.text, locked + app->session.text(3707));
+        QCOMPARE(env->prompts.fileDialogs.size(), 2);
+    }
+
+    // A file that lacks what the ticked language needs is found out at the
+    // import: it cannot be used as a language file, like any other bad file.
+    void incompleteFileRefusedAtImport_data() {
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("no column for the language")
+            << QStringList{LanguageFileTables.first(), "CREATE TABLE Resource (RESID LONG, Language0 LONGTEXT)",
+                           "INSERT INTO LanguageName VALUES (1, 'One', 1)"};
+        QTest::newRow("no language name") << (LanguageFileTables + QStringList{"INSERT INTO LanguageName VALUES (1, NULL, 1)"});
+    }
+    void incompleteFileRefusedAtImport() {
+        QFETCH(QStringList, statements);
+        startMainWindow();
+        const QByteArray shipped = bytesOf(programMeta());
+        test::scratchDatabase(languagePath(), statements);
+        importThroughWindow(languagePath(), [&](shell::LangUpdateDialog* d) {
+            d->languageList()->item(0)->setCheckState(Qt::Checked);
+            d->importButton()->click();
+        });
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2402, 3945, 3946}}));
+        QVERIFY(env->prompts.shown.front().message.text.contains(languagePath()));
+        QVERIFY(!win->menuItem("mnuLangName(1)")->isVisible());
+        QCOMPARE(bytesOf(programMeta()), shipped);
+        QVERIFY(!QFile::exists(userMeta()));
     }
 
     void sameStoredValues_data() {

@@ -1,3 +1,4 @@
+#include "FileFaults.h"
 #include "TestEnv.h"
 #include "shell/MainWindow.h"
 #include "shell/SiteFiles.h"
@@ -10,6 +11,7 @@
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace wxa;
 using shell::App;
@@ -204,7 +206,7 @@ private slots:
         win->fileSave();
         QVERIFY(s().saveSucceeded);
         QCOMPARE(env->prompts.fileDialogs.size(), dialogs);
-        QCOMPARE(env->prompts.shownIds().last(), (QList<int>{2619, 2632}));
+        QCOMPARE(env->prompts.shownIds().last(), (QList<int>{2396, 2632}));
         QCOMPARE(editIn(other), QString("second"));
         QCOMPARE(editIn(site("shop.Vdb")), QString("first"));
         QCOMPARE(QDir(sites->path()).entryList(QDir::Files), (QStringList{"other.Vdb", "shop.Vdb"}));
@@ -506,8 +508,8 @@ private slots:
     void failureBeforeTheReplaceKeepsTheOldFile_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QList<int>>("shown");
-        QTest::newRow("Save") << "save" << QList<int>{2396, 3948, 3949};
-        QTest::newRow("Save As over the site file") << "save as" << QList<int>{2625, 2626, 2628};
+        QTest::newRow("Save") << "save" << QList<int>{2396, 3948, 3702, 3949};
+        QTest::newRow("Save As over the site file") << "save as" << QList<int>{2619, 3948, 3702, 3949};
         QTest::newRow("Open") << "open" << QList<int>{2625, 2626, 2628};
         QTest::newRow("New") << "new" << QList<int>{2863, 2860, 2861, 2862};
     }
@@ -559,7 +561,7 @@ private slots:
         QVERIFY(sites->remove());
         win->fileSave();
         QVERIFY(!s().saveSucceeded);
-        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2396, 3948, 3949}}));
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2396, 3948, 3704, 3949}}));
         QVERIFY(env->prompts.shown.front().message.text.contains("shop.Vdb"));
         QVERIFY(s().siteDBEdited);
         QTemporaryDir elsewhere;
@@ -567,6 +569,127 @@ private slots:
         win->fileSaveAs();
         QVERIFY(s().saveSucceeded && !s().siteDBEdited);
         QCOMPARE(editIn(QDir(elsewhere.path()).filePath("shop.Vdb")), QString("unsaved"));
+    }
+
+    // A disk without room for the new file: the site file that was there
+    // is unchanged, the edits stay in the working copy, and the message
+    // says so and why, for Save and Save As alike.
+    void aFullDiskKeepsTheOldFile_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QList<int>>("shown");
+        QTest::newRow("Save") << "save" << QList<int>{2396, 3948, 3700, 3702, 3949};
+        QTest::newRow("Save As over the site file") << "save as" << QList<int>{2619, 3948, 3700, 3702, 3949};
+        QTest::newRow("Save As to a new file") << "save as new" << QList<int>{2619, 3948, 3700, 3949};
+    }
+    void aFullDiskKeepsTheOldFile() {
+        QFETCH(QString, command);
+        start();
+        const QString shop = savedAndEditedAgain();
+        const QByteArray before = bytesOf(shop);
+        {
+            test::DiskRoom room(100000 + 123);
+            if (command == "save") {
+                win->fileSave();
+            } else {
+                env->prompts.choose(command == "save as" ? shop : site("new.Vdb"));
+                env->prompts.answer(Answer::Yes);  // replace the existing file
+                win->fileSaveAs();
+            }
+        }
+        QVERIFY(!s().saveSucceeded);
+        QTEST(env->prompts.shownIds().last(), "shown");
+        QCOMPARE(env->prompts.shown.last().message.icon, Icon::Exclamation);
+        QCOMPARE(bytesOf(shop), before);
+        QCOMPARE(QDir(sites->path()).entryList(QDir::Files | QDir::Hidden), QStringList{"shop.Vdb"});
+        QVERIFY(s().siteDBEdited);
+        QCOMPARE(editIn(*s().siteDB), QString("unsaved"));
+        QVERIFY(bytesOf(s().log.logPath()).contains("Error Code: "));
+    }
+
+    // A data folder without room for the new working copy: New and Open
+    // say so, and the site that was open stays open with its edits.
+    void aFullDataFolderKeepsTheOpenSite_data() {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("New") << false;
+        QTest::newRow("Open") << true;
+    }
+    void aFullDataFolderKeepsTheOpenSite() {
+        QFETCH(bool, open);
+        start();
+        savedAndEditedAgain();
+        const QString other = siteFileFrom("other.Vdb", {});
+        env->prompts.answer(Answer::No);  // do not save the edits first
+        {
+            test::DiskRoom room(100000 + 123);
+            if (open) {
+                env->prompts.choose(other);
+                win->fileOpen();
+            } else {
+                QVERIFY(!win->siteFiles().newDB());
+            }
+        }
+        QCOMPARE(env->prompts.shownIds().last(), (QList<int>{2625, 3705, 3700, 3706}));
+        QVERIFY(env->prompts.shown.last().message.text.contains(env->dataDir.path()));
+        QVERIFY(!QFile::exists(workingCopy() + "1"));
+        QVERIFY(s().siteDBEdited);
+        QCOMPARE(editIn(*s().siteDB), QString("unsaved"));
+        QCOMPARE(win->windowTitle(), caption(4, "shop.Vdb"));
+    }
+
+    // A file the user may not read is said to be unreadable, not to be
+    // some other kind of file.
+    void anUnreadableSiteFileIsSaidSo() {
+        const QString locked = test::unreadableFile(sites->path());
+        if (locked.isEmpty()) QSKIP("this system has no file that the administrator cannot read");
+        start();
+        win->fileNew();
+        env->prompts.shown.clear();
+        env->prompts.choose(locked);
+        win->fileOpen();
+        QVERIFY(!s().saveSucceeded);
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2618, 3707}}));
+        QCOMPARE(env->prompts.shown.front().message.text, locked + s().text(3707));
+        QCOMPARE(win->windowTitle(), caption(5));
+    }
+
+    // Yes to File > New's save question saves to the site's own file, and
+    // the box that says so is titled as a save, not a Save As.
+    void newSavesTheEditedSiteToItsFile() {
+        start();
+        const QString shop = savedAndEditedAgain();
+        env->prompts.answer(Answer::Yes);
+        QVERIFY(win->siteFiles().newDB());
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2396, 2615, 2616, 2617}, {2396, 2632}}));
+        QCOMPARE(env->prompts.shown.last().message.title, s().text(2396));
+        QCOMPARE(editIn(shop), QString("unsaved"));
+        QCOMPARE(win->windowTitle(), caption(5));
+    }
+
+    // A new site file takes the mode of any new file of the user's; a site
+    // file replaced keeps the mode it had.
+    void siteFilesTakeTheUsersMode_data() {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("022") << 022 << 0644;
+        QTest::newRow("002") << 002 << 0664;
+        QTest::newRow("077") << 077 << 0600;
+    }
+    void siteFilesTakeTheUsersMode() {
+        QFETCH(int, umask);
+        const auto modeOf = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        const mode_t old = ::umask(mode_t(umask));
+        start();
+        const QString shop = savedAndEditedAgain();
+        QTEST(modeOf(shop), "mode");
+        QVERIFY(::chmod(QFile::encodeName(shop).constData(), 0640) == 0);
+        win->fileSave();
+        ::umask(old);
+        QVERIFY(s().saveSucceeded);
+        QCOMPARE(editIn(shop), QString("unsaved"));
+        QCOMPARE(modeOf(shop), 0640);
     }
 
     void dialogLoop_data() {

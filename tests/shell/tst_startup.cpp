@@ -80,6 +80,34 @@ private slots:
         QCOMPARE(settings().get("Registration", "Language"), QString("0"));
     }
 
+    // A settings file that is not text is kept aside, never written over;
+    // the user is told, and the program starts with the defaults.
+    void aSettingsFileThatIsNotTextIsKeptAside_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("an image") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0", 20).repeated(50);
+        QTest::newRow("settings with a NUL byte") << QByteArray("[Registration]\r\nLanguage=1\0\r\n", 29);
+    }
+    void aSettingsFileThatIsNotTextIsKeptAside() {
+        QFETCH(QByteArray, content);
+        const QString ini = QDir(env->dataDir.path()).filePath(files::Settings);
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        auto app = makeApp();
+        MainWindow w(*app);
+        QVERIFY(w.initialise());
+        w.load();
+        const QString kept = QDir(env->dataDir.path()).filePath("wxa-damaged.ini");
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{3710, 3708, 3941, 3709}}));
+        QVERIFY(env->prompts.shown.front().message.text.contains(kept));
+        QFile aside(kept);
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), content);
+        QCOMPARE(settings().get("Registration", "Language"), QString("0"));
+        QVERIFY(!errorLogExists());
+    }
+
     void overviewFollowsItsSetting() {
         settings().save("Registration", "DisplayOverView", "0");
         auto app = makeApp();
