@@ -121,12 +121,14 @@ void requireIntact(const QString& path) {
 }
 
 // The copy of the site file at path, or nothing when it is no site database
-// of this format version (or cannot be read). The copy is made at copy, with
+// of this format version (or cannot be read); an error when the copy cannot
+// be made (the data folder is full). The copy is made at copy, with
 // the file's log when it has one, so that nothing is made beside the file.
 std::unique_ptr<Database> openCheckedSiteFile(const QString& path, const QString& copy) {
     Database::removeFile(copy);
+    // A copy that cannot be made is the data folder's fault, not the file's.
+    if (QFile file(path); !file.copy(copy)) throw writeError(copy, file.errorString());
     try {
-        if (!QFile::copy(path, copy)) return nullptr;
         QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QString log = path + QStringLiteral("-wal");
         if (QFileInfo::exists(log) && QFile::copy(log, copy + QStringLiteral("-wal")))
@@ -563,7 +565,14 @@ std::optional<SiteFiles::Chosen> SiteFiles::chooseSiteFile(bool open) {
             s_.prompts.message(Msg(s_.lang).warning().plain(QDir::toNativeSeparators(*path)).text(3707).title(title).build());
             return std::nullopt;
         }
-        auto source = openCheckedSiteFile(*path, openedCopyPath());
+        std::unique_ptr<Database> source;
+        try {
+            source = openCheckedSiteFile(*path, openedCopyPath());
+        } catch (const Error& e) {
+            if (!toldNoWorkingCopy(s_, e, QFileInfo(*path).size())) throw;
+            s_.log.logError(e, QStringLiteral("SaveDatabase"), false);
+            return std::nullopt;
+        }
         if (!source) {
             s_.prompts.message(Msg(s_.lang).stop().plain(*path).text(2621).cr().text(2622).title(2623).build());
             return std::nullopt;

@@ -380,8 +380,8 @@ private slots:
         const QList<QStringList> before = speedDials(*w);
         env->prompts.choose(locked);
         w->specialButton(0)->click();
-        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2402, 3707}}));
-        QCOMPARE(env->prompts.shown.front().message.text, locked + s->text(3707));
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2635, 3729}}));
+        QVERIFY(env->prompts.shown.front().message.text.startsWith(s->text(3729) + locked + ": "));
         QCOMPARE(speedDials(*w), before);
         env->prompts.shown.clear();
         const QString target = QDir(folder).filePath("dials.txt");

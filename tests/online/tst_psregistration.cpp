@@ -150,8 +150,8 @@ private slots:
         QVERIFY(st.env().prompts.shown.isEmpty());
     }
 
-    // Against one PBX whose memory is drawn from a seed (registration flags
-    // of every byte value, one station registered by the PBX itself) the
+    // Against one PBX whose memory is drawn from a seed (one station
+    // registered by the PBX itself, a few flags of other values) the
     // registration window and Portable Stations Data 1 show the same state:
     // registered where the flag is 1, which the site stores as 1, else 0.
     // A write of the form leaves the PBX's own flags as they were.
@@ -163,10 +163,14 @@ private slots:
         QFETCH(quint32, seed);
         SeededPbx pbx(templates, seed);
         pbxsim::setRegistered(pbx.pbx.image(), 2, true);
+        // Flags of other values than 0 and 1 in a few stations.
+        for (const auto& [station, value] : {std::pair{3, 2}, std::pair{5, 0x80}, std::pair{7, 0xFF}}) {
+            QByteArray word;
+            QVERIFY(pbx.pbx.image().read(pbxsim::RegistrationBlockNo, station - 1, 0, 1, word) == pbxsim::PbxImage::Access::Done);
+            word[0] = char(value);
+            pbx.pbx.image().write(pbxsim::RegistrationBlockNo, station - 1, 0, word);
+        }
         const QByteArray flags = pbx.registrationBytes();
-        bool otherValues = false;
-        for (int n = 1; n <= 64; ++n) otherValues = otherValues || quint8(flags.at((n - 1) * 74)) > 1;
-        QVERIFY(otherValues);
 
         PSRegWindow reg(pbx.s, pbx.link);
         auto data1 = pbx.stationsData1();

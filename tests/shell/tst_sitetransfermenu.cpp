@@ -583,7 +583,7 @@ private slots:
     // A PBX the log-in could not identify is not read: its country and
     // version are unknown. The site found stays as it was.
     void unidentifiedPbxNotRead() {
-        start({"--rom", "741QQ"});
+        start({"--rom", "741QQ", "--unlisted-rom"});
         QVERIFY(loginShown.contains(QList<int>{3984, 3982, 3983}));
         w->fileNew();
         s().siteDB->exec(QStringLiteral("UPDATE COLines SET COLNAM = 'Old' WHERE COLNUM_PKF = 1"));

@@ -105,6 +105,9 @@ int main(int argc, char** argv) {
     const QCommandLineOption silentUnits("silent-units", "A unit that is not there ignores its identification probe.");
     const QCommandLineOption shortGreetings("short-greetings", "The first n greetings stop short of their 60 bytes (default 0).", "n", "0");
     const QCommandLineOption smdr("smdr", "Also print call records (SMDR) on a second terminal, one every interval; its path is the second line of the output.", "ms");
+    const QCommandLineOption unlistedRom("unlisted-rom",
+                                         "Plays a release the ROM table does not list: the code --rom gives is then not "
+                                         "refused (the program cannot identify such a PBX).");
     const QCommandLineOption failRead("fail-read", "The first read of block n is refused (status 1, code 2), or its reply garbled (checksum off) with n:garble.", "n");
     const QCommandLineOption failWrite("fail-write", "The first write of block n is refused, or its reply garbled with n:garble.", "n");
     const QCommandLineOption seed("seed", "The seed its memory is drawn from (default 1).", "number", QString::number(DefaultSeed));
@@ -118,7 +121,7 @@ int main(int argc, char** argv) {
                                    "answer");
     const QCommandLineOption modemDelay("modem-delay", "Milliseconds from a dial (after its comma pauses) to its answer (default 4000).", "ms",
                                         "4000");
-    cli.addOptions({model, framing, country, version, rom, selector, metadata, passwordFile, verbose, replyHeader, replyCheck, silentUnits,
+    cli.addOptions({model, framing, country, version, rom, unlistedRom, selector, metadata, passwordFile, verbose, replyHeader, replyCheck, silentUnits,
                     shortGreetings, smdr, psDelay, seed, pattern, startTime, failRead, failWrite, modem, modemDelay});
     cli.process(app);
 
@@ -149,7 +152,10 @@ int main(int argc, char** argv) {
     }
     if (code.size() != 5) return fail(QStringLiteral("a ROM version code has five characters"));
     const wxa::blocks::PbxRelease release = wxa::blocks::pbxReleaseOf(code, countrySelector, wxa::blocks::UnknownRelease);
-    if (release != wxa::blocks::PbxRelease{identity.version, identity.country}) {
+    // A release newer than the table, which the program cannot identify, is
+    // played only when asked for by name.
+    const bool playUnlisted = cli.isSet(unlistedRom) && cli.isSet(rom) && !release.known();
+    if (!playUnlisted && release != wxa::blocks::PbxRelease{identity.version, identity.country}) {
         QString message = release.known() ? QStringLiteral("ROM %1 with selector %2 is country %3, version %4")
                                                 .arg(code)
                                                 .arg(countrySelector)
