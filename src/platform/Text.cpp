@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <cmath>
+#include <limits>
 
 namespace wxa::text {
 
@@ -33,6 +34,12 @@ double val(const QString& s) {
 }
 
 qint64 roundHalfEven(double v) {
+    // A number beyond the whole numbers there are (a long digit string read
+    // as a number) stays beyond every range a caller checks against.
+    constexpr double Limit = 9.2e18;
+    if (std::isnan(v)) return 0;
+    if (v >= Limit) return std::numeric_limits<qint64>::max();
+    if (v <= -Limit) return std::numeric_limits<qint64>::min();
     return static_cast<qint64>(std::nearbyint(v));  // the default rounding mode is to nearest, ties to even
 }
 

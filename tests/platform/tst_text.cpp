@@ -1,5 +1,7 @@
 #include "platform/Text.h"
 
+#include <limits>
+
 #include <QTest>
 #include <clocale>
 
@@ -79,6 +81,10 @@ private slots:
         QTest::newRow("half to even up") << " 3.5kg" << qint64(4);
         QTest::newRow("negative") << "-1.6" << qint64(-2);
         QTest::newRow("no number") << "x1" << qint64(0);
+        // A digit string longer than any whole number stays beyond every range.
+        QTest::newRow("73 digits") << QString(73, QLatin1Char('9')) << std::numeric_limits<qint64>::max();
+        QTest::newRow("73 digits, negative") << "-" + QString(73, QLatin1Char('9')) << std::numeric_limits<qint64>::min();
+        QTest::newRow("an exponent") << "1e72" << std::numeric_limits<qint64>::max();
     }
     void wholeVal() {
         QFETCH(QString, text);
