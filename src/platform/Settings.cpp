@@ -4,11 +4,10 @@
 #include "FaultPoint.h"
 #include "Paths.h"
 
-#include <QStringList>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringList>
 
 namespace wxa {
 

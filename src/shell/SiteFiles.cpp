@@ -300,13 +300,10 @@ bool SiteFiles::reopenWorkingCopy(const QString& path) {
     const core::Identity before = s_.site;
     try {
         requireIntact(path);
-        {
-            auto copy = Database::open(path, Database::Mode::ReadOnly);
-            checkedSiteIdentity(*copy, *s_.metaDB);
-        }
         // Opened as it is: a copy that turns out not to be a site is set
         // aside byte for byte. Its commits go to the log once it has loaded.
         s_.siteDB = Database::open(path, Database::Mode::ReadWrite);
+        checkedSiteIdentity(*s_.siteDB, *s_.metaDB);
         s_.siteDBOpen = true;
         s_.siteDBEdited = true;
         const bool unnamed = s_.settings.get(General, CurrentSiteName, files::WorkingCopy) == files::WorkingCopy;
