@@ -127,7 +127,8 @@ bool ConsoleKeyEditor::pasteKeys(int to) {
     if (copiedRow < 0 || copiedRow >= rows.size() || to >= rows.size()) return false;
     storeKeyData();
     const bool one = to >= 0;
-    if (!confirmPaste(one, QStringLiteral("%1").arg(rows.at(copiedRow).number, 2, 10, QLatin1Char('0')))) return false;
+    const QString label = QStringLiteral("%1").arg(rows.at(copiedRow).number, 2, 10, QLatin1Char('0'));
+    if (!confirmPaste(one, ConsoleWord, label)) return false;
     changed = true;
     const QStringList keys = rows.at(copiedRow).keys;
     for (int r = 0; r < rows.size(); ++r)

@@ -30,13 +30,13 @@ bool KeyEditorBase::clearKeysAfter(int question) {
     return true;
 }
 
-bool KeyEditorBase::confirmPaste(bool oneRow, const QString& label) const {
+bool KeyEditorBase::confirmPaste(bool oneRow, int rowWord, const QString& label) const {
     return s.prompts.message(core::Msg(s.lang)
                                  .question()
                                  .text(oneRow ? 2656 : 2654)
-                                 .text(2036)
+                                 .text(rowWord)
                                  .text(oneRow ? 2657 : 2655)
-                                 .text(2036)
+                                 .text(rowWord)
                                  .plain(label + QLatin1Char('?'))
                                  .title(2658)
                                  .build()) == Answer::Yes;

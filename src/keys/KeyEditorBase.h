@@ -58,8 +58,12 @@ public:
 protected:
     // Asks question (Yes/No, title 2368) and, on Yes, gives every key no function.
     bool clearKeysAfter(int question);
-    // The paste question: onto one row or every row, naming the copied one by label.
-    bool confirmPaste(bool oneRow, const QString& label) const;
+    // The words that name the rows of a key editor's list in the paste question.
+    static constexpr int ExtensionWord = 2036;
+    static constexpr int ConsoleWord = 2263;
+    // The paste question: onto one row or every row, naming the copied one
+    // by its row word (ExtensionWord, ConsoleWord) and its label.
+    bool confirmPaste(bool oneRow, int rowWord, const QString& label) const;
     // Runs writeRow for each record of rs in order (row 0, 1, ... up to
     // rowCount), then updates it, all in one transaction that is rolled
     // back and raised again on any failure.

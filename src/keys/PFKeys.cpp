@@ -201,7 +201,12 @@ bool PFKeyEditor::noPasteConflict() const {
 bool PFKeyEditor::pasteKeys() {
     if (heldRow < 0 || heldRow >= rows.size() || !noPasteConflict()) return false;
     storeKeyData();
-    if (!confirmPaste(true, rows.at(copiedRow).key)) return false;  // No changes nothing
+    // A console is named by its number, a station or portable station by
+    // its extension number, as the station key editor names them.
+    const PFRow& from = rows.at(copiedRow);
+    const bool consoles = kind == Kind::Consoles;
+    if (!confirmPaste(true, consoles ? ConsoleWord : ExtensionWord, consoles ? from.key : from.number))
+        return false;  // No changes nothing
     changed = true;
     rows[heldRow].keys = rows.at(copiedRow).keys;
     rows[heldRow].names = rows.at(copiedRow).names;

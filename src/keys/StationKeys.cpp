@@ -221,7 +221,7 @@ bool StationKeyEditor::pasteKeys(int to) {
     if (copiedRow < 0 || copiedRow >= rows.size() || to >= rows.size()) return false;
     storeKeyData();
     const bool one = to >= 0;
-    if (!confirmPaste(one, rows.at(copiedRow).number)) return false;  // No changes nothing
+    if (!confirmPaste(one, ExtensionWord, rows.at(copiedRow).number)) return false;  // No changes nothing
     changed = true;
     const QStringList keys = rows.at(copiedRow).keys;
     for (int r = 0; r < rows.size(); ++r)
