@@ -28,21 +28,12 @@
 
 namespace wxa::keys {
 
-void CaptionedTable::setColumnHeading(int column, const QString& text) {
-    if (QTableWidgetItem* h = horizontalHeaderItem(column)) h->setText(text);
-    else setHorizontalHeaderItem(column, new QTableWidgetItem(text));
-}
-
 ButtonsWindow::ButtonsWindow(core::Session& s, const FlexButtons& catalogue, const core::FormLoadContext& context,
                              QWidget* parent)
     : KeyEditorWindow(s, catalogue, context, parent), editor_(s, catalogue, context.tag.contains(QLatin1String("PS")), changeFlag()) {
     BusyPointer busy(s.prompts);
     buildWindow();
-    s_.openForms.add(this);
-    extnDataExist_ = true;
-    const bool loaded = core::handled(s_.log, logName("Form_Load"), [&] {
-        i18n::applyCaptions(QStringLiteral("frmButtons"), this, s_.lang);
-        colourStandardButtons(s_, {buttons_[OK], buttons_[Apply], buttons_[Cancel]});
+    loadWindow(QLatin1String(FormClass), logName("Form_Load"), [&] {
         typeBox_->clear();
         for (const auto& [row, name] : s_.sysModel.phoneTypes.telTypeListCol) typeBox_->addItem(name);
         pages_->setTabText(0, s_.text(2383));
@@ -57,10 +48,7 @@ ButtonsWindow::ButtonsWindow(core::Session& s, const FlexButtons& catalogue, con
         }
         fillStationList();
         initialiseToolbar(1);
-        showKeyFormFieldNotes(s_, *rs_);
     });
-    if (!loaded) forms::markLoadFailed(*this);
-    loadingForm_ = false;
 }
 
 void ButtonsWindow::buildWindow() {
@@ -94,20 +82,7 @@ void ButtonsWindow::buildWindow() {
     auto* lower = new QHBoxLayout;
     auto* extns = new QGroupBox(this);
     extns->setObjectName(QStringLiteral("FrameExtns"));
-    stations_ = new CaptionedTable(0, 2, extns);
-    stations_->setObjectName(QStringLiteral("DataTable1"));
-    stations_->setHorizontalHeaderLabels({QString(), QString()});
-    stations_->verticalHeader()->hide();
-    stations_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    stations_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    stations_->setSelectionMode(QAbstractItemView::SingleSelection);
-    stations_->setColumnWidth(0, 56);
-    stations_->horizontalHeader()->setStretchLastSection(true);
-    stations_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    stations_->setFixedWidth(170);
-    connect(stations_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
-        if (row != previous && !switchingRow_) stationChanged(row);
-    });
+    stations_ = createRowList(extns, 2, 56, 170);
     auto* extnsLayout = new QVBoxLayout(extns);
     extnsLayout->addWidget(stations_);
     lower->addWidget(extns);
@@ -160,27 +135,9 @@ void ButtonsWindow::buildWindow() {
     lower->addLayout(middle, 1);
 
     auto* right = new QVBoxLayout;
-    listFrame_ = new QGroupBox(this);
-    listFrame_->setObjectName(QStringLiteral("FrameItemsList"));
-    list_ = createSelectionListView(listFrame_, true);
-    auto* listLayout = new QVBoxLayout(listFrame_);
-    listLayout->addWidget(list_);
-    right->addWidget(listFrame_);
-
-    oneTouchFrame_ = new QGroupBox(this);
-    oneTouchFrame_->setObjectName(QStringLiteral("Frame1Touch"));
-    oneTouch_ = new OneTouchBox(s_, owner, oneTouchFrame_);
-    connect(oneTouch_, &OneTouchBox::keyDropped, this, [this](int n) {
-        if (n >= 1 && n <= editor_.keyCount()) oneTouch_->setText(editor_.key(n).mid(2));
-    });
-    auto* instruction = new QLabel(oneTouchFrame_);
-    instruction->setObjectName(QStringLiteral("Label2"));
-    instruction->setWordWrap(true);
-    auto* oneTouchLayout = new QVBoxLayout(oneTouchFrame_);
-    oneTouchLayout->addWidget(oneTouch_);
-    oneTouchLayout->addWidget(instruction);
-    oneTouchLayout->addStretch();
-    right->addWidget(oneTouchFrame_);
+    right->addWidget(createListFrame(this, true));
+    right->addWidget(createOneTouchFrame(this, true));
+    static_cast<QVBoxLayout*>(oneTouchFrame_->layout())->addStretch();
 
     help_ = new QLabel(this);
     help_->setObjectName(QStringLiteral("LabelHelp"));
@@ -192,19 +149,16 @@ void ButtonsWindow::buildWindow() {
     rightBox->setFixedWidth(220);
     lower->addWidget(rightBox);
     outer->addLayout(lower, 1);
-
-    listFrame_->hide();
-    oneTouchFrame_->hide();
     resize(720, 520);
 }
 
 void ButtonsWindow::fillStationList() {
     QList<QStringList> cells;
     for (const StationRow& r : editor_.rows) cells.append({r.station, r.number});
-    if (fillRowList(stations_, cells)) stationChanged(0);
+    if (fillRowList(stations_, cells)) rowChanged(0);
 }
 
-void ButtonsWindow::stationChanged(int row) {
+void ButtonsWindow::rowChanged(int row) {
     core::handled(s_.log, logName("DataTable1_RowChange"), [&] {
         // The held keys go back into the row they were read from.
         editor_.storeKeyData();
@@ -264,41 +218,37 @@ void ButtonsWindow::selectFirstFunctionTab() {
     selectFunction(tabs.front()->property("Tag").toString());
 }
 
-void ButtonsWindow::selectFunction(const QString& code) {
-    core::handled(s_.log, logName("TabStrip1_Click"), [&] {
-        if (QAbstractButton* b = functionTab(code)) b->setChecked(true);
-        editor_.selectedFunction = code;
-        if (code.isEmpty()) return;
-        if (code == ClearAllCode) {
-            if (editor_.clearAllButtons()) keyChanged();
-            selectFirstFunctionTab();
-            return;
-        }
-        switch (editor_.panelOf(code)) {
-        case Panel::List:
-            refreshList();
-            break;
-        case Panel::OneTouch: {
-            listFrame_->hide();
-            oneTouchFrame_->show();
-            help_->hide();
-            const int caption = code == QLatin1String("02") ? 2387 : code == QLatin1String("22") ? 2388 : 2389;
-            oneTouchFrame_->setTitle(s_.text(caption));
-            oneTouch_->setFocus();
-            break;
-        }
-        case Panel::Help: {
-            listFrame_->hide();
-            oneTouchFrame_->hide();
-            const QAbstractButton* tab = functionTab(code);
-            const QString* name = catalogue_.keyNameCol.find(code);
-            const QString caption = tab ? tab->text() : code == NoFunctionCode ? s_.text(2366) : name ? *name : QString();
-            help_->setText(s_.text(2385) + caption + s_.text(2386));
-            help_->show();
-            break;
-        }
-        }
-    });
+void ButtonsWindow::clearAllKeys() {
+    if (editor_.clearAllButtons()) keyChanged();
+    selectFirstFunctionTab();
+}
+
+void ButtonsWindow::showPanel(Panel panel, const QString& code) {
+    if (code.isEmpty()) return;
+    switch (panel) {
+    case Panel::List:
+        refreshList();
+        break;
+    case Panel::OneTouch: {
+        listFrame_->hide();
+        oneTouchFrame_->show();
+        help_->hide();
+        const int caption = code == QLatin1String("02") ? 2387 : code == QLatin1String("22") ? 2388 : 2389;
+        oneTouchFrame_->setTitle(s_.text(caption));
+        oneTouch_->setFocus();
+        break;
+    }
+    case Panel::Help: {
+        listFrame_->hide();
+        oneTouchFrame_->hide();
+        const QAbstractButton* tab = functionTab(code);
+        const QString* name = catalogue_.keyNameCol.find(code);
+        const QString caption = tab ? tab->text() : code == NoFunctionCode ? s_.text(2366) : name ? *name : QString();
+        help_->setText(s_.text(2385) + caption + s_.text(2386));
+        help_->show();
+        break;
+    }
+    }
 }
 
 void ButtonsWindow::refreshList() {
@@ -314,14 +264,10 @@ void ButtonsWindow::refreshList() {
     });
 }
 
-void ButtonsWindow::showNumbersAnew() {
-    if (!rs_) return;
-    core::handled(s_.log, logName("DataTable1_RowChange"), [&] {
-        editor_.showNumbersAnew();
-        for (int r = 0; r < editor_.rows.size(); ++r)
-            if (QTableWidgetItem* it = stations_->item(r, 1)) it->setText(editor_.rows[r].number);
-        showKeys();  // the keys keep their values; their labels show the new numbers
-    });
+void ButtonsWindow::numbersChanged() {
+    editor_.showNumbersAnew();
+    showListNumbers(editor_.rows);
+    showKeys();  // the keys keep their values; their labels show the new numbers
 }
 
 }  // namespace wxa::keys

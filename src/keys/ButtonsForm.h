@@ -6,9 +6,7 @@
 #include "core/FormDispatch.h"
 #include "core/OpenForms.h"
 #include "forms/FormWindowClass.h"
-#include "i18n/Captions.h"
 
-#include <QTableWidget>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -34,15 +32,6 @@ namespace wxa::keys {
 
 class FlexButtons;
 
-// A plain grid whose column headings the captions table sets.
-class CaptionedTable : public QTableWidget, public i18n::CaptionedGrid {
-    Q_OBJECT
-public:
-    using QTableWidget::QTableWidget;
-    void setColumnHeading(int column, const QString& text) override;
-    void setColumnGroup(int, const QString&) override {}
-};
-
 // frmButtons: the flexible keys of the station telephones ("Extn4COButton")
 // or, for a tag holding "PS", of the portable stations. The station list at
 // the left, the keys of the station shown above, laid out as on the
@@ -64,22 +53,14 @@ public:
 
     CaptionedTable* stationList() const { return stations_; }
     KeyGrid* keyGrid() const { return keys_; }
-    SelectionListView* selectionList() const { return list_; }
-    OneTouchBox* oneTouchBox() const { return oneTouch_; }
     QComboBox* typeBox() const { return typeBox_; }
     QRadioButton* optionStyle(int index) const { return styles_.at(size_t(index)); }
     QTabBar* toolbarPages() const { return pages_; }
-    QGroupBox* listFrame() const { return listFrame_; }
-    QGroupBox* oneTouchFrame() const { return oneTouchFrame_; }
     QGroupBox* typeFrame() const { return typeFrame_; }
     QLabel* helpLabel() const { return help_; }
 
     // The station of a list row shown (as a click on the row does).
     void selectStation(int row) { selectRow(row); }
-    // A function tab chosen (as a click on it does).
-    void selectFunction(const QString& code) override;
-    // After another form's save: the extension numbers and key labels anew.
-    void showNumbersAnew() override;
     // ActiveFormPrint: the key labels of one station or of every station, printed.
     void activeFormPrint();
 
@@ -89,11 +70,15 @@ protected:
     bool pasteKeys(int to) override { return editor_.pasteKeys(to); }
     void saveRows(Recordset& rs) override { editor_.saveRows(rs); }
     void keyChanged() override;
+    void rowChanged(int row) override;
+    void clearAllKeys() override;
+    void showPanel(Panel panel, const QString& code) override;
+    // The extension numbers and key labels anew.
+    void numbersChanged() override;
 
 private:
     void buildWindow();
     void fillStationList();
-    void stationChanged(int row);
     void showKeys();
     void initialiseToolbar(int page);
     void selectFirstFunctionTab();
@@ -108,10 +93,6 @@ private:
     std::array<QRadioButton*, 2> styles_{};
     QGroupBox* functionFrame_ = nullptr;
     QTabBar* pages_ = nullptr;
-    QGroupBox* listFrame_ = nullptr;
-    SelectionListView* list_ = nullptr;
-    QGroupBox* oneTouchFrame_ = nullptr;
-    OneTouchBox* oneTouch_ = nullptr;
     QLabel* help_ = nullptr;
 };
 

@@ -60,7 +60,7 @@ public:
     void storeKeyData();
 
     void changeButtonData(int n, const QString& value) override;
-    Panel panelOf(const QString& code) const;
+    Panel panelOf(const QString& code) const override;
     // Rebuilds the used items and fills the list for the selected function.
     void createSelectionList(SelectionList& list);
     // The key value a drag from a list row carries; empty when the function takes none.

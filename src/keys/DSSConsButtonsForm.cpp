@@ -38,11 +38,7 @@ DSSConsButtonsWindow::DSSConsButtonsWindow(core::Session& s, const FlexButtons& 
     : KeyEditorWindow(s, catalogue, context, parent), editor_(s, catalogue, changeFlag()) {
     BusyPointer busy(s.prompts);
     buildWindow();
-    s_.openForms.add(this);
-    extnDataExist_ = true;
-    const bool loaded = core::handled(s_.log, context.caption + QStringLiteral(" - Form_Load"), [&] {
-        i18n::applyCaptions(QStringLiteral("frmDSSConsButtons"), this, s_.lang);
-        colourStandardButtons(s_, {buttons_[OK], buttons_[Apply], buttons_[Cancel]});
+    loadWindow(QLatin1String(FormClass), context.caption + QStringLiteral(" - Form_Load"), [&] {
         pages_->setTabText(0, s_.text(2383));
         pages_->setTabText(1, s_.text(2384) + QStringLiteral(" 1"));
         pages_->setTabText(2, s_.text(2384) + QStringLiteral(" 2"));
@@ -55,10 +51,7 @@ DSSConsButtonsWindow::DSSConsButtonsWindow(core::Session& s, const FlexButtons& 
         initialiseToolbar(1);
         fillConsoleList();
         selectTab(3);  // opens on the extension list of "15"
-        showKeyFormFieldNotes(s_, *rs_);
     });
-    if (!loaded) forms::markLoadFailed(*this);
-    loadingForm_ = false;
 }
 
 void DSSConsButtonsWindow::buildWindow() {
@@ -121,25 +114,14 @@ void DSSConsButtonsWindow::buildWindow() {
     label2->setObjectName(QStringLiteral("Label2"));
     label2->setFont(bold);
     listBox->addWidget(label2);
-    consoles_ = new CaptionedTable(0, 3, this);
-    consoles_->setObjectName(QStringLiteral("DataTable1"));
-    consoles_->setHorizontalHeaderLabels({QString(), QString(), QString()});
-    consoles_->verticalHeader()->hide();
-    consoles_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    consoles_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    consoles_->setSelectionMode(QAbstractItemView::SingleSelection);
-    consoles_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    for (int c = 0; c < 3; ++c) consoles_->setColumnWidth(c, 58);
-    consoles_->horizontalHeader()->setStretchLastSection(true);
-    consoles_->setFixedWidth(200);
+    // The console number is two digits: the jack headings take the room.
+    consoles_ = createRowList(this, 3, 44, 200);
+    consoles_->setColumnWidth(1, 58);
     // As high as the tools beside it, and never under three consoles: the
     // rest of the height is the keys'.
     consoles_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Ignored);
     consoles_->setMinimumHeight(consoles_->horizontalHeader()->sizeHint().height() + 3 * consoles_->verticalHeader()->defaultSectionSize() +
                                 2 * consoles_->frameWidth());
-    connect(consoles_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
-        if (row != previous && !switchingRow_) consoleChanged(row);
-    });
     listBox->addWidget(consoles_, 1);
     lower->addLayout(listBox);
 
@@ -156,22 +138,11 @@ void DSSConsButtonsWindow::buildWindow() {
     help_->setWordWrap(true);
     help_->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     helpRow->addWidget(help_, 1);
-    oneTouchFrame_ = new QGroupBox(this);
-    oneTouchFrame_->setObjectName(QStringLiteral("Frame1Touch"));
-    oneTouch_ = new OneTouchBox(s_, owner, oneTouchFrame_);
-    oneTouch_->setObjectName(QStringLiteral("txt1Touch"));
-    connect(oneTouch_, &OneTouchBox::keyDropped, this, [this](int n) {
-        if (n >= 1 && n <= ConsoleKeyEditor::KeyCount) oneTouch_->setText(editor_.key(n).mid(2));
-    });
-    auto* oneTouchLayout = new QVBoxLayout(oneTouchFrame_);
-    oneTouchLayout->addWidget(oneTouch_);
+    helpRow->addWidget(createOneTouchFrame(this, false));
     oneTouchFrame_->setFixedWidth(200);
-    helpRow->addWidget(oneTouchFrame_);
     tools->addLayout(helpRow);
     lower->addLayout(tools, 1);
     outer->addLayout(lower);
-
-    oneTouchFrame_->hide();
     setKeyColumnWidth(WideKeyColumn);
     resize(6 * WideKeyColumn + 200, 700);
 }
@@ -180,10 +151,10 @@ void DSSConsButtonsWindow::fillConsoleList() {
     QList<QStringList> cells;
     for (const ConsoleRow& r : editor_.rows)
         cells.append({QStringLiteral("%1").arg(r.number, 2, 10, QLatin1Char('0')), r.jack, r.pairedJack});
-    if (fillRowList(consoles_, cells)) consoleChanged(0);
+    if (fillRowList(consoles_, cells)) rowChanged(0);
 }
 
-void DSSConsButtonsWindow::consoleChanged(int row) {
+void DSSConsButtonsWindow::rowChanged(int row) {
     BusyPointer busy(s_.prompts);
     core::handled(s_.log, logName("DataTable1_RowChange"), [&] {
         // The held keys go back into the row they were read from.
@@ -301,11 +272,6 @@ void DSSConsButtonsWindow::refreshList() {
         editor_.createSelectionList(listData_);
         list_->show(listData_);
     });
-}
-
-void DSSConsButtonsWindow::showNumbersAnew() {
-    if (!rs_) return;
-    core::handled(s_.log, logName("DataTable1_RowChange"), [&] { showKeys(); });
 }
 
 }  // namespace wxa::keys

@@ -1,9 +1,12 @@
 #pragma once
 
-#include "ButtonsForm.h"
 #include "ConsoleKeys.h"
+#include "KeyEditorWindow.h"
+#include "KeyWidgets.h"
 
+class QLabel;
 class QScrollArea;
+class QTabBar;
 
 namespace wxa::keys {
 
@@ -24,10 +27,7 @@ public:
 
     CaptionedTable* consoleList() const { return consoles_; }
     KeyGrid* keyGrid() const { return keys_; }
-    SelectionListView* selectionList() const { return list_; }
-    OneTouchBox* oneTouchBox() const { return oneTouch_; }
     QTabBar* toolbarPages() const { return pages_; }
-    QGroupBox* oneTouchFrame() const { return oneTouchFrame_; }
     QLabel* consoleLabel() const { return label1_; }
     QLabel* helpLabel() const { return help_; }
 
@@ -35,7 +35,6 @@ public:
     // A toolbar page 1-3 chosen (as a click on its tab does).
     void selectPage(int page);
     void selectFunction(const QString& code) override;
-    void showNumbersAnew() override;
     // ActiveFormPrint: the keys of the console shown, printed.
     void activeFormPrint();
 
@@ -46,11 +45,13 @@ protected:
     bool pasteKeys(int to) override { return editor_.pasteKeys(to); }
     void saveRows(Recordset& rs) override { editor_.saveRows(rs); }
     void keyChanged() override;
+    void rowChanged(int row) override;
+    // The key labels anew: they show the new numbers.
+    void numbersChanged() override { showKeys(); }
 
 private:
     void buildWindow();
     void fillConsoleList();
-    void consoleChanged(int row);
     void showKeys();
     void initialiseToolbar(int page);
     void selectTab(int index);
@@ -63,10 +64,7 @@ private:
     CaptionedTable* consoles_ = nullptr;
     KeyGrid* keys_ = nullptr;
     QTabBar* pages_ = nullptr;
-    SelectionListView* list_ = nullptr;
     QScrollArea* keysArea_ = nullptr;  // holds the key grid
-    QGroupBox* oneTouchFrame_ = nullptr;
-    OneTouchBox* oneTouch_ = nullptr;
     QLabel* help_ = nullptr;
 };
 

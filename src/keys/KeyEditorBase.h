@@ -15,6 +15,9 @@ namespace wxa::keys {
 
 class FlexButtons;
 
+// What a drop or a click asks of the editor before a key changes.
+enum class Panel { Help, List, OneTouch };
+
 // What every key editor's logic shares: the keys of the row shown, the
 // function chosen on the toolbar, the unsaved-changes flag and the row
 // taken by Copy, and the ways keys change that do not depend on the kind
@@ -43,6 +46,8 @@ public:
     virtual const QString& key(int n) const = 0;
     // Gives key n (1 to keyCount) a value; the form has changed.
     virtual void changeButtonData(int n, const QString& value) = 0;
+    // The panel the selected function shows beside the keys.
+    virtual Panel panelOf(const QString& code) const = 0;
 
     // The key value a drag from a selection-list row (number, name, key)
     // carries under the function chosen; empty when the function takes none.

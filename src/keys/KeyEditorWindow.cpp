@@ -16,11 +16,19 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
 
 namespace wxa::keys {
+
+void CaptionedTable::setColumnHeading(int column, const QString& text) {
+    if (QTableWidgetItem* h = horizontalHeaderItem(column)) h->setText(text);
+    else setHorizontalHeaderItem(column, new QTableWidgetItem(text));
+}
 
 KeyEditorWindow::KeyEditorWindow(core::Session& s, const FlexButtons& catalogue, const core::FormLoadContext& context,
                                  QWidget* parent)
@@ -32,11 +40,71 @@ QString KeyEditorWindow::logName(const char* procedure) const {
     return tag_ + QStringLiteral(" - ") + QLatin1String(procedure);
 }
 
+void KeyEditorWindow::loadWindow(const QString& formClass, const QString& loadLog, const std::function<void()>& load) {
+    s_.openForms.add(this);
+    extnDataExist_ = true;
+    const bool loaded = core::handled(s_.log, loadLog, [&] {
+        i18n::applyCaptions(formClass, this, s_.lang);
+        colourStandardButtons(s_, {buttons_[OK], buttons_[Apply], buttons_[Cancel]});
+        load();
+        if (rs_) showKeyFormFieldNotes(s_, *rs_);  // none when the records did not open
+    });
+    if (!loaded) forms::markLoadFailed(*this);
+    loadingForm_ = false;
+}
+
 void KeyEditorWindow::createButtons(QBoxLayout* row) {
     ProgrammingWindow::createButtons(6);
     for (int i : {3, 4, 5, 0, 1, 2}) row->addWidget(buttons_[i]);
     buttons_[OK]->setDefault(true);
     for (Button b : {Paste, PasteAll}) buttons_[b]->setEnabled(false);
+}
+
+CaptionedTable* KeyEditorWindow::createRowList(QWidget* parent, int columns, int firstWidth, int width) {
+    auto* list = new CaptionedTable(0, columns, parent);
+    list->setObjectName(QStringLiteral("DataTable1"));
+    list->setHorizontalHeaderLabels(QStringList(QList<QString>(columns)));
+    list->verticalHeader()->hide();
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setColumnWidth(0, firstWidth);
+    list->horizontalHeader()->setStretchLastSection(true);
+    list->setFixedWidth(width);
+    connect(list, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+        if (row != previous && !switchingRow_) rowChanged(row);
+    });
+    return list;
+}
+
+QGroupBox* KeyEditorWindow::createListFrame(QWidget* parent, bool takesKeysBack) {
+    listFrame_ = new QGroupBox(parent);
+    listFrame_->setObjectName(QStringLiteral("FrameItemsList"));
+    list_ = createSelectionListView(listFrame_, takesKeysBack);
+    auto* layout = new QVBoxLayout(listFrame_);
+    layout->addWidget(list_);
+    listFrame_->hide();
+    return listFrame_;
+}
+
+QGroupBox* KeyEditorWindow::createOneTouchFrame(QWidget* parent, bool instruction) {
+    oneTouchFrame_ = new QGroupBox(parent);
+    oneTouchFrame_->setObjectName(QStringLiteral("Frame1Touch"));
+    oneTouch_ = new OneTouchBox(s_, owner_, oneTouchFrame_);
+    connect(oneTouch_, &OneTouchBox::keyDropped, this, [this](int n) {
+        if (n >= 1 && n <= keyEditor().keyCount()) oneTouch_->setText(keyEditor().key(n).mid(2));
+    });
+    auto* layout = new QVBoxLayout(oneTouchFrame_);
+    layout->addWidget(oneTouch_);
+    if (instruction) {
+        auto* label = new QLabel(oneTouchFrame_);
+        label->setObjectName(QStringLiteral("Label2"));
+        label->setWordWrap(true);
+        layout->addWidget(label);
+    }
+    oneTouchFrame_->hide();
+    return oneTouchFrame_;
 }
 
 bool KeyEditorWindow::openRecords(const QString& sql) {
@@ -143,6 +211,20 @@ void KeyEditorWindow::ownButton(int index) {
 
 void KeyEditorWindow::selectRow(int row) {
     if (row >= 0 && row < rowList()->rowCount()) rowList()->setCurrentCell(row, 0);
+}
+
+void KeyEditorWindow::selectFunction(const QString& code) {
+    core::handled(s_.log, logName("TabStrip1_Click"), [&] {
+        if (QAbstractButton* b = functionTab(code)) b->setChecked(true);
+        keyEditor().selectedFunction = code;
+        if (code == ClearAllCode) clearAllKeys();
+        else showPanel(keyEditor().panelOf(code), code);
+    });
+}
+
+void KeyEditorWindow::showNumbersAnew() {
+    if (!rs_) return;
+    core::handled(s_.log, logName("DataTable1_RowChange"), [&] { numbersChanged(); });
 }
 
 SelectionListView* KeyEditorWindow::createSelectionListView(QWidget* parent, bool takesKeysBack) {

@@ -6,7 +6,9 @@
 #include "core/OpenForms.h"
 #include "forms/FormWindowClass.h"
 #include "forms/ProgrammingWindow.h"
+#include "i18n/Captions.h"
 
+#include <QTableWidget>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -16,8 +18,8 @@ class QAbstractButton;
 class QBoxLayout;
 class QButtonGroup;
 class QGridLayout;
+class QGroupBox;
 class QPushButton;
-class QTableWidget;
 
 namespace wxa {
 class Recordset;
@@ -32,6 +34,15 @@ struct FunctionTab;
 struct KeyDrag;
 class OneTouchBox;
 class SelectionListView;
+
+// A plain grid whose column headings the captions table sets.
+class CaptionedTable : public QTableWidget, public i18n::CaptionedGrid {
+    Q_OBJECT
+public:
+    using QTableWidget::QTableWidget;
+    void setColumnHeading(int column, const QString& text) override;
+    void setColumnGroup(int, const QString&) override {}
+};
 
 // The window every key editor builds on: the six command buttons and what
 // Copy, Paste and Paste All do, the store step of the save (the rows
@@ -60,10 +71,26 @@ public:
     virtual void click(Button b) { runButton(b); }
     // A row of the row list made current (as a click on it does).
     void selectRow(int row);
+    // A function tab chosen (as a click on it does): the function selected,
+    // clear all done at once, the panel of the function shown.
+    virtual void selectFunction(const QString& code);
+    // After another form's save: the numbers shown anew.
+    void showNumbersAnew() override;
+
+    SelectionListView* selectionList() const { return list_; }
+    OneTouchBox* oneTouchBox() const { return oneTouch_; }
+    QGroupBox* listFrame() const { return listFrame_; }
+    QGroupBox* oneTouchFrame() const { return oneTouchFrame_; }
 
 protected:
     KeyEditorWindow(core::Session& s, const FlexButtons& catalogue, const core::FormLoadContext& context,
                     QWidget* parent);
+
+    // The window's Load, logged under loadLog: it joins the open forms, takes
+    // the captions of formClass and the button colours, runs load (which
+    // opens the records) and shows the records' field notes; a failed load
+    // marks the window.
+    void loadWindow(const QString& formClass, const QString& loadLog, const std::function<void()>& load);
 
     virtual KeyEditorBase& keyEditor() = 0;
     const KeyEditorBase& keyEditor() const { return const_cast<KeyEditorWindow*>(this)->keyEditor(); }
@@ -78,6 +105,18 @@ protected:
 
     // Creates the six buttons into a row in the order Copy, Paste, Paste All, OK, Apply, Cancel.
     void createButtons(QBoxLayout* row);
+    // The row list ("DataTable1") of a number of columns, as wide as width,
+    // the first column firstWidth: whole rows are chosen, never edited, and
+    // a row made current shows its keys (rowChanged).
+    CaptionedTable* createRowList(QWidget* parent, int columns, int firstWidth, int width);
+    // A row of the row list made current by the user or the form.
+    virtual void rowChanged(int row) = 0;
+    // The selection list (list_) in its frame ("FrameItemsList", listFrame_), hidden.
+    QGroupBox* createListFrame(QWidget* parent, bool takesKeysBack);
+    // The one-touch box (oneTouch_) in its frame ("Frame1Touch",
+    // oneTouchFrame_), hidden, with the instruction label "Label2" below it
+    // when instruction is set. A key dropped on the box brings its number.
+    QGroupBox* createOneTouchFrame(QWidget* parent, bool instruction);
     // Copy, Paste and Paste All.
     void ownButton(int index) override;
     // Opens the form's records, read from the PBX first when on line in
@@ -87,7 +126,18 @@ protected:
     QWidget* createTabArea(QWidget* parent);
     // Replaces the function tabs, columns to a row; a click chooses the function.
     void setFunctionTabs(const QList<FunctionTab>& tabs, int columns);
-    virtual void selectFunction(const QString& code) = 0;
+    // What a chosen function shows: clear all asks and clears; any other
+    // function shows its panel (the list, the one-touch box or the help).
+    virtual void clearAllKeys() {}
+    virtual void showPanel(Panel, const QString&) {}
+    // What showNumbersAnew shows anew (logged as a row change).
+    virtual void numbersChanged() = 0;
+    // Column 1 of the row list: the number of each row.
+    template <typename Rows>
+    void showListNumbers(const Rows& rows) {
+        for (int r = 0; r < rows.size(); ++r)
+            if (QTableWidgetItem* it = rowList()->item(r, 1)) it->setText(rows[r].number);
+    }
 
     // Copy: takes the row or tells noRowText when there is none. True when taken.
     bool copyRow(int row, int noRowText);
@@ -123,6 +173,10 @@ protected:
     bool loadingForm_ = true;
     bool switchingRow_ = false;
     SelectionList listData_;  // the rows the selection list shows
+    SelectionListView* list_ = nullptr;
+    QGroupBox* listFrame_ = nullptr;  // none where the list stands alone
+    QGroupBox* oneTouchFrame_ = nullptr;
+    OneTouchBox* oneTouch_ = nullptr;
     QGridLayout* tabsLayout_ = nullptr;
     QButtonGroup* tabGroup_ = nullptr;
 };

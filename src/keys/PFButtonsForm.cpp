@@ -203,11 +203,7 @@ PFButtonsWindow::PFButtonsWindow(core::Session& s, const FlexButtons& catalogue,
                                                                                               : QStringLiteral("EXTSDN01_")))
         nameLength_ = std::max(1, int(s_.fieldDefs.at(*par).fieldLen));
     buildWindow();
-    s_.openForms.add(this);
-    extnDataExist_ = true;
-    const bool loaded = core::handled(s_.log, logName("Form_Load"), [&] {
-        i18n::applyCaptions(QStringLiteral("frmPFButtons"), this, s_.lang);
-        colourStandardButtons(s_, {buttons_[OK], buttons_[Apply], buttons_[Cancel]});
+    loadWindow(QLatin1String(FormClass), logName("Form_Load"), [&] {
         if (editor_.kind == PFKeyEditor::Kind::Consoles) {
             stations_->setColumnHeading(0, s_.text(2493));
             stations_->setColumnHeading(1, s_.text(408));
@@ -218,10 +214,7 @@ PFButtonsWindow::PFButtonsWindow(core::Session& s, const FlexButtons& catalogue,
         if (const int* par = s_.lookups.parIdCol.find(QStringLiteral("EXDBUTC01_")))
             oneTouch_->setMaxLength(std::max(1, int(s_.fieldDefs.at(*par).fieldLen) - 2));
         fillStationList();
-        showKeyFormFieldNotes(s_, *rs_);
     });
-    if (!loaded) forms::markLoadFailed(*this);
-    loadingForm_ = false;
 }
 
 void PFButtonsWindow::buildWindow() {
@@ -235,20 +228,7 @@ void PFButtonsWindow::buildWindow() {
     auto* main = new QHBoxLayout;
     auto* frame2 = new QGroupBox(this);
     frame2->setObjectName(QStringLiteral("Frame2"));
-    stations_ = new CaptionedTable(0, 2, frame2);
-    stations_->setObjectName(QStringLiteral("DataTable1"));
-    stations_->setHorizontalHeaderLabels({QString(), QString()});
-    stations_->verticalHeader()->hide();
-    stations_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    stations_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    stations_->setSelectionMode(QAbstractItemView::SingleSelection);
-    stations_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    stations_->setColumnWidth(0, 60);
-    stations_->horizontalHeader()->setStretchLastSection(true);
-    stations_->setFixedWidth(160);
-    connect(stations_, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
-        if (row != previous && !switchingRow_) stationChanged(row);
-    });
+    stations_ = createRowList(frame2, 2, 60, 160);
     auto* frame2Layout = new QVBoxLayout(frame2);
     frame2Layout->addWidget(stations_);
     main->addWidget(frame2);
@@ -332,19 +312,8 @@ void PFButtonsWindow::buildWindow() {
     keysRow->addSpacing(8);
 
     auto* side = new QVBoxLayout;
-    listFrame_ = new QGroupBox(frame1_);
-    listFrame_->setObjectName(QStringLiteral("FrameItemsList"));
-    list_ = createSelectionListView(listFrame_, false);
-    auto* listLayout = new QVBoxLayout(listFrame_);
-    listLayout->addWidget(list_);
-    side->addWidget(listFrame_, 1);
-    oneTouchFrame_ = new QGroupBox(frame1_);
-    oneTouchFrame_->setObjectName(QStringLiteral("Frame1Touch"));
-    oneTouch_ = new OneTouchBox(s_, owner_, oneTouchFrame_);
-    oneTouch_->setObjectName(QStringLiteral("txt1Touch"));
-    connect(oneTouch_, &OneTouchBox::keyDropped, this, [this](int n) {
-        if (n >= 1 && n <= editor_.keyCount()) oneTouch_->setText(editor_.key(n).mid(2));
-    });
+    side->addWidget(createListFrame(frame1_, false), 1);
+    side->addWidget(createOneTouchFrame(frame1_, true));
     // A list row dropped on the box brings the number of the key current in
     // the key list, not the extension.
     oneTouch_->takesListDrops = true;
@@ -352,13 +321,6 @@ void PFButtonsWindow::buildWindow() {
         const int n = keys_->currentRow() + 1;
         if (n >= 1 && n <= editor_.keyCount()) oneTouch_->setText(editor_.key(n).mid(2));
     });
-    auto* label2 = new QLabel(oneTouchFrame_);
-    label2->setObjectName(QStringLiteral("Label2"));
-    label2->setWordWrap(true);
-    auto* touchLayout = new QVBoxLayout(oneTouchFrame_);
-    touchLayout->addWidget(oneTouch_);
-    touchLayout->addWidget(label2);
-    side->addWidget(oneTouchFrame_);
     side->addStretch();
     auto* sideBox = new QWidget(frame1_);
     sideBox->setLayout(side);
@@ -367,19 +329,16 @@ void PFButtonsWindow::buildWindow() {
     frame1Layout->addLayout(keysRow, 1);
     main->addWidget(frame1_, 1);
     outer->addLayout(main, 1);
-
-    listFrame_->hide();
-    oneTouchFrame_->hide();
     resize(800, 560);
 }
 
 void PFButtonsWindow::fillStationList() {
     QList<QStringList> cells;
     for (const PFRow& r : editor_.rows) cells.append({r.key, r.number});
-    if (fillRowList(stations_, cells)) stationChanged(0);
+    if (fillRowList(stations_, cells)) rowChanged(0);
 }
 
-void PFButtonsWindow::stationChanged(int row) {
+void PFButtonsWindow::rowChanged(int row) {
     BusyPointer busy(s_.prompts);
     core::handled(s_.log, logName("DataTable1_RowChange"), [&] {
         // A name being edited is taken first; the held keys and names go back
@@ -448,36 +407,32 @@ void PFButtonsWindow::refreshToolbar() {
     listFrame_->hide();
 }
 
-void PFButtonsWindow::selectFunction(const QString& code) {
-    core::handled(s_.log, logName("TabStrip1_Click"), [&] {
-        if (QAbstractButton* b = functionTab(code)) b->setChecked(true);
-        editor_.selectedFunction = code;
-        if (code == ClearAllCode) {
-            listFrame_->hide();
-            oneTouchFrame_->hide();
-            if (editor_.clearAllButtons()) {
-                showKeys();
-                keyChanged();
-            }
-            refreshToolbar();
-            return;
-        }
-        switch (editor_.panelOf(code)) {
-        case Panel::List:
-            refreshList();
-            break;
-        case Panel::OneTouch:
-            listFrame_->hide();
-            oneTouchFrame_->show();
-            oneTouchFrame_->raise();
-            oneTouchFrame_->setTitle(s_.text(code == QLatin1String("02") ? 2387 : 2388));
-            break;
-        case Panel::Help:
-            listFrame_->hide();
-            oneTouchFrame_->hide();
-            break;
-        }
-    });
+void PFButtonsWindow::clearAllKeys() {
+    listFrame_->hide();
+    oneTouchFrame_->hide();
+    if (editor_.clearAllButtons()) {
+        showKeys();
+        keyChanged();
+    }
+    refreshToolbar();
+}
+
+void PFButtonsWindow::showPanel(Panel panel, const QString& code) {
+    switch (panel) {
+    case Panel::List:
+        refreshList();
+        break;
+    case Panel::OneTouch:
+        listFrame_->hide();
+        oneTouchFrame_->show();
+        oneTouchFrame_->raise();
+        oneTouchFrame_->setTitle(s_.text(code == QLatin1String("02") ? 2387 : 2388));
+        break;
+    case Panel::Help:
+        listFrame_->hide();
+        oneTouchFrame_->hide();
+        break;
+    }
 }
 
 void PFButtonsWindow::refreshList() {
@@ -491,15 +446,11 @@ void PFButtonsWindow::refreshList() {
     });
 }
 
-void PFButtonsWindow::showNumbersAnew() {
-    if (!rs_) return;
-    core::handled(s_.log, logName("DataTable1_RowChange"), [&] {
-        editor_.showNumbersAnew();
-        for (int r = 0; r < editor_.rows.size(); ++r)
-            if (QTableWidgetItem* it = stations_->item(r, 1)) it->setText(editor_.rows[r].number);
-        for (int n = 1; n <= editor_.keyCount(); ++n) showKey(n);  // extension keys show the new numbers
-        frame1_->setTitle(editor_.frameCaption());
-    });
+void PFButtonsWindow::numbersChanged() {
+    editor_.showNumbersAnew();
+    showListNumbers(editor_.rows);
+    for (int n = 1; n <= editor_.keyCount(); ++n) showKey(n);  // extension keys show the new numbers
+    frame1_->setTitle(editor_.frameCaption());
 }
 
 void PFButtonsWindow::saveRows(Recordset& rs) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ButtonsForm.h"
 #include "KeyEditorWindow.h"
+#include "KeyWidgets.h"
 #include "PFKeys.h"
 
 class QGroupBox;
@@ -59,17 +59,11 @@ public:
     CaptionedTable* stationList() const { return stations_; }
     PFKeyTable* keyTable() const { return keys_; }
     QTableWidget* nameGrid() const { return names_; }
-    SelectionListView* selectionList() const { return list_; }
-    OneTouchBox* oneTouchBox() const { return oneTouch_; }
-    QGroupBox* listFrame() const { return listFrame_; }
-    QGroupBox* oneTouchFrame() const { return oneTouchFrame_; }
     QGroupBox* keyFrame() const { return frame1_; }
 
     // The row of the list shown (as a click on it does).
     void selectStation(int row) { selectRow(row); }
-    void selectFunction(const QString& code) override;
     void click(Button b) override;
-    void showNumbersAnew() override;
     // The form's print command: the keys of the row shown.
     void activeFormPrint();
 
@@ -79,12 +73,15 @@ protected:
     bool pasteKeys(int to) override;
     void saveRows(Recordset& rs) override;
     void keyChanged() override;
+    void rowChanged(int row) override;
+    void clearAllKeys() override;
+    void showPanel(Panel panel, const QString& code) override;
+    void numbersChanged() override;
     bool event(QEvent* e) override;
 
 private:
     void buildWindow();
     void fillStationList();
-    void stationChanged(int row);
     void showKeys();
     void showKey(int n);
     void refreshToolbar();
@@ -97,10 +94,6 @@ private:
     QGroupBox* frame1_ = nullptr;
     PFKeyTable* keys_ = nullptr;
     CaptionedTable* names_ = nullptr;
-    QGroupBox* listFrame_ = nullptr;
-    SelectionListView* list_ = nullptr;
-    QGroupBox* oneTouchFrame_ = nullptr;
-    OneTouchBox* oneTouch_ = nullptr;
 };
 
 // The form class "frmPFButtons".

@@ -82,7 +82,7 @@ public:
     // The toolbar: every PF function on consoles and on ports with PF keys,
     // one-touch, no function and clear all elsewhere.
     QStringList toolbarCodes() const;
-    Panel panelOf(const QString& code) const;
+    Panel panelOf(const QString& code) const override;
     void createSelectionList(SelectionList& list);
     QString dragValueOf(const std::array<QString, 3>& row) const override;
 

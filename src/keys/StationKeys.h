@@ -60,9 +60,6 @@ struct StationRow {
     QStringList keys; // key values 1 to keyCount
 };
 
-// What a drop or a click asks of the editor before a key changes.
-enum class Panel { Help, List, OneTouch };
-
 // The keys of station telephones (24 keys, 4 rows of 6, with a telephone
 // type) or of portable stations (3 keys in one row): the station list read
 // from the form's record source, the keys of the station shown held apart,
@@ -119,8 +116,7 @@ public:
     void chooseType(const QString& name);
     void chooseAllButtons(bool all);
 
-    // The panel the selected function shows beside the keys.
-    Panel panelOf(const QString& code) const;
+    Panel panelOf(const QString& code) const override;
     // Rebuilds the used items and fills the list for the selected function.
     void createSelectionList(SelectionList& list);
     // The key value a drag from a list row carries; empty when the function takes none.
