@@ -528,15 +528,7 @@ bool MainWindow::queryExitProgram() {
     if (!s.interactiveMode && !siteFiles_->settleEdits()) return false;
     if (s.onLine) app_.connection.disconnect();
 
-    const QString workingCopy = s.paths.data(files::WorkingCopy);
-    if (QFileInfo::exists(workingCopy)) {
-        if (s.siteDBOpen) {
-            s.siteDB.reset();
-            s.siteDBOpen = false;
-        }
-        if (!Database::removeFile(workingCopy))
-            throw Error(err::PathAccess, QStringLiteral("Path/File access error (%1)").arg(workingCopy));
-    }
+    siteFiles_->closeWorkingCopy(true);
     return true;
 }
 

@@ -18,9 +18,8 @@ namespace wxa::shell {
 bool MainWindow::dbVerUpdateForBatch(int system, int version, bool markEdited) {
     AppReinitSteps steps(app_, *siteWindow_);
     SiteConversion conversion(app_.session, *siteWindow_, steps);
-    const bool done = conversion.dbVerUpdateForBatch(system, version);
-    if (markEdited && conversion.siteConverted) app_.session.markSiteEdited();
-    return done;
+    conversion.marksEdited = markEdited;
+    return conversion.dbVerUpdateForBatch(system, version);
 }
 
 QDialog* MainWindow::systemVersionDialog() const { return systemVersion_.data(); }

@@ -72,9 +72,7 @@ void MainWindow::closeWorkingCopy() {
     s.siteState = 1;
     setWindowTitle(getMainCaption(s));
     enableMenus(false);
-    s.siteDB.reset();
-    s.siteDBOpen = false;
-    s.siteDBEdited = false;
+    siteFiles_->closeWorkingCopy(false);
     updateSystemStatusPanel();
 }
 

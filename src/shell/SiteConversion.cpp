@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace wxa::shell {
 
@@ -177,7 +178,10 @@ bool SiteConversion::dbVerUpdateForBatch(int targetSystem, int targetVersion) {
             repairAndCompact(fresh);
             if (beforeReplace) beforeReplace();
             s_.siteDB.reset();
+            std::optional<FlaggedReplace> flagged;
+            if (marksEdited) flagged.emplace(s_, fresh, working, true);
             replaceFile(fresh, working);
+            if (flagged) flagged->done();
             siteConverted = true;
         } catch (...) {
             QFile::remove(fresh);

@@ -63,6 +63,9 @@ public:
     // The working copy was converted by the last call (not only found at
     // its target).
     bool siteConverted = false;
+    // A converted site differs from its file: the working copy is marked
+    // edited as the converted copy replaces it.
+    bool marksEdited = false;
 
 private:
     QStringList fillVoiceMailPorts(std::unique_ptr<Database>& copy, const core::Identity& target);

@@ -13,6 +13,7 @@
 #include "platform/FaultPoint.h"
 #include "platform/Text.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -56,6 +57,28 @@ const QString KeptSitePath = QStringLiteral("KeptSitePath");
 // A fresh site file is written beside the one it replaces under its name
 // followed by this and six characters of its own.
 const QString FreshSiteMark = QStringLiteral(".wxa-");
+// A file being put in place of another, recorded until it is
+// (FlaggedReplace): the file replaced, the digest of the new content, and
+// what DBDataEdited is once that content is in place.
+const QString ReplacedFile = QStringLiteral("ReplacedFile");
+const QString ReplacementDigest = QStringLiteral("ReplacementDigest");
+const QString EditedOnceReplaced = QStringLiteral("EditedOnceReplaced");
+
+QString flagText(bool set) { return set ? QStringLiteral("True") : QStringLiteral("False"); }
+
+// The SHA-256 of the file's content; empty when it cannot be read.
+QString contentDigest(const QString& path) {
+    QFile f(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!f.open(QIODevice::ReadOnly) || !hash.addData(&f)) return {};
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// The record of a replace, cleared, with what else is written with it.
+QList<std::pair<QString, QString>> clearedReplaceRecord(QList<std::pair<QString, QString>> with = {}) {
+    with += {{ReplacedFile, {}}, {ReplacementDigest, {}}, {EditedOnceReplaced, {}}};
+    return with;
+}
 
 // A registry Boolean: "True" (any letter case) or a number other than 0.
 bool settingIsTrue(const QString& v) {
@@ -252,6 +275,7 @@ void SiteFiles::nameSite(const QString& name, const QString& folder) {
 void SiteFiles::recoverTempDB() {
     s_.lookups.loadParLayFormTag(*s_.metaDB);
     s_.siteState = 1;
+    settleInterruptedReplace();
     // The fresh copies of a run that stopped while making them.
     for (const QString& name : {FreshWorkingCopy, OpenedSiteCopy, FreshKeptCopy, ConversionCopy})
         Database::removeFile(s_.paths.data(name));
@@ -268,7 +292,11 @@ void SiteFiles::recoverTempDB() {
     } else if (!edited) {
         Database::removeFile(path);
     }
-    if (!s_.siteDBOpen) window_.enableMenus(false);
+    if (!s_.siteDBOpen) {
+        window_.enableMenus(false);
+        // No working copy is open: none holds unsaved edits.
+        if (edited) s_.settings.save(General, DBDataEdited, flagText(false));
+    }
     updateCaption();
 }
 
@@ -294,6 +322,26 @@ bool SiteFiles::bringBackKeptSite(const QString& path) {
         return false;
     }
     return true;
+}
+
+// A run that stopped while a file was put in place (FlaggedReplace): the
+// flag is what the record says when the file holds the new content, and
+// stays as it was when it does not. A Save As names its target before it
+// writes the copy beside it: whatever copy a stopped save left beside the
+// site file named goes.
+void SiteFiles::settleInterruptedReplace() {
+    const QString replaced = s_.settings.get(General, ReplacedFile);
+    if (!replaced.isEmpty()) {
+        QList<std::pair<QString, QString>> values;
+        const QString digest = contentDigest(QDir(s_.paths.dataDir).filePath(replaced));
+        if (!digest.isEmpty() && digest == s_.settings.get(General, ReplacementDigest))
+            values.append({DBDataEdited, s_.settings.get(General, EditedOnceReplaced)});
+        s_.settings.saveAll(General, clearedReplaceRecord(values));
+    }
+    const QString name = s_.settings.get(General, CurrentSiteName);
+    const QString folder = s_.settings.get(General, CurrentSitePath);
+    if (!name.isEmpty() && name != files::WorkingCopy && !folder.isEmpty())
+        removeFreshSiteFiles(QDir(folder).filePath(name));
 }
 
 bool SiteFiles::reopenWorkingCopy(const QString& path) {
@@ -373,7 +421,7 @@ bool SiteFiles::newDB(const std::function<void()>& settled, int country) {
         if (settled) settled();
         auto templ = Database::open(path, Database::Mode::ReadOnly);
         try {
-            installWorkingCopy(*templ);
+            installWorkingCopy(*templ, {flagText(false), files::WorkingCopy, s_.paths.dataDir});
         } catch (const Error& e) {
             if (!toldNoWorkingCopy(s_, e, QFileInfo(path).size())) throw;
             s_.log.logError(e, QStringLiteral("NewDB"), false);
@@ -383,9 +431,6 @@ bool SiteFiles::newDB(const std::function<void()>& settled, int country) {
         // From here on the working copy is the new site, whatever follows.
         s_.siteDBOpen = true;
         s_.siteDBEdited = false;
-        s_.settings.saveAll(General, {{DBDataEdited, QStringLiteral("False")},
-                                      {CurrentSiteName, files::WorkingCopy},
-                                      {CurrentSitePath, s_.paths.dataDir}});
         s_.siteState = 5;
         loadSite();
         updateCaption();
@@ -426,11 +471,14 @@ std::unique_ptr<KeptSite> SiteFiles::keepSite() {
 
 void SiteFiles::putBack(KeptSite& kept) {
     kept.puttingBack = true;
+    // Without a copy there is no working copy, and nothing unsaved.
+    const SiteSettings described{kept.copy.isEmpty() ? flagText(false) : kept.dataEdited, kept.name, kept.namePath};
     if (!kept.copy.isEmpty()) {
         auto db = Database::open(kept.copy, Database::Mode::ReadOnly);
-        installWorkingCopy(*db);
+        installWorkingCopy(*db, described);
     } else {
         s_.siteDB.reset();
+        storeSiteSettings(described);
         Database::removeFile(workingCopyPath());
     }
     s_.siteDBOpen = !kept.copy.isEmpty();
@@ -438,8 +486,6 @@ void SiteFiles::putBack(KeptSite& kept) {
     s_.siteState = kept.state;
     s_.site = kept.site;
     s_.sitePath = kept.sitePath;
-    s_.settings.saveAll(General,
-                        {{DBDataEdited, kept.dataEdited}, {CurrentSiteName, kept.name}, {CurrentSitePath, kept.namePath}});
     kept.puttingBack = false;
     if (s_.siteDBOpen) loadSite();
     else window_.enableMenus(false);
@@ -498,15 +544,30 @@ void SiteFiles::saveDatabase(bool open) {
 
     s_.prompts.setPointer(Pointer::Busy);
     const bool existed = QFileInfo::exists(chosen->path);
+    const SiteSettings before = siteSettings();
+    const QString pathBefore = s_.sitePath;
+    bool named = false;
     try {
-        if (open)
+        if (open) {
             openChosen(*chosen);
-        else
+        } else {
+            // The settings name the target before anything is written beside
+            // it: a start after a stop at any point names the file that holds
+            // the edits once they are in it, and finds the copy left beside it.
+            const auto [name, folder] = splitPathName(chosen->path);
+            nameSite(name, folder);
+            named = true;
             writeSiteFile(chosen->path);
+        }
     } catch (...) {
         if (open) dropOpenedCopy(chosen->source);
         const Error e = core::currentError(std::current_exception());
         s_.log.logError(e, QStringLiteral("SaveDatabase"), false);
+        if (named) {
+            // The site keeps the file it had.
+            s_.sitePath = pathBefore;
+            s_.settings.saveAll(General, {{CurrentSiteName, before.name}, {CurrentSitePath, before.folder}});
+        }
         if (!open) return tellNotSaved(s_, e, chosen->path, existed, 2619);
         if (toldNoWorkingCopy(s_, e, QFileInfo(chosen->path).size())) return;
         const int why = e.number() == err::CannotOpenDatabase ? 2627 : 2628;
@@ -515,9 +576,6 @@ void SiteFiles::saveDatabase(bool open) {
     }
     s_.prompts.setPointer(Pointer::Default);
     if (!open) {
-        const auto [name, folder] = splitPathName(chosen->path);
-        nameSite(name, folder);
-        s_.siteDBEdited = false;
         s_.siteState = 4;
         updateCaption();
     }
@@ -588,25 +646,21 @@ std::optional<SiteFiles::Chosen> SiteFiles::chooseSiteFile(bool open) {
     }
 }
 
-// Makes the checked site file the working copy.
+// Makes the checked site file the working copy: the opened site, as saved.
 void SiteFiles::openChosen(Chosen& chosen) {
-    installWorkingCopy(*chosen.source);
+    const auto [name, folder] = splitPathName(chosen.path);
+    installWorkingCopy(*chosen.source, {flagText(false), name, folder});
     dropOpenedCopy(chosen.source);
-    // The working copy now holds the opened site, as saved: names and flags
-    // follow it at once, so that a later save can never write it over
-    // another file, and a later start does not offer it back.
     s_.siteDBOpen = true;
     s_.siteDBEdited = false;
-    const auto [name, folder] = splitPathName(chosen.path);
     s_.sitePath = folder;
-    s_.settings.saveAll(General,
-                        {{DBDataEdited, QStringLiteral("False")}, {CurrentSiteName, name}, {CurrentSitePath, folder}});
     s_.siteState = 4;
     updateCaption();
     loadSite();
 }
 
-// Writes a compacted copy of the working copy to a site file.
+// Writes a compacted copy of the working copy to a site file; once it is
+// in place the working copy holds no unsaved edits.
 void SiteFiles::writeSiteFile(const QString& target) {
     if (QFileInfo(target) == QFileInfo(workingCopyPath()))
         throw Error(err::CannotOpenDatabase, QStringLiteral("'%1' is the working copy itself").arg(target));
@@ -622,30 +676,45 @@ void SiteFiles::writeSiteFile(const QString& target) {
     fresh.keep();
 }
 
-// Makes a checked, compacted copy of source the working copy, and opens it.
-// Until the rename the old working copy stays as it was; when the rename
-// fails, it is opened again. Just before the rename the settings stop naming
-// a site file: until the caller names the new copy's file, a later start
-// finds a copy that has none, and its Save asks where to write it.
-void SiteFiles::installWorkingCopy(Database& source) {
+SiteFiles::SiteSettings SiteFiles::siteSettings() const {
+    return {s_.settings.get(General, DBDataEdited), s_.settings.get(General, CurrentSiteName),
+            s_.settings.get(General, CurrentSitePath)};
+}
+
+// The edited flag, the name and the folder of the working copy's site file
+// belong together: they are written in one.
+void SiteFiles::storeSiteSettings(const SiteSettings& values) {
+    s_.settings.saveAll(General,
+                        {{DBDataEdited, values.edited}, {CurrentSiteName, values.name}, {CurrentSitePath, values.folder}});
+}
+
+// Makes a checked, compacted copy of source the working copy, and opens it;
+// described is what the settings say of it. Until the rename the old working
+// copy stays as it was; when the rename fails, it is opened again, and the
+// settings describe it again. Just before the rename the settings take what
+// describes the new copy: a start after a stop in between finds the old copy
+// under them, whose edits were settled before (saved, or given up), or a
+// site a read set aside, which it puts back first.
+void SiteFiles::installWorkingCopy(Database& source, const SiteSettings& described) {
     const QString fresh = s_.paths.data(FreshWorkingCopy);
     Database::removeFile(fresh);  // left by an interrupted run
     const QString path = workingCopyPath();
     const bool wasOpen = s_.siteDB != nullptr;
-    const QList<std::pair<QString, QString>> named{{CurrentSiteName, s_.settings.get(General, CurrentSiteName)},
-                                                   {CurrentSitePath, s_.settings.get(General, CurrentSitePath)}};
-    bool unnamed = false;
+    const SiteSettings before = siteSettings();
+    bool written = false;
     try {
         compactInto(source, fresh);
         requireIntact(fresh);
         if (beforeReplace) beforeReplace();
-        s_.settings.saveAll(General, {{CurrentSiteName, files::WorkingCopy}, {CurrentSitePath, s_.paths.dataDir}});
-        unnamed = true;
+        storeSiteSettings(described);
+        written = true;
         s_.siteDB.reset();
         renameOver(fresh, path);
     } catch (...) {
+        // The old copy's settings first: a stop in between leaves only the
+        // fresh copy, which the next start removes.
+        if (written) storeSiteSettings(before);
         Database::removeFile(fresh);
-        if (unnamed) s_.settings.saveAll(General, named);
         if (wasOpen && !s_.siteDB) s_.siteDB = Database::open(path, Database::Mode::WorkingCopy);
         throw;
     }
@@ -656,7 +725,53 @@ void SiteFiles::replace(const QString& fresh, const QString& target) {
     if (QFileInfo::exists(target)) QFile::setPermissions(fresh, QFile::permissions(target));
     else giveNewFileMode(fresh);
     if (beforeReplace) beforeReplace();
+    FlaggedReplace flagged(s_, fresh, target, false);
     renameOver(fresh, target);
+    flagged.done();
+}
+
+void SiteFiles::closeWorkingCopy(bool remove) {
+    // The flag first: a stop before the copy is gone leaves one that the
+    // next start removes, not one it offers back.
+    if (settingIsTrue(s_.settings.get(General, DBDataEdited))) s_.settings.save(General, DBDataEdited, flagText(false));
+    s_.siteDB.reset();
+    s_.siteDBOpen = false;
+    s_.siteDBEdited = false;
+    const QString path = workingCopyPath();
+    if (remove && QFileInfo::exists(path) && !Database::removeFile(path))
+        throw Error(err::PathAccess, QStringLiteral("Path/File access error (%1)").arg(path));
+}
+
+FlaggedReplace::FlaggedReplace(core::Session& s, const QString& fresh, const QString& target, bool edited)
+    : s_(s), edited_(edited) {
+    // A file of the data folder by its name, as the working copy is found.
+    const QFileInfo file(target);
+    const bool ofDataFolder = QDir(file.absolutePath()) == QDir(s_.paths.dataDir);
+    s_.settings.saveAll(General, {{ReplacedFile, ofDataFolder ? file.fileName() : file.absoluteFilePath()},
+                                  {ReplacementDigest, contentDigest(fresh)},
+                                  {EditedOnceReplaced, flagText(edited)}});
+}
+
+// A replace that did not complete leaves the file replaced as it was: its
+// record goes. One left behind changes nothing, as that file does not hold
+// the content it names.
+FlaggedReplace::~FlaggedReplace() {
+    if (!open_) return;
+    try {
+        s_.settings.saveAll(General, clearedReplaceRecord());
+    } catch (...) {
+    }
+}
+
+void FlaggedReplace::done() {
+    open_ = false;
+    s_.siteDBEdited = edited_;
+    try {
+        s_.settings.saveAll(General, clearedReplaceRecord({{DBDataEdited, flagText(edited_)}}));
+    } catch (...) {
+        // The file is in place all the same; the record left says so to the next start.
+        s_.log.logError(core::currentError(std::current_exception()), QStringLiteral("FlaggedReplace"), false);
+    }
 }
 
 bool SiteFiles::openedFormsExist(int promptId) {

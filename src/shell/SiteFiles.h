@@ -75,6 +75,9 @@ public:
     void saveDB();
     // File > Open: the save question for an edited site, then the Open dialog.
     void fileOpen();
+    // The working copy is no longer the open site: closed, and removed from
+    // the data folder with remove. It holds no unsaved edits from then on.
+    void closeWorkingCopy(bool remove);
 
     // The save question for an edited site. False when the user cancelled
     // or the save did not complete; true when saved, declined or not edited.
@@ -92,6 +95,7 @@ private:
     // The working copy of the last run, reopened as the open site; false,
     // with nothing open, when it cannot be.
     bool reopenWorkingCopy(const QString& path);
+    void settleInterruptedReplace();
     bool bringBackKeptSite(const QString& path);
     void setAsideWorkingCopy(const QString& path);
     // False, after telling the user, when no site is open to be saved.
@@ -99,7 +103,12 @@ private:
     std::optional<Chosen> chooseSiteFile(bool open);
     void openChosen(Chosen& chosen);
     void writeSiteFile(const QString& target);
-    void installWorkingCopy(Database& source);
+    struct SiteSettings {
+        QString edited, name, folder;  // DBDataEdited, CurrentSiteName, CurrentSitePath
+    };
+    SiteSettings siteSettings() const;
+    void storeSiteSettings(const SiteSettings& values);
+    void installWorkingCopy(Database& source, const SiteSettings& described);
     void replace(const QString& fresh, const QString& target);
     void loadSite();
     void nameSite(const QString& name, const QString& folder);
@@ -123,6 +132,29 @@ std::pair<QString, QString> splitPathName(const QString& path);
 // Renames from over to in one step: to is at every moment either the old
 // file or the new one.
 void replaceFile(const QString& from, const QString& to);
+
+// A file put in place of another that changes whether the working copy
+// holds unsaved edits: a site file written from it (none then), or a
+// converted working copy (edits then). What the flag becomes is recorded,
+// with the content of the new file, before the rename and stored with
+// done() after it; a start that finds the record sets the flag by what
+// the file holds then (SiteFiles::recoverTempDB), so the flag is true at
+// every instant exactly when the working copy holds edits no file has.
+class FlaggedReplace {
+public:
+    FlaggedReplace(core::Session& s, const QString& fresh, const QString& target, bool edited);
+    ~FlaggedReplace();
+    FlaggedReplace(const FlaggedReplace&) = delete;
+    FlaggedReplace& operator=(const FlaggedReplace&) = delete;
+    // The file is in place: the flag takes its value in the write that
+    // clears the record.
+    void done();
+
+private:
+    core::Session& s_;
+    bool edited_;
+    bool open_ = true;
+};
 // Raises the database error when the file at path fails its integrity check.
 void checkIntact(const QString& path);
 // Checks every page of the database at path and rebuilds it compacted in

@@ -1,14 +1,17 @@
 // The program stopped between any two steps of a file job: every point at
 // which a job has written, renamed or removed a file or stored a setting is
 // caught, and the files on disk at that instant (what a process killed there
-// leaves) are copied aside. Each copy is then started again as the next run
-// would find it, and its site saved.
+// leaves) are copied aside, and so are those the job leaves when it is done.
+// Each copy is then started again as the next run would find it, and its
+// site saved.
 #include "MainRig.h"
 #include "platform/FaultPoint.h"
 #include "shell/SiteFiles.h"
 
 #include <QDirIterator>
+#include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -25,6 +28,18 @@ QString markOf(const QString& path) {
         auto db = Database::open(path, Database::Mode::ReadOnly);
         if (!db->hasTable(Marker)) return QString();
         return db->scalar(QStringLiteral("SELECT v FROM %1").arg(Marker)).toString();
+    } catch (const Error&) {
+        return QStringLiteral("?");
+    }
+}
+
+// What a site database holds, as far as these tests tell sites apart: its
+// mark, and its model and version (a converted site differs from its file).
+QString contentOf(const QString& path) {
+    try {
+        auto db = Database::open(path, Database::Mode::ReadOnly);
+        return markOf(path) + QLatin1Char(' ') +
+               db->scalar(QStringLiteral("SELECT RZISYS || '.' || RZIVER FROM RZInfo")).toString();
     } catch (const Error&) {
         return QStringLiteral("?");
     }
@@ -65,6 +80,18 @@ struct Snapshot {
     Files data, sites;
 };
 
+// The content of a database of the data folder as a stop left it, read
+// from a copy of the file and its log; null when it is not there.
+QString contentIn(const Files& data, const QString& name) {
+    if (!data.count(name)) return {};
+    QTemporaryDir scratch;
+    Files copy;
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        if (data.count(name + suffix)) copy[name + suffix] = data.at(name + suffix);
+    putFiles(scratch.path(), copy);
+    return contentOf(QDir(scratch.path()).filePath(name));
+}
+
 }  // namespace
 
 class TestCrashPoints : public QObject {
@@ -81,27 +108,41 @@ private slots:
         rig.reset();
     }
 
-    // The job runs on site A, saved with mark "A" and edited to "A*" since;
-    // site B is another file, marked "B". Whatever the point, the next start
-    // opens no copy under the name of a file it did not come from, its Save
-    // writes no site file with another site's content, and every site file
+    // The job runs on site A, saved with mark "A" and edited to "A*" since
+    // (but for the conversion of a saved site); site B is another file,
+    // marked "B". Whatever the point, the next start
+    // - reopens the working copy, saying it holds unsaved changes, exactly
+    //   when it holds edits no site file has (and the user did not give up),
+    //   and its settings then say so, and otherwise none;
+    // - names the file that holds the edits once a save has put them there;
+    // - leaves nothing of the program's beside the user's files;
+    // and its Save writes no site file with another site's content, or the
+    // edits into a file the user did not ask to hold them: every site file
     // keeps what was saved in it.
     void stopAtEveryStep_data() {
         QTest::addColumn<QString>("job");
-        QTest::addColumn<QStringList>("allowedInB");  // marks B may hold after the job
-        const QStringList onlyB{"B"};
-        QTest::newRow("Open, A's edits not saved") << "open" << onlyB;
-        QTest::newRow("Open, A saved first") << "open saving" << onlyB;
-        QTest::newRow("New") << "new" << onlyB;
-        QTest::newRow("Save") << "save" << onlyB;
-        QTest::newRow("Save As another name") << "save as" << onlyB;
-        QTest::newRow("Save As over B") << "save as B" << QStringList{"B", "A*"};
-        QTest::newRow("conversion") << "convert" << onlyB;
-        QTest::newRow("whole-site read") << "read" << onlyB;
+        QTest::addColumn<QStringList>("allowedInA");  // marks A and B may hold after the job
+        QTest::addColumn<QStringList>("allowedInB");
+        QTest::addColumn<QString>("target");  // the file a save is to put the edits in
+        QTest::addColumn<bool>("givesUp");    // the user gives up A's edits at the job's question
+        const QStringList a{"A", "A*"}, onlyA{"A"}, onlyB{"B"};
+        QTest::newRow("Open, A's edits not saved") << "open" << a << onlyB << "" << true;
+        QTest::newRow("Open, A saved first") << "open saving" << a << onlyB << "" << false;
+        QTest::newRow("New") << "new" << a << onlyB << "" << true;
+        QTest::newRow("Save") << "save" << a << onlyB << "A.Vdb" << false;
+        QTest::newRow("Save As another name") << "save as" << onlyA << onlyB << "C.Vdb" << false;
+        QTest::newRow("Save As over B") << "save as B" << onlyA << QStringList{"B", "A*"} << "B.Vdb" << false;
+        QTest::newRow("conversion") << "convert" << a << onlyB << "" << false;
+        QTest::newRow("conversion of a saved site") << "convert saved" << a << onlyB << "" << false;
+        QTest::newRow("whole-site read") << "read" << a << onlyB << "" << true;
+        QTest::newRow("Exit, A's edits not saved") << "exit" << a << onlyB << "" << true;
     }
     void stopAtEveryStep() {
         QFETCH(QString, job);
+        QFETCH(QStringList, allowedInA);
         QFETCH(QStringList, allowedInB);
+        QFETCH(QString, target);
+        QFETCH(bool, givesUp);
         rig = std::make_unique<test::MainRig>(test::pbxConfig(pbxsim::Model::Master, false),
                                               test::LinkRig::imageOf({0, 2, 4}, pbxsim::Model::Master, 1));
         QVERIFY(rig->win);
@@ -117,18 +158,19 @@ private slots:
         mark(rig->s(), "A");
         prompts.choose(site("A.Vdb"));
         w.fileSaveAs();
-        mark(rig->s(), "A*");
-        QVERIFY(rig->s().siteDBEdited);
+        if (job != "convert saved") mark(rig->s(), "A*");
+        QCOMPARE(rig->s().siteDBEdited, job != "convert saved");
         if (job == "read") QVERIFY(rig->connect());
         prompts.shown.clear();
 
         std::vector<Snapshot> snapshots;
-        fault::setHook([&](const QString& where) {
+        const auto snap = [&](const QString& where) {
             Snapshot now{where, filesIn(data), filesIn(sites->path())};
             // A step that changed nothing on disk (a file already gone) is the step before it.
             if (snapshots.empty() || snapshots.back().data != now.data || snapshots.back().sites != now.sites)
                 snapshots.push_back(std::move(now));
-        });
+        };
+        fault::setHook(snap);
         if (job == "open" || job == "open saving") {
             prompts.answer(job == "open" ? Answer::No : Answer::Yes);
             prompts.choose(site("B.Vdb"));
@@ -143,38 +185,72 @@ private slots:
             prompts.choose(site(job == "save as" ? "C.Vdb" : "B.Vdb"));
             prompts.answer(Answer::Yes);  // replace B
             w.fileSaveAs();
-        } else if (job == "convert") {
+        } else if (job == "convert" || job == "convert saved") {
             prompts.answer(Answer::Yes);  // convert the site that has a file
             QVERIFY(w.dbVerUpdateForBatch(2, 3, true));
+            QVERIFY(rig->s().siteDBEdited);
         } else if (job == "read") {
             prompts.answers = {Answer::Yes, Answer::No};  // read, and do not save A's edits
             w.loadAllFormsKELBtoPC();
             QVERIFY2(rig->s().transfer.ok, qPrintable(prompts.shown.value(prompts.shown.size() - 1).message.text));
+        } else if (job == "exit") {
+            prompts.answer(Answer::No);
+            w.show();
+            w.menuItem("mnuExit")->trigger();
+            QVERIFY(w.exitAccepted());
         }
         fault::setHook({});
-        QVERIFY(rig->s().saveSucceeded || job == "new" || job == "convert" || job == "read");
-        QVERIFY2(snapshots.size() >= 2, qPrintable(QString::number(snapshots.size())));
+        if (job.startsWith("open") || job.startsWith("save")) QVERIFY(rig->s().saveSucceeded);
+        snap(QStringLiteral("after the job"));  // a stop at any later moment
         rig->win.reset();
         rig->s().siteDB.reset();
 
         // What each site file may hold: what was saved in it, or the edits
         // of the site that came from it.
         const std::map<QString, QStringList> allowed{
-            {"A.Vdb", {"A", "A*"}}, {"B.Vdb", allowedInB}, {"C.Vdb", {"A*"}}, {"Rescue.Vdb", {}}};
+            {"A.Vdb", allowedInA}, {"B.Vdb", allowedInB}, {"C.Vdb", {"A*"}}, {"Rescue.Vdb", {}}};
         for (const Snapshot& snap : snapshots) {
             const QByteArray where = snap.where.toUtf8();
             // The next run, in a data folder of its own (this one's is locked).
             test::TestEnv env;
             putFiles(env.dataDir.path(), snap.data);
             putFiles(sites->path(), snap.sites);
+            // What the site files and the working copy held at the stop.
+            std::map<QString, QString> saved;
+            for (const auto& [file, bytes] : snap.sites)
+                if (file.endsWith(".Vdb")) saved[file] = contentOf(site(file));
+            const QString work = contentIn(snap.data, files::WorkingCopy);
+            const auto inAFile = [&](const QString& content) {
+                return std::any_of(saved.begin(), saved.end(), [&](const auto& f) { return f.second == content; });
+            };
+            // Edits no file has: not a new site or one read from the PBX,
+            // and not what the user gave up.
+            const bool unsaved = !work.isNull() && !work.startsWith(' ') && !inAFile(work) &&
+                                 !(givesUp && work.startsWith("A* "));
+
             auto& prompts = env.prompts;
             shell::App app(env.paths(), prompts, env.clock);
             auto next = test::startedMainWindow(app);
             QVERIFY2(next, where.constData());
             core::Session& s = app.session;
             const QString name = s.settings.get("General", "CurrentSiteName");
+            // The flag says what the start found, and the story told is true.
+            QCOMPARE(s.siteDBEdited, s.siteDBOpen);
+            QVERIFY2(s.settings.get("General", "DBDataEdited") == (s.siteDBOpen ? "True" : "False"), where.constData());
+            QCOMPARE(prompts.wasShown(2611), s.siteDBOpen);
+            if (s.siteDBOpen) {
+                const QString reopened = contentOf(s.siteDB->path());
+                QVERIFY2(!reopened.startsWith(' ') && !inAFile(reopened), qPrintable(snap.where + ": " + reopened));
+            } else {
+                QVERIFY2(!unsaved, qPrintable(snap.where + ": " + work + " lost"));
+            }
+            // Once the edits are in the file a save was writing, that file is the site's.
+            if (!target.isEmpty() && saved.count(target) && saved.at(target) == work) {
+                QCOMPARE(name, target);
+                QCOMPARE(QDir(s.settings.get("General", "CurrentSitePath")), QDir(sites->path()));
+            }
             if (s.siteDBOpen && s.siteState == 4) {
-                // A copy under a file's name came from that file.
+                // A copy under a file's name came from that file, or is to go to it.
                 QVERIFY2(allowed.count(name) && allowed.at(name).contains(markOf(s.siteDB->path())), where.constData());
                 QCOMPARE(QDir(s.sitePath), QDir(sites->path()));
             }
@@ -184,18 +260,17 @@ private slots:
                 QCOMPARE(name, QString("A.Vdb"));
                 QVERIFY(prompts.wasShown(3954));
             }
+            // Nothing but the user's site files beside them.
+            for (const auto& [file, bytes] : filesIn(sites->path()))
+                QVERIFY2(file.endsWith(".Vdb"), qPrintable(snap.where + ": " + file));
             if (s.siteDBOpen) {
                 prompts.choose(site("Rescue.Vdb"));  // a site without a file asks for one
                 next->fileSave();
                 QVERIFY2(s.saveSucceeded, where.constData());
             }
-            const bool savedNamed = s.siteDBOpen && s.siteState == 4;
             for (const auto& [file, bytes] : filesIn(sites->path())) {
                 // Nothing of an interrupted save is left beside the file just saved.
-                if (!file.endsWith(".Vdb")) {
-                    QVERIFY2(!savedNamed || !file.startsWith(name + "."), qPrintable(snap.where + ": " + file));
-                    continue;
-                }
+                QVERIFY2(file.endsWith(".Vdb"), qPrintable(snap.where + ": " + file));
                 QVERIFY2(allowed.count(file), qPrintable(file));
                 if (file != "Rescue.Vdb")
                     QVERIFY2(allowed.at(file).contains(markOf(site(file))), qPrintable(snap.where + ": " + file + " holds " + markOf(site(file))));
@@ -204,6 +279,7 @@ private slots:
             QVERIFY2(QFile::exists(site("A.Vdb")) && QFile::exists(site("B.Vdb")), where.constData());
             next.reset();
         }
+        QVERIFY2(snapshots.size() >= 2, qPrintable(QString::number(snapshots.size())));
     }
 };
 

@@ -245,6 +245,33 @@ private slots:
         QVERIFY(env->prompts.fileDialogs.isEmpty());
     }
 
+    // A form's OK in Interactive mode marks the working copy edited; Batch
+    // mode closes it, and no site is open after: the flag goes with it, and
+    // a start after the program stopped there offers nothing back.
+    void batchModeClearsTheEditedFlag() {
+        start();
+        interactive();
+        TemplateAWindow* f = open("Extn1Primary");
+        rename(*f, "ANNA");
+        f->click(TemplateAWindow::OK);
+        QCOMPARE(runner->jobs.last().op, TransferOpCode::OpWriteForm);  // written to the PBX
+        QCOMPARE(s().settings.get("General", "DBDataEdited"), QString("True"));
+        win->menuItem("mnuBatch")->trigger();
+        QVERIFY(!s().siteDBOpen && !s().siteDBEdited);
+        QCOMPARE(s().settings.get("General", "DBDataEdited"), QString("False"));
+
+        win.reset();
+        runner.reset();
+        app.reset();
+        env->prompts.shown.clear();
+        app = std::make_unique<App>(env->paths(), env->prompts, env->clock);
+        win = test::startedMainWindow(*app);
+        QVERIFY(win);
+        QVERIFY(!env->prompts.wasShown(2612));
+        QVERIFY(!s().siteDBOpen);
+        QCOMPARE(win->windowTitle(), caption(1));
+    }
+
     void aLinkThatEndsClosesTheFormsWithoutChanges() {
         start();
         interactive();

@@ -277,6 +277,42 @@ private slots:
         }
     }
 
+    // The edited flag says whether the working copy holds edits no site
+    // file has. Once a save has put them in a file, or the user gave them
+    // up at Exit, the program stopping there leaves a start that tells no
+    // story of unsaved changes and offers nothing back.
+    void theEditedFlagGoesWithTheEdits_data() {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("File > Save") << "mnuSave";
+        QTest::newRow("File > Save As") << "mnusaveas";
+        QTest::newRow("File > Exit, the edits given up") << "mnuExit";
+    }
+    void theEditedFlagGoesWithTheEdits() {
+        QFETCH(QString, item);
+        start();
+        win->show();
+        savedAndEditedAgain();
+        QCOMPARE(general("DBDataEdited"), QString("True"));
+        env->prompts.choose(site("other.Vdb"));  // Save As
+        env->prompts.answer(Answer::No);         // Exit: do not save the edits
+        win->menuItem(item)->trigger();
+        QCOMPARE(general("DBDataEdited"), QString("False"));
+
+        // The process ends here; the next start.
+        win.reset();
+        app.reset();
+        env->prompts.shown.clear();
+        app = std::make_unique<App>(env->paths(), env->prompts, env->clock);
+        win = std::make_unique<MainWindow>(*app);
+        QVERIFY(win->initialise());
+        win->load();
+        QVERIFY(!env->prompts.wasShown(2612));
+        QVERIFY(!s().siteDBOpen && !s().siteDBEdited);
+        QCOMPARE(win->windowTitle(), caption(1));
+        QVERIFY(!QFile::exists(workingCopy()));
+        if (item != "mnuExit") QCOMPARE(editIn(site(item == "mnuSave" ? "shop.Vdb" : "other.Vdb")), QString("unsaved"));
+    }
+
     // A working copy that cannot be reopened is said so and kept under a
     // name of its own; the start completes with no site, and the next start
     // finds nothing to recover.
@@ -604,6 +640,10 @@ private slots:
         QVERIFY(s().siteDBEdited);
         QCOMPARE(editIn(*s().siteDB), QString("unsaved"));
         QVERIFY(bytesOf(s().log.logPath()).contains("Error Code: "));
+        // The site keeps its file, and its edits are still to be saved.
+        QCOMPARE(general("CurrentSiteName"), QString("shop.Vdb"));
+        QCOMPARE(general("DBDataEdited"), QString("True"));
+        QCOMPARE(win->windowTitle(), caption(4, "shop.Vdb"));
     }
 
     // A data folder without room for the new working copy: New and Open
