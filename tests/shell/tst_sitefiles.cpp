@@ -287,6 +287,7 @@ private slots:
         QTest::newRow("empty file") << "" << QByteArray();
         QTest::newRow("no RZInfo") << "DROP TABLE RZInfo" << QByteArray();
         QTest::newRow("no such system") << "UPDATE RZInfo SET RZISYS = 7" << QByteArray();
+        QTest::newRow("a table of its identity missing") << "DROP TABLE Extensions" << QByteArray();
     }
     void aDamagedWorkingCopyIsSetAside() {
         QFETCH(QString, sql);
@@ -401,9 +402,9 @@ private slots:
 
     // A file that cannot be opened as a site is refused and stays as it was;
     // so does the site already open, with its unsaved edits, its identity
-    // and its name. A site whose identity no metadata describes, or whose
-    // tables lack a column of that identity, is refused before anything is
-    // replaced.
+    // and its name. A site whose identity no metadata describes, or that
+    // lacks a table or a column of that identity, is refused before anything
+    // is replaced.
     void refusedOpenChangesNothing_data() {
         QTest::addColumn<QString>("sql");         // a template changed by this, or else
         QTest::addColumn<QByteArray>("content");  // a file of these bytes
@@ -422,6 +423,7 @@ private slots:
         QTest::newRow("NULL identity") << "UPDATE RZInfo SET RZIVER = NULL" << QByteArray() << identity;
         QTest::newRow("a column of its identity missing") << "ALTER TABLE COLines DROP COLUMN COLCON" << QByteArray()
                                                           << identity;
+        QTest::newRow("a table of its identity missing") << "DROP TABLE Extensions" << QByteArray() << identity;
     }
     void refusedOpenChangesNothing() {
         QFETCH(QString, sql);
