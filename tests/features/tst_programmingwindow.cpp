@@ -402,6 +402,39 @@ private slots:
         QCOMPARE(stored(c), c.edited);
     }
 
+    // A time its check refuses keeps the cell of a feature form: the refusal
+    // is told once, and the editor stays open on the cell with the text.
+    void aRefusedTimeKeepsItsCell_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+        QTest::newRow("Down") << int(Qt::Key_Down);
+    }
+    void aRefusedTimeKeepsItsCell() {
+        QFETCH(int, key);
+        openSite();
+        const KindCase c = caseOf(Kind::Feature);
+        QPointer<QWidget> w = open(c);
+        const Cell cell = c.cell(*w);
+        const QString before = cell.shown();
+        QLineEdit* editor = typeLeavingEditorOpen(cell, "99:99 AM");
+        QVERIFY(editor);
+        // The window has the focus, the editor in it, as when the user types.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        editor->setFocus();
+        QVERIFY(editor->hasFocus());
+        site->env.prompts.shown.clear();
+        QTest::keyClick(editor, Qt::Key(key));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(site->told().size(), 1);
+        QCOMPARE(cell.view->currentIndex(), cell.at);
+        QCOMPARE(cell.view->indexWidget(cell.at), editor);
+        QCOMPARE(editor->text(), QString("99:99 AM"));
+        QCOMPARE(cell.shown(), before);
+        QVERIFY(!changed(*w));
+    }
+
     // On line in Interactive mode a save writes the form to the PBX. A write
     // that does not complete is told; the window stays with its change, and
     // the working copy keeps the stored value; the next Apply sends it again.
