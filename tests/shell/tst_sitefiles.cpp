@@ -126,10 +126,10 @@ class TestSiteFiles : public QObject {
         env->prompts.shown.clear();
     }
 
-    // A site file made from the template, changed by sql.
-    QString siteFileFrom(const QString& name, const QString& sql) {
+    // A site file made from the template (or another the program ships), changed by sql.
+    QString siteFileFrom(const QString& name, const QString& sql, const QString& templateFile = files::Template) {
         const QString path = site(name);
-        QFile::copy(test::TestEnv::builtProgramDir() + "/" + files::Template, path);
+        QFile::copy(test::TestEnv::builtProgramDir() + "/" + templateFile, path);
         QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         auto db = Database::open(path, Database::Mode::ReadWrite);
         if (!sql.isEmpty()) db->exec(sql);
@@ -187,8 +187,8 @@ private slots:
         QCOMPARE(saveAs.fileName, QString("Untitled"));
         QCOMPARE(saveAs.filter, QString("Morv DataBase (*.Vdb)"));
 
-        // Open takes another site with its own identity.
-        const QString other = siteFileFrom("other.Vdb", "UPDATE RZInfo SET RZICON = 3");
+        // Open takes another site with its own identity: one of country 3.
+        const QString other = siteFileFrom("other.Vdb", {}, "WXA_Default3.Dat");
         const QByteArray opened = bytesOf(other);
         env->prompts.choose(other);
         win->fileOpen();
