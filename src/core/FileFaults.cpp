@@ -1,6 +1,10 @@
 #include "FileFaults.h"
 
+#include "Messages.h"
+#include "Session.h"
+
 #include <QByteArray>
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
@@ -23,6 +27,28 @@ int writeFaultCause(const Error& e, const QString& folder, qint64 room) {
         written += n;
     }
     return 0;
+}
+
+bool toldWorkingCopyFault(Session& s, const Error& e, int kept, int title, qint64 room) {
+    const int cause = writeFaultCause(e, s.paths.dataDir, room);
+    if (!cause) return false;
+    s.prompts.message(Msg(s.lang)
+                          .warning()
+                          .text(3705)
+                          .plain(QDir::toNativeSeparators(s.paths.dataDir))
+                          .cr()
+                          .cr()
+                          .text(cause)
+                          .cr()
+                          .cr()
+                          .text(kept)
+                          .title(title)
+                          .build());
+    return true;
+}
+
+void logStoreError(Session& s, const Error& e, const QString& name, int kept, int title) {
+    s.log.logError(e, name, !toldWorkingCopyFault(s, e, kept, title));
 }
 
 }  // namespace wxa::core

@@ -1,7 +1,12 @@
 #include "SiteSchema.h"
 
+#include "FieldDefs.h"
 #include "platform/Database.h"
+#include "platform/Error.h"
 #include "platform/Text.h"
+
+#include <QHash>
+#include <QSet>
 
 namespace wxa::core::schema {
 
@@ -65,6 +70,31 @@ QString columnDefinition(const QString& name, int dataType, int size, const QStr
     QString d = Database::quoted(name) + QLatin1Char(' ') + declaredType(dataType, size);
     if (dataType == Text || dataType == Memo) d += QStringLiteral(" COLLATE NOCASE");
     return d + QStringLiteral(" DEFAULT ") + defaultLiteral(defaultValue, dataType);
+}
+
+void requireSiteTables(Database& site, Database& meta, const Identity& id) {
+    QHash<QString, QString> tableOfPrefix;  // upper-case prefix -> table name
+    for (const QVariantList& r : meta.query(QStringLiteral("SELECT Abbreviation, TableName FROM TableCol")).rows)
+        if (!tableOfPrefix.contains(r[0].toString().toUpper())) tableOfPrefix.insert(r[0].toString().toUpper(), r[1].toString());
+    QHash<QString, QSet<QString>> columnsOf;  // upper-case names of the site's tables and their columns
+    for (const QString& t : site.tables()) {
+        QSet<QString>& columns = columnsOf[t.toUpper()];
+        for (const ColumnInfo& c : site.columns(t)) columns.insert(c.name.toUpper());
+    }
+    const QString identity = QStringLiteral("country %1, system %2, version %3").arg(id.country).arg(id.system).arg(id.version);
+    const Rows fields = meta.query(
+        QStringLiteral("SELECT FieldAbbreviation, DataType, FieldRepeat FROM FieldDef WHERE %1").arg(identityFilter(id)));
+    for (const QVariantList& f : fields.rows) {
+        const QString table = tableOfPrefix.value(prefixOf(f[0].toString()).toUpper());
+        if (table.isEmpty()) continue;  // a field of no site table
+        const auto columns = columnsOf.constFind(table.toUpper());
+        if (columns == columnsOf.cend())
+            throw Error(err::TableNotFound, QStringLiteral("The site has no table %1 of %2").arg(table, identity));
+        for (const QString& column : columnNames(f[0].toString(), f[1].toInt(), f[2].toInt()))
+            if (!columns->contains(column.toUpper()))
+                throw Error(err::TooFewParameters,
+                            QStringLiteral("Too few parameters: the site has no column %1 of %2").arg(column, identity));
+    }
 }
 
 }  // namespace wxa::core::schema

@@ -1,7 +1,13 @@
 #pragma once
 
+#include "Identity.h"
+
 #include <QString>
 #include <QStringList>
+
+namespace wxa {
+class Database;
+}
 
 namespace wxa::core {
 
@@ -44,6 +50,12 @@ QString defaultLiteral(const QString& value, int dataType);
 // The definition of one column in CREATE TABLE: quoted name, declared type,
 // text compared without letter case, and its default.
 QString columnDefinition(const QString& name, int dataType, int size, const QString& defaultValue);
+
+// Checks that the site holds every table, and every column in it, that the
+// field definitions of identity id place in the site's tables: the forms
+// and the numbering maps of that identity read them all. Raises the
+// database's error of a missing table (3078) or column (3061) otherwise.
+void requireSiteTables(Database& site, Database& meta, const Identity& id);
 
 }  // namespace schema
 

@@ -3,6 +3,7 @@
 #include "blocks/CodecText.h"
 #include "cells/CharClasses.h"
 #include "core/ErrorLog.h"
+#include "core/FileFaults.h"
 #include "core/Messages.h"
 #include "core/Session.h"
 #include "forms/GridModel.h"
@@ -299,7 +300,8 @@ QString DdiWindow::clipDestination(int row) const {
 }
 
 void DdiWindow::extnCLIP() {
-    core::handled(s_.log, tag_ + QStringLiteral(" - cmdExtnCLIP_Click"), [&] {
+    const QString logName = tag_ + QStringLiteral(" - cmdExtnCLIP_Click");
+    core::handled(s_.log, logName, [&] {
         const sysmodel::NumberPlan plan(s_);
         Database& db = *s_.siteDB;
         const QString source = QStringLiteral("SELECT EXTJCK_PKF, EXTNUM, EXTCLIP FROM Extensions");
@@ -329,7 +331,9 @@ void DdiWindow::extnCLIP() {
             db.commit();
         } catch (...) {
             db.rollback();
-            throw;
+            // A working copy whose disk has no room is said so: nothing was stored.
+            core::logStoreError(s_, core::currentError(std::current_exception()), logName, 3756, 2396);
+            return;
         }
         if (written > 0 && live) {
             Recordset rs(db, source);

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -23,6 +24,39 @@ const char* const Refused = "EntryRefused";
 
 void refuseEntry(QWidget* editor) { editor->setProperty(Refused, true); }
 
+bool takeEditorText(QAbstractItemDelegate* delegate, QWidget* editor) {
+    QPointer<QWidget> e = editor;
+    e->setProperty(Refused, false);
+    emit delegate->commitData(e);
+    return !e || !e->property(Refused).toBool();
+}
+
+bool movesCurrentCell(const QKeyEvent& key) {
+    switch (key.key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void moveOn(QAbstractItemDelegate* delegate, QWidget* editor, const QKeyEvent& key) {
+    if (key.key() == Qt::Key_Tab) return emit delegate->closeEditor(editor, QAbstractItemDelegate::EditNextItem);
+    if (key.key() == Qt::Key_Backtab) return emit delegate->closeEditor(editor, QAbstractItemDelegate::EditPreviousItem);
+    // The editor sits in the view's viewport; the view moves its current cell.
+    QWidget* viewport = editor->parentWidget();
+    QPointer<QAbstractItemView> view = qobject_cast<QAbstractItemView*>(viewport ? viewport->parentWidget() : nullptr);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (!view) return;
+    QKeyEvent move(QEvent::KeyPress, key.key(), key.modifiers());
+    QCoreApplication::sendEvent(view, &move);
+}
+
 bool commitOpenEditors(QWidget* window) {
     bool accepted = true;
     for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
@@ -31,11 +65,8 @@ bool commitOpenEditors(QWidget* window) {
         QPointer<QWidget> editor = at.isValid() ? view->indexWidget(at) : nullptr;
         QAbstractItemDelegate* delegate = at.isValid() ? view->itemDelegateForIndex(at) : nullptr;
         if (!editor || !delegate) continue;
-        editor->setProperty(Refused, false);
-        emit delegate->commitData(editor);
-        if (!editor) continue;
-        if (editor->property(Refused).toBool()) accepted = false;
-        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (!takeEditorText(delegate, editor)) accepted = false;
+        if (editor) emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
     return accepted;
 }

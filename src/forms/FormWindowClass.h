@@ -6,6 +6,9 @@
 #include <QPointer>
 #include <QWidget>
 
+class QAbstractItemDelegate;
+class QKeyEvent;
+
 namespace wxa::core {
 class Session;
 }
@@ -54,6 +57,18 @@ void closeWithFrame(QWidget* window);
 bool commitOpenEditors(QWidget* window);
 // For a delegate that refuses an editor's text when it stores it.
 void refuseEntry(QWidget* editor);
+// Gives the text of a cell editor to the grid through its delegate, as a
+// key that ends the edit does: true when the grid took it. False when the
+// check refused it (it has said why): the cell keeps its value, and the
+// editor is left open on the cell with the typed text, to be corrected or
+// given up with Esc.
+bool takeEditorText(QAbstractItemDelegate* delegate, QWidget* editor);
+// Whether a key in a cell editor ends the edit and moves the current cell:
+// Tab and Backtab, the Up and Down arrows, Page Up and Page Down. A move
+// takes the editor's text first, and a refused text keeps the current cell.
+bool movesCurrentCell(const QKeyEvent& key);
+// After the text was taken: closes the editor and moves as the key says.
+void moveOn(QAbstractItemDelegate* delegate, QWidget* editor, const QKeyEvent& key);
 // Whether the focus a cell editor has just lost went to a command button of
 // its own window (its OK, Apply, Cancel or special buttons). The delegate
 // then leaves the editor open: the button's command takes its text, and a

@@ -150,10 +150,15 @@ bool GridDelegate::eventFilter(QObject* editor, QEvent* event) {
         return QStyledItemDelegate::eventFilter(editor, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Backspace && backspace_) backspace_();
+    // A text the check refuses keeps the editor, and the current cell, where they are.
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        emit commitData(line);
+        if (!takeEditorText(this, line)) return true;
         emit closeEditor(line, QAbstractItemDelegate::NoHint);
         if (entered_) entered_();
+        return true;
+    }
+    if (movesCurrentCell(*key)) {
+        if (takeEditorText(this, line)) moveOn(this, line, *key);
         return true;
     }
     const QString typed = key->text();

@@ -4,6 +4,7 @@
 #include "TemplateGrid.h"
 #include "core/ErrorLog.h"
 #include "core/FieldWords.h"
+#include "core/FileFaults.h"
 #include "core/Session.h"
 
 #include <QCloseEvent>
@@ -77,8 +78,16 @@ void ProgrammingWindow::lightApply() {
 bool ProgrammingWindow::save(bool silent) {
     bool saved = false;
     BusyPointer busy(s_.prompts);
-    core::handled(s_.log, buttonLogName(silent ? OK : Apply), [&] {
-        if (!storeData()) return;
+    const QString logName = buttonLogName(silent ? OK : Apply);
+    core::handled(s_.log, logName, [&] {
+        try {
+            if (!storeData()) return;
+        } catch (...) {
+            // A working copy whose disk has no room is said so; the changes
+            // stay in the window, to be saved again once there is room.
+            core::logStoreError(s_, core::currentError(std::current_exception()), logName, 3755, 2599);
+            return;
+        }
         for (const Written& w : writtenRecords()) {
             if (writeFormOrWarn(s_, *w.records, silent || !w.tells)) continue;
             // The rows are in the working copy but not in the PBX: the

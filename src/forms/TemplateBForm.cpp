@@ -87,8 +87,9 @@ public:
 
     bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         if (role != Qt::EditRole || index.column() != 1) return false;
+        // A refused value changes no row, and an open editor keeps its text.
         const bool accepted = form_.edit(index.row(), value.toString());
-        redraw();
+        if (accepted) redraw();
         return accepted;
     }
 
@@ -167,10 +168,15 @@ protected:
         if (!line || event->type() != QEvent::KeyPress || !line->property("row").isValid())
             return QStyledItemDelegate::eventFilter(editor, event);
         const auto* key = static_cast<QKeyEvent*>(event);
+        // A text the check refuses keeps the editor, and the current row, where they are.
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            emit commitData(line);
+            if (!takeEditorText(this, line)) return true;
             emit closeEditor(line, QAbstractItemDelegate::NoHint);
             form_.moveToNextRow();
+            return true;
+        }
+        if (movesCurrentCell(*key)) {
+            if (takeEditorText(this, line)) moveOn(this, line, *key);
             return true;
         }
         const QString typed = key->text();

@@ -100,11 +100,16 @@ protected:
         if (e->type() == QEvent::FocusOut && editor->isWidgetType() &&
             forms::focusGoesToOwnCommand(static_cast<QWidget*>(editor)))
             return false;
-        if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-                return QStyledItemDelegate::eventFilter(editor, &tab);
+        if (e->type() == QEvent::KeyPress && editor->isWidgetType()) {
+            auto* key = static_cast<QKeyEvent*>(e);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            if (enter || forms::movesCurrentCell(*key)) {
+                // A refused name keeps the editor, and the current key, where they are.
+                auto* line = static_cast<QWidget*>(editor);
+                if (!forms::takeEditorText(this, line)) return true;
+                const QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);  // Enter moves on as Tab does
+                forms::moveOn(this, line, enter ? tab : *key);
+                return true;
             }
         }
         return QStyledItemDelegate::eventFilter(editor, e);

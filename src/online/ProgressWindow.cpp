@@ -4,6 +4,7 @@
 #include "blocks/BlockReadWrite.h"
 #include "blocks/FormTransfer.h"
 #include "core/ErrorLog.h"
+#include "core/FileFaults.h"
 #include "core/Messages.h"
 #include "core/Session.h"
 #include "i18n/Captions.h"
@@ -277,7 +278,11 @@ bool TransferJobs::runJob(core::TransferOpCode op, Recordset* recordset, Progres
             // The error says what went wrong; the report after it, where the
             // job stopped and what the PBX received.
             window.halt();
-            s_.log.logError(core::currentError(std::current_exception()), QStringLiteral("frmProgression - Form_Activate"), true);
+            const Error e = core::currentError(std::current_exception());
+            const QString name = QStringLiteral("frmProgression - Form_Activate");
+            // A read whose store the data folder has no room for is said so.
+            if (read) core::logStoreError(s_, e, name, 3756, 2516);
+            else s_.log.logError(e, name, true);
             reportStop(site, read);
             return false;
         }

@@ -256,6 +256,14 @@ std::vector<ColumnInfo> Database::columns(const QString& table) {
 
 namespace {
 QString savepointName(int depth) { return QStringLiteral("wxa_%1").arg(depth); }
+
+// The engine ends a transaction itself when a statement or the commit in it
+// fails for want of room, on a write error or for want of memory: its
+// changes are undone already, and a rollback then finds nothing to undo.
+bool endedByEngine(const QString& sqlError) {
+    return sqlError.contains(QLatin1String("no transaction is active"), Qt::CaseInsensitive) ||
+           sqlError.contains(QLatin1String("no such savepoint"), Qt::CaseInsensitive);
+}
 }  // namespace
 
 void Database::transaction() {
@@ -289,13 +297,18 @@ Database::Transaction::~Transaction() {
 void Database::rollback() {
     if (depth_ <= 1) {
         depth_ = 0;
-        if (!db_.rollback()) fail(QStringLiteral("ROLLBACK"), db_.lastError().text());
+        if (!db_.rollback() && !endedByEngine(db_.lastError().text())) fail(QStringLiteral("ROLLBACK"), db_.lastError().text());
         return;
     }
     --depth_;
     // Undoes the savepoint's changes, then ends it.
-    exec(QStringLiteral("ROLLBACK TO ") + savepointName(depth_));
-    exec(QStringLiteral("RELEASE ") + savepointName(depth_));
+    try {
+        exec(QStringLiteral("ROLLBACK TO ") + savepointName(depth_));
+        exec(QStringLiteral("RELEASE ") + savepointName(depth_));
+    } catch (const Error& e) {
+        if (!endedByEngine(e.description())) throw;
+        depth_ = 0;  // the whole transaction is gone, the outer ones with it
+    }
 }
 
 QString Database::quoted(const QString& identifier) {

@@ -17,9 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRegularExpression>
-#include <QSet>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <filesystem>
@@ -216,21 +214,7 @@ void tellNotSaved(core::Session& s, const Error& e, const QString& target, bool 
 // The working copy, of room bytes, could not be made in the data folder;
 // false, with nothing shown, when the folder does not explain why.
 bool toldNoWorkingCopy(core::Session& s, const Error& e, qint64 room) {
-    const int cause = core::writeFaultCause(e, s.paths.dataDir, room);
-    if (!cause) return false;
-    s.prompts.message(Msg(s.lang)
-                          .warning()
-                          .text(3705)
-                          .plain(QDir::toNativeSeparators(s.paths.dataDir))
-                          .cr()
-                          .cr()
-                          .text(cause)
-                          .cr()
-                          .cr()
-                          .text(3706)
-                          .title(2625)
-                          .build());
-    return true;
+    return core::toldWorkingCopyFault(s, e, 3706, 2625, room);
 }
 
 }  // namespace
@@ -819,29 +803,7 @@ core::Identity readSiteIdentity(Database& site) {
 
 core::Identity checkedSiteIdentity(Database& site, Database& meta) {
     const core::Identity id = readSiteIdentity(site);
-    QHash<QString, QString> tableOfPrefix;
-    for (const QVariantList& r : meta.query(QStringLiteral("SELECT Abbreviation, TableName FROM TableCol")).rows)
-        if (!tableOfPrefix.contains(r[0].toString().toUpper())) tableOfPrefix.insert(r[0].toString().toUpper(), r[1].toString());
-    QHash<QString, QSet<QString>> columnsOf;  // upper-case names of the site's tables and their columns
-    for (const QString& t : site.tables()) {
-        QSet<QString>& columns = columnsOf[t.toUpper()];
-        for (const ColumnInfo& c : site.columns(t)) columns.insert(c.name.toUpper());
-    }
-    const Rows fields = meta.query(QStringLiteral("SELECT FieldAbbreviation, DataType, FieldRepeat FROM FieldDef WHERE %1")
-                                       .arg(core::identityFilter(id)));
-    for (const QVariantList& f : fields.rows) {
-        // A field whose table the site does not hold is not the site's.
-        const auto table = columnsOf.constFind(tableOfPrefix.value(core::schema::prefixOf(f[0].toString()).toUpper()).toUpper());
-        if (table == columnsOf.cend()) continue;
-        for (const QString& column : core::schema::columnNames(f[0].toString(), f[1].toInt(), f[2].toInt()))
-            if (!table->contains(column.toUpper()))
-                throw Error(err::TooFewParameters,
-                            QStringLiteral("Too few parameters: the site has no column %1 of country %2, system %3, version %4")
-                                .arg(column)
-                                .arg(id.country)
-                                .arg(id.system)
-                                .arg(id.version));
-    }
+    core::schema::requireSiteTables(site, meta, id);
     return id;
 }
 

@@ -164,8 +164,10 @@ void repairAndCompact(const QString& path);
 // Country, system and version from the site's RZInfo row; raises the
 // database error when they are not whole numbers in their ranges.
 core::Identity readSiteIdentity(Database& site);
-// The same, and only when every column that the field definitions of that
-// identity place in the site's tables is there; raises the error otherwise.
+// The same, and only when every table and column that the field definitions
+// of that identity place in the site's tables is there; raises the error
+// otherwise. Opening a site file and reopening the working copy at a start
+// both check so.
 core::Identity checkedSiteIdentity(Database& site, Database& meta);
 
 }  // namespace wxa::shell

@@ -6,6 +6,7 @@
 // cell editor still open, and on line in Interactive mode a write the PBX
 // does not complete is told while the working copy keeps what was stored.
 #include "FeaturePbx.h"
+#include "FileFaults.h"
 #include "../keys/KeyFixtures.h"
 #include "CellTyping.h"
 #include "blocks/BlockRows.h"
@@ -20,6 +21,7 @@
 #include "platform/Recordset.h"
 
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -368,6 +370,69 @@ private slots:
         QVERIFY2(said.contains(2891) || said.contains(2892), qPrintable(QString::number(said.value(1))));
         QCOMPARE(own.shown(), mine);
         QCOMPARE(test::tableDigest(*s().siteDB, "Extensions"), before);
+    }
+
+    // A data folder whose disk is full: OK says so, in words, and stores
+    // nothing; the window keeps its change, and OK stores it once there is room.
+    void aFullDiskKeepsTheChangeForTheNextOK_data() {
+        QTest::addColumn<Kind>("kind");
+        for (Kind k : {Kind::ManyRow, Kind::OneRecord, Kind::Feature, Kind::Ddi, Kind::SpeedDialName, Kind::Keys})
+            QTest::newRow(nameOf(k)) << k;
+    }
+    void aFullDiskKeepsTheChangeForTheNextOK() {
+        QFETCH(Kind, kind);
+        openSite();
+        s().siteDB = Database::open(s().siteDB->path(), Database::Mode::WorkingCopy);  // as the program keeps it
+        const KindCase c = caseOf(kind);
+        QPointer<QWidget> w = open(c);
+        const QString before = stored(c);
+        c.edit(*w);
+        site->env.prompts.shown.clear();
+        {
+            // Not a byte more for any file: the log of the working copy cannot grow.
+            test::DiskRoom room(QFileInfo(s().siteDB->path() + "-wal").size());
+            click(*w, 0);
+        }
+        QCOMPARE(site->told(), (QList<QList<int>>{{SavedTitle, 3705, 3700, 3755}}));
+        QVERIFY(site->env.prompts.shown.last().message.text.contains(site->env.dataDir.path()));
+        QVERIFY(!closed(w) && changed(*w));
+        QCOMPARE(stored(c), before);
+        click(*w, 0);
+        QVERIFY(closed(w));
+        QCOMPARE(stored(c), c.edited);
+    }
+
+    // A time its check refuses keeps the cell of a feature form: the refusal
+    // is told once, and the editor stays open on the cell with the text.
+    void aRefusedTimeKeepsItsCell_data() {
+        QTest::addColumn<int>("key");
+        QTest::newRow("Enter") << int(Qt::Key_Return);
+        QTest::newRow("Tab") << int(Qt::Key_Tab);
+        QTest::newRow("Down") << int(Qt::Key_Down);
+    }
+    void aRefusedTimeKeepsItsCell() {
+        QFETCH(int, key);
+        openSite();
+        const KindCase c = caseOf(Kind::Feature);
+        QPointer<QWidget> w = open(c);
+        const Cell cell = c.cell(*w);
+        const QString before = cell.shown();
+        QLineEdit* editor = typeLeavingEditorOpen(cell, "99:99 AM");
+        QVERIFY(editor);
+        // The window has the focus, the editor in it, as when the user types.
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        editor->setFocus();
+        QVERIFY(editor->hasFocus());
+        site->env.prompts.shown.clear();
+        QTest::keyClick(editor, Qt::Key(key));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(site->told().size(), 1);
+        QCOMPARE(cell.view->currentIndex(), cell.at);
+        QCOMPARE(cell.view->indexWidget(cell.at), editor);
+        QCOMPARE(editor->text(), QString("99:99 AM"));
+        QCOMPARE(cell.shown(), before);
+        QVERIFY(!changed(*w));
     }
 
     // On line in Interactive mode a save writes the form to the PBX. A write

@@ -491,14 +491,76 @@ private slots:
         editor->selectAll();
         QTest::keyClicks(editor, taken);
         QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!env->prompts.shown.isEmpty());
+        QTest::keyClick(editor, Qt::Key_Escape);  // the refused text is given up
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w->userChangeMade() && !w->button(TemplateAWindow::Apply)->isEnabled());
         // Dragging over cells selects the first one only.
         QTest::mousePress(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 1)).center());
         QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(4, 3)).center());
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(4, 3)).center());
         QVERIFY(view->selectionModel()->selectedIndexes().size() <= 1);
+    }
+
+    // A value its check refuses keeps the cell: Enter, Tab and the arrow keys
+    // show the refusal and leave the editor open on the cell with the typed
+    // text, the cell as it was; Esc gives the text up. An accepted value
+    // moves on as the key says.
+    void aRefusedEntryKeepsTheCell_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("rowStep");     // where an accepted value moves: 1 down, -1 up
+        QTest::addColumn<int>("columnStep");  // 1 to the right, -1 to the left
+        QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << 1;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << 0 << 1;
+        QTest::newRow("Backtab") << int(Qt::Key_Backtab) << 0 << -1;
+        QTest::newRow("Down") << int(Qt::Key_Down) << 1 << 0;
+        QTest::newRow("Up") << int(Qt::Key_Up) << -1 << 0;
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 1 << 0;
+    }
+    void aRefusedEntryKeepsTheCell() {
+        QFETCH(int, key);
+        QFETCH(int, rowStep);
+        QFETCH(int, columnStep);
+        openSite(Large);
+        auto w = openShown("Extn1Primary");
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        forms::TemplateGrid& g = w->grid();
+        QTableView* view = w->view();
+        const int num = g.columnOf("EXTNUM");
+        const QString own = g.text(1, num), taken = g.text(2, num);
+        auto typeInto = [&](int column, const QString& text) -> QLineEdit* {
+            const QModelIndex at = view->model()->index(1, column);
+            view->setCurrentIndex(at);
+            view->edit(at);
+            auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(at));
+            if (!editor) return nullptr;
+            editor->selectAll();
+            QTest::keyClicks(editor, text);
+            QTest::keyClick(editor, Qt::Key(key));
+            return editor;
+        };
+        QLineEdit* editor = typeInto(num, taken);
+        QVERIFY(editor);
+        QVERIFY(env->prompts.shown.last().message.textIds.contains(2891) ||
+                env->prompts.shown.last().message.textIds.contains(2892));
+        QCOMPARE(view->currentIndex(), view->model()->index(1, num));
+        QCOMPARE(view->indexWidget(view->currentIndex()), editor);
+        QCOMPARE(editor->text(), taken);
+        test::windowShot(*w, "templatea-refused");
+        QCOMPARE(g.text(1, num), own);
+        QVERIFY(!w->userChangeMade());
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!view->indexWidget(view->currentIndex()));
+        QCOMPARE(g.text(1, num), own);
+
+        const int name = g.columnOf("EXTNAM");
+        QVERIFY(typeInto(name, "KAY"));
+        QCOMPARE(g.text(1, name), QString("KAY"));
+        const QModelIndex now = view->currentIndex();
+        const auto sign = [](int v) { return (v > 0) - (v < 0); };
+        QCOMPARE(sign(now.row() - 1), rowStep);
+        QCOMPARE(sign(now.column() - name), columnStep);
     }
 
     void aDiscardedNumberLeavesTheOtherOpenForms() {

@@ -500,8 +500,13 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(env->prompts.wasShown(3970));
         QCOMPARE(g.text(row), odd);
+        // The refused text stays in the editor on its row, to be corrected or given up.
+        QCOMPARE(view->currentIndex().row(), row);
+        QCOMPARE(view->indexWidget(view->currentIndex()), editor);
+        QCOMPARE(editor->text(), QString("3").repeated(len + 1));
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!w->userChangeMade() && !w->button(TemplateBWindow::Apply)->isEnabled());
-        QCOMPARE(view->currentIndex().row(), row + 1);
     }
 
     void dayNightModeAfterAGoodSave() {

@@ -1,7 +1,9 @@
 #include "platform/Database.h"
 #include "platform/Error.h"
+#include "support/FileFaults.h"
 #include "support/TestEnv.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 using namespace wxa;
@@ -168,6 +170,33 @@ private slots:
         db.reset();
         QCOMPARE(Database::open(path_, Database::Mode::ReadOnly)->scalar(QStringLiteral("SELECT group_concat(CosNo) FROM COS")).toString(),
                  QStringLiteral("2,3"));
+    }
+
+    // A commit the disk has no room for: the engine ends the transaction
+    // itself, and the rollback every store then does finds nothing to undo
+    // instead of failing in its turn, so the commit's own error is the one
+    // told. The file is as it was, and a commit with room succeeds.
+    void aCommitWithoutRoomLeavesNothingToRollBack() {
+        sample().reset();
+        auto db = Database::open(path_, Database::Mode::WorkingCopy);
+        auto count = [&] { return db->scalar(QStringLiteral("SELECT count(*) FROM COS")).toInt(); };
+        auto insertRows = [&] {
+            db->transaction();
+            for (int i = 10; i < 60; ++i)
+                db->exec(QStringLiteral("INSERT INTO COS VALUES (?, ?, 0)"), {i, QString(500, QLatin1Char('x'))});
+            db->commit();
+        };
+        int number = 0;
+        {
+            test::DiskRoom room(QFileInfo(path_ + QStringLiteral("-wal")).size());
+            number = errorNumberOf(insertRows);
+        }
+        QVERIFY2(number == err::DatabaseError || number == err::DiskFull, qPrintable(QString::number(number)));
+        db->rollback();
+        QVERIFY(!db->inTransaction());
+        QCOMPARE(count(), 2);
+        insertRows();
+        QCOMPARE(count(), 52);
     }
 
     void closingDropsAPendingTransaction() {

@@ -126,10 +126,10 @@ class TestSiteFiles : public QObject {
         env->prompts.shown.clear();
     }
 
-    // A site file made from the template, changed by sql.
-    QString siteFileFrom(const QString& name, const QString& sql) {
+    // A site file made from the template (or another the program ships), changed by sql.
+    QString siteFileFrom(const QString& name, const QString& sql, const QString& templateFile = files::Template) {
         const QString path = site(name);
-        QFile::copy(test::TestEnv::builtProgramDir() + "/" + files::Template, path);
+        QFile::copy(test::TestEnv::builtProgramDir() + "/" + templateFile, path);
         QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         auto db = Database::open(path, Database::Mode::ReadWrite);
         if (!sql.isEmpty()) db->exec(sql);
@@ -187,8 +187,8 @@ private slots:
         QCOMPARE(saveAs.fileName, QString("Untitled"));
         QCOMPARE(saveAs.filter, QString("Morv DataBase (*.Vdb)"));
 
-        // Open takes another site with its own identity.
-        const QString other = siteFileFrom("other.Vdb", "UPDATE RZInfo SET RZICON = 3");
+        // Open takes another site with its own identity: one of country 3.
+        const QString other = siteFileFrom("other.Vdb", {}, "WXA_Default3.Dat");
         const QByteArray opened = bytesOf(other);
         env->prompts.choose(other);
         win->fileOpen();
@@ -323,6 +323,7 @@ private slots:
         QTest::newRow("empty file") << "" << QByteArray();
         QTest::newRow("no RZInfo") << "DROP TABLE RZInfo" << QByteArray();
         QTest::newRow("no such system") << "UPDATE RZInfo SET RZISYS = 7" << QByteArray();
+        QTest::newRow("a table of its identity missing") << "DROP TABLE Extensions" << QByteArray();
     }
     void aDamagedWorkingCopyIsSetAside() {
         QFETCH(QString, sql);
@@ -437,9 +438,9 @@ private slots:
 
     // A file that cannot be opened as a site is refused and stays as it was;
     // so does the site already open, with its unsaved edits, its identity
-    // and its name. A site whose identity no metadata describes, or whose
-    // tables lack a column of that identity, is refused before anything is
-    // replaced.
+    // and its name. A site whose identity no metadata describes, or that
+    // lacks a table or a column of that identity, is refused before anything
+    // is replaced.
     void refusedOpenChangesNothing_data() {
         QTest::addColumn<QString>("sql");         // a template changed by this, or else
         QTest::addColumn<QByteArray>("content");  // a file of these bytes
@@ -458,6 +459,7 @@ private slots:
         QTest::newRow("NULL identity") << "UPDATE RZInfo SET RZIVER = NULL" << QByteArray() << identity;
         QTest::newRow("a column of its identity missing") << "ALTER TABLE COLines DROP COLUMN COLCON" << QByteArray()
                                                           << identity;
+        QTest::newRow("a table of its identity missing") << "DROP TABLE Extensions" << QByteArray() << identity;
     }
     void refusedOpenChangesNothing() {
         QFETCH(QString, sql);
