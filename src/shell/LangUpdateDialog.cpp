@@ -36,6 +36,11 @@ constexpr int Imported = 2450;
 constexpr int WindowCaption = 2451;
 constexpr int NothingOffered = 2452;
 constexpr int ValueListsKept = 3840;
+constexpr int NotImportable = 3841;
+constexpr int NoLanguageNumber = 3842;
+constexpr int NoMetadataRow = 3843;
+constexpr int NumberRepeated = 3844;
+constexpr int NotInLanguageMenu = 3845;
 constexpr int NotALanguageFile = 3945;
 constexpr int ChooseLanguageFile = 3946;
 }  // namespace texts
@@ -63,6 +68,20 @@ Message notALanguageFile(core::Session& s, const QString& path) {
         .text(texts::ChooseLanguageFile)
         .title(texts::ImportTitle)
         .build();
+}
+
+// The languages of the file that cannot be imported, each with why.
+void appendRefused(Msg& m, const std::vector<RefusedLanguage>& refused) {
+    using Why = RefusedLanguage::Why;
+    m.text(texts::NotImportable);
+    for (const RefusedLanguage& l : refused) {
+        m.cr().plain(QStringLiteral("    %1 (%2): ").arg(l.name, l.number));
+        switch (l.why) {
+        case Why::NoLanguageNumber: m.text(texts::NoLanguageNumber); break;
+        case Why::NoMetadataRow: m.text(texts::NoMetadataRow); break;
+        case Why::NumberRepeated: m.text(texts::NumberRepeated); break;
+        }
+    }
 }
 
 }  // namespace
@@ -129,7 +148,7 @@ std::optional<QString> LangUpdateDialog::chooseFile() {
 }
 
 bool LangUpdateDialog::load() {
-    std::vector<OfferedLanguage> offered;
+    FileLanguages languages;
     bool chosen = false;
     const bool ok = core::handled(s_.log, DialogName + QStringLiteral(" - Form_Load"), [&] {
         s_.formLoad.caption = s_.text(texts::WindowCaption);
@@ -156,7 +175,7 @@ bool LangUpdateDialog::load() {
             }
         }
         chosen = true;
-        offered = file_->offered(*s_.metaDB);
+        languages = file_->languages(*s_.metaDB);
     });
     // A file that cannot be read leaves nothing to choose from: the error
     // has been shown, and the window closes.
@@ -164,8 +183,18 @@ bool LangUpdateDialog::load() {
         file_.reset();
         return false;
     }
+    // What the file marks valid is listed or, when it cannot be imported,
+    // named with the reason.
+    const std::vector<OfferedLanguage>& offered = languages.offered;
+    if (offered.empty() || !languages.refused.empty()) {
+        Msg m(s_.lang);
+        m.warning().title(texts::ImportTitle);
+        if (offered.empty()) m.text(texts::NothingOffered);
+        if (offered.empty() && !languages.refused.empty()) m.cr();
+        if (!languages.refused.empty()) appendRefused(m, languages.refused);
+        s_.prompts.message(m.build());
+    }
     if (offered.empty()) {
-        s_.prompts.message(Msg(s_.lang).warning().text(texts::NothingOffered).title(texts::ImportTitle).build());
         file_.reset();
         return false;
     }
@@ -237,8 +266,17 @@ void LangUpdateDialog::importClicked() {
             }
             s_.prompts.message(report.build());
         }
-        s_.prompts.message(
-            Msg(s_.lang).information().text(texts::Imported).title(texts::LanguageImportTitle).build());
+        // A language numbered above the menu's is offered but not in the menu.
+        Msg done(s_.lang);
+        done.information().text(texts::Imported).title(texts::LanguageImportTitle);
+        QStringList beyondMenu;
+        for (const OfferedLanguage& l : ticked)
+            if (l.id > LastMenuLanguage) beyondMenu << l.name;
+        if (!beyondMenu.isEmpty()) {
+            done.cr().text(texts::NotInLanguageMenu);
+            for (const QString& name : beyondMenu) done.cr().plain(QStringLiteral("    ") + name);
+        }
+        s_.prompts.message(done.build());
         if (languagesImported) languagesImported();
     }
     setEnabled(true);

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace wxa::shell {
 
@@ -17,9 +19,9 @@ namespace {
 constexpr int FirstValueList = 1;
 constexpr int LastValueList = 155;
 
-// The column of language id. Only numbers 1 to 9 ever form a column name.
+// The column of language id. Only a number above 0 ever forms a column name.
 QString languageColumn(int id) {
-    if (id < 1 || id > 9) throw Error(err::InvalidArgument, QStringLiteral("Invalid language number %1").arg(id));
+    if (id < 1) throw Error(err::InvalidArgument, QStringLiteral("Invalid language number %1").arg(id));
     return QStringLiteral("Language%1").arg(id);
 }
 
@@ -38,11 +40,11 @@ QString valueListName(const QString& list) {
     return texts.join(QStringLiteral(" / "));
 }
 
-// A whole number that a value of the file stands for, or -1.
-int wholeNumber(const QVariant& v) {
+// A whole number above 0 that a value of the file stands for, or -1.
+int languageNumber(const QVariant& v) {
     bool ok = false;
     const double d = v.toDouble(&ok);
-    if (!ok || v.isNull() || d != static_cast<double>(static_cast<int>(d))) return -1;
+    if (!ok || v.isNull() || !(d >= 1 && d <= std::numeric_limits<int>::max()) || d != std::floor(d)) return -1;
     return static_cast<int>(d);
 }
 
@@ -74,18 +76,25 @@ LanguageFile::LanguageFile(const QString& path) : path_(path), db_(Database::ope
 
 LanguageFile::~LanguageFile() = default;
 
-std::vector<OfferedLanguage> LanguageFile::offered(Database& meta) {
-    std::vector<OfferedLanguage> languages;
+FileLanguages LanguageFile::languages(Database& meta) {
+    FileLanguages languages;
     QSet<int> seen;
     const Rows rows =
         db_->query(QStringLiteral("SELECT LangID, LangName FROM LanguageName WHERE LangValid <> 0 AND LangID > 0"));
     for (const QVariantList& row : rows.rows) {
-        const int id = wholeNumber(row.at(0));
-        if (id < 1 || id > 9 || seen.contains(id)) continue;
-        if (meta.scalar(QStringLiteral("SELECT count(*) FROM LanguageName WHERE LangID = ?"), {id}).toInt() == 0)
-            continue;
-        seen.insert(id);
-        languages.push_back({id, row.at(1).isNull() ? QString() : row.at(1).toString()});
+        const QString name = row.at(1).isNull() ? QString() : row.at(1).toString();
+        const int id = languageNumber(row.at(0));
+        const auto refuse = [&](RefusedLanguage::Why why) {
+            languages.refused.push_back({name, row.at(0).toString(), why});
+        };
+        if (id < 1) refuse(RefusedLanguage::Why::NoLanguageNumber);
+        else if (seen.contains(id)) refuse(RefusedLanguage::Why::NumberRepeated);
+        else if (meta.scalar(QStringLiteral("SELECT count(*) FROM LanguageName WHERE LangID = ?"), {id}).toInt() == 0)
+            refuse(RefusedLanguage::Why::NoMetadataRow);
+        else {
+            seen.insert(id);
+            languages.offered.push_back({id, name});
+        }
     }
     return languages;
 }

@@ -20,10 +20,35 @@ class Session;
 namespace wxa::shell {
 
 // A language the language file offers and the metadata database can take.
+// Only the languages 1 to 9 are in the language menu; one numbered above is
+// imported and offered all the same.
 struct OfferedLanguage {
-    int id = 0;  // 1 to 9
+    int id = 0;  // 1 and above
     QString name;
 };
+
+// A language the file marks valid that cannot be imported: its name and
+// number as the file gives them, and why.
+struct RefusedLanguage {
+    enum class Why {
+        NoLanguageNumber,  // the number is no whole number the program can use
+        NoMetadataRow,     // the metadata database has no row for the number
+        NumberRepeated,    // an earlier row of the file has the number
+    };
+    QString name;
+    QString number;
+    Why why = Why::NoLanguageNumber;
+};
+
+// The languages a file marks valid, in its own order: those it can import
+// and those it cannot.
+struct FileLanguages {
+    std::vector<OfferedLanguage> offered;
+    std::vector<RefusedLanguage> refused;
+};
+
+// The highest number of a language the language menu offers.
+constexpr int LastMenuLanguage = 9;
 
 // The error of a file that cannot be used as a language file: the user
 // chose another kind of file, or one that lacks what a language needs.
@@ -50,9 +75,11 @@ public:
     LanguageFile(const LanguageFile&) = delete;
     LanguageFile& operator=(const LanguageFile&) = delete;
 
-    // The valid languages of the file, in its own order, that the metadata
-    // database has a language row for (numbers 1 to 9 only, each once).
-    std::vector<OfferedLanguage> offered(Database& meta);
+    // The valid languages of the file (numbers above 0), in its own order:
+    // offered are those of a whole number that the metadata database has a
+    // language row for, each number once; the others are refused.
+    FileLanguages languages(Database& meta);
+    std::vector<OfferedLanguage> offered(Database& meta) { return languages(meta).offered; }
 
     // The translation of language id for each base text of the file, letter
     // case ignored; the first row of a base text wins, an empty or NULL

@@ -13,6 +13,7 @@
 #include "platform/Error.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -42,12 +43,18 @@ QString withoutAccessKey(const QString& text) {
 }  // namespace
 
 // Windows other than the main window keep the texts they were loaded with,
-// so the switch needs them all closed; the field-help window is simply
-// unloaded.
+// so the switch needs them all closed: the child windows and every window of
+// its own (About, the guide, any dialog). The field-help window is simply
+// unloaded; menus and tool tips are no windows.
 bool MainWindow::windowsBesideMainOpen() const {
     for (const QMdiSubWindow* sub : loadedWindows()) {
         const QWidget* w = sub->widget();
         if (!w || w == help_ || w->isHidden() || sub->isHidden()) continue;
+        return true;
+    }
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w == this || w == help_ || w->isHidden() || type == Qt::Popup || type == Qt::ToolTip) continue;
         return true;
     }
     return false;

@@ -41,7 +41,6 @@ void MainWindow::loadAllFormsKELBtoPC() {
             s.prompts.message(Msg(s.lang).question().text(2610).title(2609).build()) != Answer::Yes)
             return;
         Disabled off(*this);
-        const bool hadSite = s.siteDBOpen;
         // The fresh working copy replaces the old one only once every block
         // is in: a read that fails on the line leaves the old site as it was.
         // A new site refused (its edits not settled) ends the read. The old
@@ -63,7 +62,9 @@ void MainWindow::loadAllFormsKELBtoPC() {
             readItem->setEnabled(readEnabled);  // the site's menus disable it; try again
             updateSystemStatusPanel();          // the site found, or none
         }
-        if (ok && !hadSite) {
+        // A site read from the PBX has no file yet, whether or not a site
+        // was open before: it is an untitled site, not a new one.
+        if (ok) {
             s.siteState = 3;
             setWindowTitle(getMainCaption(s));
         }

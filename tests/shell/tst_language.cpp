@@ -3,6 +3,9 @@
 // and everything the main window and the tables take from the new texts.
 #include "ShellFixtures.h"
 #include "TestEnv.h"
+#include "WindowShot.h"
+#include "shell/Banner.h"
+#include "shell/GuideWindow.h"
 #include "i18n/HelpCaptions.h"
 #include "keys/FlexButtons.h"
 #include "online/ConnectionPanel.h"
@@ -11,6 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -165,6 +169,61 @@ private slots:
         QCOMPARE(checkedItems(), QStringList{"0"});
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!win->helpWindow());
+    }
+
+    // A window of its own beside the main window (About, the guide in the
+    // program's own window) refuses the switch too and keeps its texts; once
+    // it is closed the switch goes through, and opened again it speaks the
+    // new language.
+    void refusedWhileAWindowOfItsOwnIsOpen_data() {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("About") << "mnuAbout";
+        QTest::newRow("guide") << "mnuHelpContents";
+    }
+    void refusedWhileAWindowOfItsOwnIsOpen() {
+        QFETCH(QString, item);
+        start();
+        const QString guide = "WXAUserGuide0.html";
+        QVERIFY(QFile::copy(QDir(test::TestEnv::builtProgramDir()).filePath(guide),
+                            QDir(env->programDir.path()).filePath(guide)));
+        win->openDocument = [](const QString&) { return false; };  // no viewer: the program's own window
+        const auto open = [&]() -> QWidget* {
+            win->menuItem(item)->trigger();
+            if (item == "mnuAbout") return win->banner();
+            return win->guideWindow();
+        };
+        // What the window shows in the language in use.
+        const auto shows = [&](QWidget* w) {
+            if (item == "mnuAbout") return w->findChild<QLabel*>("Label4")->text();
+            return w->windowTitle();
+        };
+        QPointer<QWidget> window = open();
+        QVERIFY(window && window->isVisible());
+        const QString before = shows(window);
+        env->prompts.shown.clear();
+
+        choose(1);
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2938, 2931}}));
+        QCOMPARE(env->prompts.shown.front().message.icon, Icon::Information);
+        QCOMPARE(s().lang.currentLangId(), 0);
+        QCOMPARE(checkedItems(), QStringList{"0"});
+        QCOMPARE(settings().get("Registration", "Language"), QString("0"));
+        QVERIFY(window->isVisible());
+        QCOMPARE(shows(window), before);
+
+        if (item == "mnuAbout") QTest::mouseClick(win->banner()->closeButton(), Qt::LeftButton);
+        else window->close();
+        QVERIFY(!window->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // closed windows are gone
+        QVERIFY(window.isNull());
+        env->prompts.shown.clear();
+        choose(1);
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2938, 2939}}));
+        QCOMPARE(s().lang.currentLangId(), 1);
+        window = open();
+        QVERIFY(window && window->isVisible());
+        if (item == "mnuAbout") QCOMPARE(shows(window), "D'" + before);
+        test::windowShot(*window, QStringLiteral("language-%1").arg(item));
     }
 
     // The switch unloads the field-help window; the next form that becomes

@@ -72,7 +72,8 @@ const QStringList LanguageFileTables{
     "CREATE TABLE LanguageName (LangID LONG, LangName TEXT(50), LangValid BOOLEAN)",
     "CREATE TABLE Resource (RESID LONG, Language0 LONGTEXT, Language1 LONGTEXT, Language3 LONGTEXT)",
 };
-// Offered: 1 and 3; 0, 2 (not valid) and 12 (above 9) are not.
+// Offered: 1 and 3; 0 and 2 (not valid) are not, and 12 cannot be taken
+// where the metadata database has no row for it.
 const QStringList LanguageRows{
     "INSERT INTO LanguageName VALUES (0, 'Base', 1)",
     "INSERT INTO LanguageName VALUES (12, 'Twelve', 1)",
@@ -216,6 +217,10 @@ private slots:
             std::vector<std::pair<int, QString>> offered;
             for (const OfferedLanguage& l : file.offered(*session->metaDB)) offered.emplace_back(l.id, l.name);
             QCOMPARE(offered, (std::vector<std::pair<int, QString>>{{1, "Fran'çais <b>1</b>"}, {3, "Drei"}}));
+            const auto refused = file.languages(*session->metaDB).refused;
+            QCOMPARE(refused.size(), size_t(1));
+            QCOMPARE(refused.front().name, QString("Twelve"));
+            QVERIFY(refused.front().why == shell::RefusedLanguage::Why::NoMetadataRow);
         }
         const auto kept = import({1});
         QCOMPARE(kept.size(), size_t(1));
@@ -418,6 +423,83 @@ private slots:
         QCOMPARE(app->session.text(2), baseText(2));
     }
 
+    // A language numbered above 9 is imported and offered like any other
+    // when the metadata database has a row for it; the languages the file
+    // marks valid but that cannot be taken are each named with the reason.
+    void languagesBeyondTheMenu() {
+        makeMetadata();
+        session.reset();
+        Database::open(programMeta(), Database::Mode::ReadWrite)
+            ->exec("INSERT INTO LanguageName VALUES (12, NULL, 0)");
+        openSession();
+        makeLanguageFile({"ALTER TABLE Resource ADD COLUMN Language12 LONGTEXT",
+                          "UPDATE Resource SET Language12 = 'zw ' || Language0",
+                          "INSERT INTO LanguageName VALUES (3, 'Drei again', 1)",
+                          "INSERT INTO LanguageName VALUES (13, 'Thirteen', 1)",
+                          "INSERT INTO LanguageName VALUES (1.5, 'One and a half', 1)",
+                          "INSERT INTO LanguageName VALUES ('1; DROP TABLE Resource', 'Text', 1)",
+                          "INSERT INTO LanguageName VALUES (1e12, 'Huge', 1)"});
+        using Why = shell::RefusedLanguage::Why;
+        {
+            LanguageFile file(languagePath());
+            const shell::FileLanguages languages = file.languages(*session->metaDB);
+            std::vector<std::pair<int, QString>> offered;
+            for (const OfferedLanguage& l : languages.offered) offered.emplace_back(l.id, l.name);
+            QCOMPARE(offered, (std::vector<std::pair<int, QString>>{{12, "Twelve"}, {1, "Fran'çais <b>1</b>"}, {3, "Drei"}}));
+            QStringList refused;
+            for (const auto& l : languages.refused)
+                refused << QString("%1 %2 %3").arg(l.name, l.number).arg(int(l.why));
+            QCOMPARE(refused, (QStringList{QString("Drei again 3 %1").arg(int(Why::NumberRepeated)),
+                                           QString("Thirteen 13 %1").arg(int(Why::NoMetadataRow)),
+                                           QString("One and a half 1.5 %1").arg(int(Why::NoLanguageNumber)),
+                                           QString("Text 1; DROP TABLE Resource %1").arg(int(Why::NoLanguageNumber)),
+                                           QString("Huge 1000000000000 %1").arg(int(Why::NoLanguageNumber))}));
+        }
+        import({12});
+        QCOMPARE(metaValue("SELECT Language12 FROM Resource WHERE RESID = 200").toString(), QString("zw Don't save"));
+        QCOMPARE(metaValue("SELECT Language12 FROM Resource WHERE RESID = 204").toString(), QString(""));
+        QCOMPARE(metaValue("SELECT group_concat(LangID) FROM LanguageName WHERE LangValid <> 0").toString(),
+                 QString("0,12"));
+        QCOMPARE(metaValue("SELECT LangName FROM LanguageName WHERE LangID = 12").toString(), QString("Twelve"));
+    }
+
+    // Through the window: the languages that cannot be taken are named when
+    // the file is opened; one above 9 is imported, and the user is told that
+    // the language menu does not offer it.
+    void importWindowBeyondTheMenu() {
+        Database::open(programMeta(), Database::Mode::ReadWrite)->exec("INSERT INTO LanguageName VALUES (12, NULL, 0)");
+        startMainWindow();
+        makeShippedLanguageFile();
+        {
+            auto db = Database::open(languagePath(), Database::Mode::ReadWrite);
+            db->exec("ALTER TABLE Resource ADD COLUMN Language12 LONGTEXT");
+            db->exec("UPDATE Resource SET Language12 = CASE WHEN RESID BETWEEN 1 AND 155 THEN Language0 "
+                     "ELSE 'Z ' || Language0 END");
+            db->exec("UPDATE LanguageName SET LangName = 'Zwölf', LangValid = 1 WHERE LangID = 12");  // a copy of the metadata
+            db->exec("INSERT INTO LanguageName VALUES (13, 'Dreizehn', 1)");
+        }
+        importThroughWindow(languagePath(), [&](shell::LangUpdateDialog* d) {
+            QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2402, 3841, 3843}}));
+            QCOMPARE(env->prompts.shown.front().message.text,
+                     baseText(3841) + "\r    Dreizehn (13): " + baseText(3843));
+            QCOMPARE(env->prompts.shown.front().message.icon, Icon::Exclamation);
+            env->prompts.shown.clear();
+            QCOMPARE(d->languageList()->count(), 2);
+            QCOMPARE(d->languageList()->item(0)->text(), QString("De&utsch <i>"));
+            QCOMPARE(d->languageList()->item(1)->text(), QString("Zwölf"));
+            d->languageList()->item(1)->setCheckState(Qt::Checked);
+            test::windowShot(*d, "langupdate-beyond-menu");
+            d->importButton()->click();
+        });
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2446, 2450, 3845}}));
+        QCOMPARE(env->prompts.shown.front().message.text, baseText(2450) + "\r" + baseText(3845) + "\r    Zwölf");
+        QCOMPARE(metaValue("SELECT group_concat(LangID) FROM LanguageName WHERE LangValid <> 0").toString(),
+                 QString("0,12"));
+        QCOMPARE(metaValue("SELECT Language12 FROM Resource WHERE RESID = 3110").toString(), "Z " + baseText(3110));
+        for (int i = 1; i <= 9; ++i) QVERIFY(!win->menuItem(QString("mnuLangName(%1)").arg(i))->isVisible());
+        QVERIFY(win->menuItem("mnuLangName(0)")->isVisible());
+    }
+
     // Cancel, a missing file, a file that offers nothing or is no database,
     // nothing ticked and a failed import: each says so (or nothing, for a
     // cancel), and the metadata database and the menu stay as they were.
@@ -439,7 +521,7 @@ private slots:
         test::scratchDatabase(languagePath(), LanguageFileTables + QStringList{
             "INSERT INTO LanguageName VALUES (12, 'Twelve', 1)"});
         importThroughWindow(languagePath(), {});
-        QCOMPARE(shown(), (QList<QList<int>>{{2402, 2452}}));
+        QCOMPARE(shown(), (QList<QList<int>>{{2402, 2452, 3841, 3843}}));
 
         // A file of another kind is the user's mistake: said plainly, and
         // another file asked for (here the dialog is cancelled).

@@ -453,6 +453,32 @@ private slots:
         QVERIFY(!enabled("mnuLoadAllMorvalex"));
     }
 
+    // The site read has no file yet: the caption calls it untitled, whether a
+    // site was open before (the read makes a new one first) or none.
+    void readSiteIsUntitled_data() {
+        QTest::addColumn<bool>("siteOpen");
+        QTest::newRow("a site open") << true;
+        QTest::newRow("no site open") << false;
+    }
+    void readSiteIsUntitled() {
+        QFETCH(bool, siteOpen);
+        start({});
+        siteInPbx();
+        if (!siteOpen) w->interactiveMode();
+        w->batchMode();  // the Batch states again; leaving Interactive closes the working copy
+        QCOMPARE(s().siteDBOpen, siteOpen);
+        const QString untitled = s().text(2675) + s().text(2672);
+        QVERIFY(w->windowTitle() != untitled);
+        trigger("mnuLoadAllForms");
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(s().transfer.ok);
+        QCOMPARE(w->windowTitle(), untitled);
+        QCOMPARE(s().siteState, 3);
+        // and so it stays until it is saved to a file of its own
+        saveAs(QStringLiteral("read.Vdb"));
+        QCOMPARE(w->windowTitle(), s().text(2675) + s().text(2673) + QStringLiteral("read.Vdb"));
+    }
+
     // Open forms refuse both items; No to a question changes nothing. The
     // main window is enabled on every way out.
     void refusedAndDeclined_data() {
