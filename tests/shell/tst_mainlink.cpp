@@ -408,17 +408,17 @@ private slots:
         const QString why = message.isEmpty() ? s().text(link::text::LogInStopped)
                                               : QString(lastShown().text).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified();
         QCOMPARE(panelStatus(), why);
-        test::windowShot(*panel(), QStringLiteral("connection-failed-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u'/')));
+        const QString row = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u'/').remove(u':');
+        test::windowShot(*panel(), QStringLiteral("connection-failed-") + row);
 
         // Disconnect cannot be pressed: nothing to be told.
         QTest::mouseClick(panel()->disconnectButton(), Qt::LeftButton);
         QCOMPARE(shown().size(), message.isEmpty() ? 0 : 1);
-        // Connect can, and tries again.
-        env->prompts.shown.clear();
+        // Connect can, and tries again: after Stop, the PBX is still there.
         if (failure == Failure::Stopped) {
             QTest::mouseClick(panel()->connectButton(), Qt::LeftButton);
             QVERIFY(s().onLine);
-            QVERIFY(env->prompts.shown.size() == 1);
+            QCOMPARE(shown(), (QList<QList<int>>{{2636, 2637}}));
         }
     }
 
