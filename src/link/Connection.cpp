@@ -13,6 +13,7 @@ Connection::Connection(core::Session& session, Link& link) : s_(session), link_(
 bool Connection::connectToKELB(const QString& password, const QString& dialNumber) {
     const BusyPointer busy(s_.prompts);
     link_.connectStatus.clear();
+    refusal_.clear();
     const LoginResult result = link_.loginMorvalex(password, dialNumber);
     s_.onLine = false;
     if (result != LoginResult::LoginOK) {
@@ -21,8 +22,9 @@ bool Connection::connectToKELB(const QString& password, const QString& dialNumbe
         const bool noCall = link_.modemLink && !link_.modemCallUp;
         const QString reason = link_.connectStatus;  // the modem's, before the hang-up
         if (noCall) link_.hangUpModem();
-        // The user's Stop is no failure: the panel shows that it stopped.
-        if (result != LoginResult::LoginStopped) showFailure(static_cast<int>(result), reason);
+        // The user's Stop is no failure: only the panel says that it stopped.
+        refusal_ = result == LoginResult::LoginStopped ? s_.text(text::LogInStopped)
+                                                       : oneLine(showFailure(static_cast<int>(result), reason).text);
         // The PBX is left and the port closed, unless the port itself could
         // not be used. Without a port that opens there is nothing to leave.
         if (!noCall && result != LoginResult::LoginPortInUse && result != LoginResult::LoginBadPort) {
@@ -32,7 +34,6 @@ bool Connection::connectToKELB(const QString& password, const QString& dialNumbe
                 s_.log.logError(e, QStringLiteral("ConnectToKELB"), false);
             }
         }
-        if (result == LoginResult::LoginStopped) link_.setConnectStatus(s_.text(text::LogInStopped));
         return false;
     }
 
@@ -49,12 +50,15 @@ bool Connection::connectToKELB(const QString& password, const QString& dialNumbe
     if (measureLinkSpeed) measureLinkSpeed();
     // A PBX that stopped answering while the link was timed has been
     // reported and the link dropped: no success to tell.
-    if (!s_.onLine) return false;
+    if (!s_.onLine) {
+        refusal_ = s_.text(text::NotResponding);
+        return false;
+    }
     s_.prompts.message(core::Msg(s_.lang).information().text(text::Connected).title(text::ConnectionTitle).build());
     return true;
 }
 
-void Connection::showFailure(int result, const QString& reason) {
+Message Connection::showFailure(int result, const QString& reason) {
     const auto r = static_cast<LoginResult>(result);
     core::Msg m(s_.lang);
     m.warning().title(text::ConnectionTitle);
@@ -66,8 +70,7 @@ void Connection::showFailure(int result, const QString& reason) {
             m.plain(QStringLiteral(": ")).text(text::DeviceIsFolder);
         else if (link_.portRefusal == Transport::DeviceRefusal::NotSerial)
             m.plain(QStringLiteral(": ")).text(text::DeviceNotSerial);
-        tell(m.build());
-        return;
+        return tell(m.build());
     }
     switch (r) {
     case LoginResult::LoginPortInUse: m.text(text::PortInUse); break;
@@ -90,12 +93,13 @@ void Connection::showFailure(int result, const QString& reason) {
         break;
     default: m.text(text::LogInFailed); break;
     }
-    tell(m.build());
+    return tell(m.build());
 }
 
-void Connection::tell(const Message& failure) {
+Message Connection::tell(const Message& failure) {
     link_.logCommError(failure.text, 0);
     s_.prompts.message(failure);
+    return failure;
 }
 
 bool Connection::disconnect() { return initiateLogOff(s_, link_); }

@@ -63,14 +63,20 @@ public:
     // The user's log-off (off line at once); false, with the error shown,
     // when it failed.
     bool disconnect();
+    // Why the last connect failed, for the panel to show: the text of the
+    // message the user was shown, on one line, or that the user stopped
+    // it. Empty after a connect that succeeded.
+    const QString& refusal() const { return refusal_; }
 
 private:
-    // The message of a failed log-in; reason is the modem's.
-    void showFailure(int result, const QString& reason);
-    void tell(const Message& failure);
+    // Shows the message of a failed log-in and hands it back; reason is
+    // the modem's.
+    Message showFailure(int result, const QString& reason);
+    Message tell(const Message& failure);
 
     core::Session& s_;
     Link& link_;
+    QString refusal_;
 };
 
 // The DSR watchdog: notices a line that is gone while on line. The port

@@ -93,6 +93,8 @@ void Link::finishLearning() {
     }
 }
 
+QString oneLine(const QString& text) { return QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified(); }
+
 void Link::sendText(const QString& line) { transport_.write(line.toLatin1()); }
 
 bool Link::collectUntil(QByteArray& buffer, qint64 deadlineUs, const std::function<bool(const QByteArray&)>& done) {
@@ -213,7 +215,7 @@ void Link::logCommError(const QString& text, int block) {
                                QStringLiteral("%1 - Block# %2 -- %3")
                                    .arg(core::generalDate(session_.clock.now()))
                                    .arg(block)
-                                   .arg(QString(text).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified()));
+                                   .arg(oneLine(text)));
     } catch (const Error& e) {
         session_.log.logError(e, QStringLiteral("ReportCommError"), false);
     }

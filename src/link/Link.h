@@ -45,6 +45,10 @@ inline constexpr int LogInStopped = 3725;
 // The communication error log, beside the error log in the data folder.
 inline const QString CommErrFile = QStringLiteral("CommErrFile.Log");
 
+// A message's text on one line, as the communication log and the
+// connection panel's status give it: its line breaks become blanks.
+QString oneLine(const QString& text);
+
 // The fixed pauses of the log-in and log-off, in milliseconds, that give the
 // PBX and a modem time to settle. The reply limits are not among them.
 struct LinkPauses {

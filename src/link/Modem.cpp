@@ -133,6 +133,9 @@ LoginResult HayesDialler::dial(const QString& number) {
     const ModemSetup setup = readModemSetup(s.settings);
     if (holdsControlCharacter(setup.initialise)) return fail(LoginResult::LoginModemInitFailed, text::ModemInitControl);
 
+    // The panel shows the dial from its start: the modem's hang-up, its
+    // set-up and the pause before the number goes out take seconds of it.
+    link_.setConnectStatus(s.text(text::Dialling) + number + QStringLiteral("...."));
     // The user's Stop ends every wait at once; the log-in then ends.
     auto stopped = [this] { return link_.stopping(); };
     // Hang up whatever call the modem still holds. Its answer is awaited, so
@@ -149,7 +152,6 @@ LoginResult HayesDialler::dial(const QString& number) {
     link_.pause(BeforeDialMs);
     if (stopped()) return LoginResult::LoginStopped;
     port.discardInput();
-    link_.setConnectStatus(s.text(text::Dialling) + number + QStringLiteral("...."));
     port.write(dialCommand(setup, number));
     if (setup.manualConnect)
         s.prompts.message(core::Msg(s.lang).information().text(text::ModemConnectByHand).title(text::ModemTitle).build());

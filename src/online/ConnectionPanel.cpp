@@ -290,11 +290,16 @@ void ConnectionPanel::savePortDevice() {
 }
 
 void ConnectionPanel::setOnLine(bool onLine) {
+    onLine_ = onLine;
+    // While a connection is made only Stop takes a click; the buttons
+    // follow the state once it is over.
+    if (connecting_) return;
     connect_->setEnabled(!onLine);
     disconnect_->setEnabled(onLine);
 }
 
 void ConnectionPanel::setConnecting(bool connecting) {
+    connecting_ = connecting;
     if (connecting) showStatus({});
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (child != stop_ && child != status_) child->setEnabled(!connecting);
@@ -304,6 +309,8 @@ void ConnectionPanel::setConnecting(bool connecting) {
         stop_->setFocus();
         return;
     }
+    // Connect or Disconnect, by the state the connection left.
+    setOnLine(onLine_);
     // Typing goes to the password again at once, without a click first.
     password_->setFocus();
 }

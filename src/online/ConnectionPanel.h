@@ -57,10 +57,12 @@ public:
     // The parity, modem-mode and dial-mode lists (refilled in a new
     // language) take their choices from the settings again.
     void restoreTranslatedLists();
-    // Connect is enabled off line, Disconnect on line.
+    // Connect is enabled off line, Disconnect on line (once a connection
+    // that is being made is over).
     void setOnLine(bool onLine);
     // While a connection is made every control but Stop is greyed; after
-    // it the controls take input again at once, the focus in the password.
+    // it the controls take input again at once, the focus in the password,
+    // Connect or Disconnect by the on-line state set last.
     void setConnecting(bool connecting);
     // The step of the connection, or how it ended; empty hides it.
     void showStatus(const QString& status);
@@ -133,6 +135,8 @@ private:
     QPushButton* close_;
     QPushButton* stop_;
     QLabel* status_;
+    bool onLine_ = false;
+    bool connecting_ = false;
 };
 
 // Fills the parity, modem-mode and dial-mode lists from the language table,

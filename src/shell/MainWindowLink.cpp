@@ -100,6 +100,7 @@ void MainWindow::connectClicked() {
             app_.watchdog.watch();
         } else {
             setStatusMenu(OffLineCaption);
+            connectionPanel_->showStatus(app_.connection.refusal());
         }
     });
     setConnecting(false);
@@ -130,6 +131,8 @@ void MainWindow::disconnectClicked() {
                     s.prompts.message(Msg(s.lang).information().text(link::text::LoggedOff).title(link::text::DisconnectTitle).build());
                 }
                 connectionPanel_->setOnLine(false);
+                // The log-off's last word ("Disconnected").
+                connectionPanel_->showStatus(app_.link.connectStatus);
                 setStatusMenu(OffLineCaption);
                 disableWholeSiteItems();
             }

@@ -234,6 +234,29 @@ private slots:
         QCOMPARE(connects.size(), 1);
     }
 
+    // While a connection is made only Stop takes a click, whatever the
+    // on-line state does meanwhile (a link dropped under the connect);
+    // after it Connect or Disconnect, by the state it left.
+    void buttonsAfterConnecting_data() {
+        QTest::addColumn<bool>("onLine");
+        QTest::newRow("failed") << false;
+        QTest::newRow("connected") << true;
+    }
+    void buttonsAfterConnecting() {
+        QFETCH(bool, onLine);
+        panel->open(false, false);
+        panel->setConnecting(true);
+        panel->setOnLine(false);
+        QVERIFY(!panel->connectButton()->isEnabled());
+        QVERIFY(!panel->disconnectButton()->isEnabled());
+        QVERIFY(panel->stopButton()->isEnabled());
+        panel->setOnLine(onLine);
+        panel->setConnecting(false);
+        QCOMPARE(panel->connectButton()->isEnabled(), !onLine);
+        QCOMPARE(panel->disconnectButton()->isEnabled(), onLine);
+        QVERIFY(!panel->stopButton()->isVisible());
+    }
+
     void linkOptions() {
         QSignalSpy chosen(panel, &ConnectionPanel::modemLinkChosen);
         panel->open(false, false);

@@ -20,14 +20,22 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 
 using namespace wxa;
 using shell::App;
 
 Q_DECLARE_METATYPE(pbxsim::Fault)
 Q_DECLARE_METATYPE(pbxsim::DialAnswer)
+
+namespace {
+// The ways a connect fails.
+enum class Failure { Folder, DevNull, PlainFile, PortInUse, NoAnswer, WrongPassword, NoCarrier, Stopped };
+}  // namespace
+Q_DECLARE_METATYPE(Failure)
 using shell::MainWindow;
 
 namespace {
@@ -104,6 +112,44 @@ class TestMainLink : public QObject {
         w->fileSaveAs();
         QVERIFY(s().saveSucceeded);
     }
+    // The program started again on another line: through peer (the PBX or
+    // a modem in front of it), or without one on its own serial port.
+    void shutDown() {
+        w.reset();
+        app.reset();
+        line.reset();
+    }
+    void restartOn(pbxsim::Peer* peer) {
+        shutDown();
+        if (peer) line = std::make_unique<pbxsim::SimTransport>(*peer, env->clock);
+        app = std::make_unique<App>(env->paths(), *prompts, env->clock, line.get());
+        w = test::startedMainWindow(*app);
+        QVERIFY(w);
+    }
+    void withModem(pbxsim::DialAnswer answer) {
+        shutDown();
+        modemOnLine = std::make_unique<pbxsim::HayesModem>(*pbx, env->clock, pbxsim::ModemConfig{.dialAnswer = answer});
+        restartOn(modemOnLine.get());
+    }
+    // The panel opened in the window on the screen and filled in as the
+    // user does: the modem with the number to dial when one is given, and
+    // the password.
+    void fillInThePanel(const QString& password, const QString& number = {}) {
+        w->resize(1000, 600);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->openConnectionPanel();
+        if (!number.isEmpty()) {
+            QTest::mouseClick(panel()->option(1), Qt::LeftButton);
+            QTest::mouseClick(panel()->dialBox(), Qt::LeftButton);
+            QTest::keyClicks(panel()->dialBox(), number);
+        }
+        QTest::mouseClick(panel()->passwordBox(), Qt::LeftButton);
+        QTest::keyClicks(panel()->passwordBox(), password);
+    }
+    // What the panel's status line shows, empty while it is hidden.
+    QString panelStatus() { return panel()->statusLabel()->isVisible() ? panel()->statusLabel()->text() : QString(); }
+
     // The DSR line absent for three ticks of the watchdog.
     void loseTheLine() {
         line->setDsr(false);
@@ -150,35 +196,29 @@ private slots:
         QFETCH(pbxsim::DialAnswer, answer);
         QFETCH(bool, stop);
         QFETCH(int, reason);
-        w.reset();
-        app.reset();
-        line.reset();
-        modemOnLine = std::make_unique<pbxsim::HayesModem>(*pbx, env->clock, pbxsim::ModemConfig{.dialAnswer = answer});
+        withModem(answer);
         pbxsim::HayesModem& modem = *modemOnLine;
-        line = std::make_unique<pbxsim::SimTransport>(modem, env->clock);
-        app = std::make_unique<App>(env->paths(), *prompts, env->clock, line.get());
-        w = test::startedMainWindow(*app);
-        QVERIFY(w);
-        w->resize(1000, 600);
-        w->show();
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        w->openConnectionPanel();
-        QTest::mouseClick(panel()->option(1), Qt::LeftButton);
-        QTest::mouseClick(panel()->dialBox(), Qt::LeftButton);
-        QTest::keyClicks(panel()->dialBox(), QStringLiteral("0301234"));
-        QTest::mouseClick(panel()->passwordBox(), Qt::LeftButton);
-        QTest::keyClicks(panel()->passwordBox(), QString::fromLatin1(test::Password));
+        fillInThePanel(QString::fromLatin1(test::Password), QStringLiteral("0301234"));
         env->prompts.shown.clear();
 
-        // What the panel shows while the dial waits for its answer.
+        // What the panel shows while the dial runs: the dial from the
+        // modem's first command on, until its answer; and while it waits
+        // for the answer, only Stop to press.
         bool seen = false, onlyStop = false;
         QString status;
         qint64 dialledMs = -1;
+        const qint64 connectMs = env->clock.monotonicMs();
+        QList<std::pair<qint64, QString>> throughTheDial;  // ms after Connect, the status
         line->duringWait = [&] {
-            if (seen || line->writes().isEmpty() || !line->writes().last().startsWith("ATDT")) return;
+            const QList<QByteArray>& writes = line->writes();
+            const auto dial = std::find_if(writes.begin(), writes.end(), [](const QByteArray& b) { return b.startsWith("ATD"); });
+            const bool modemHeard = std::any_of(writes.begin(), writes.end(), [](const QByteArray& b) { return b.startsWith("AT"); });
+            if (modemHeard && (dial == writes.end() || dial + 1 == writes.end()))
+                throughTheDial.append({env->clock.monotonicMs() - connectMs, panelStatus()});
+            if (seen || writes.isEmpty() || !writes.last().startsWith("ATDT")) return;
             seen = true;
             dialledMs = env->clock.monotonicMs();
-            status = panel()->statusLabel()->isVisible() ? panel()->statusLabel()->text() : QString();
+            status = panelStatus();
             onlyStop = panel()->stopButton()->isVisible() && panel()->stopButton()->isEnabled() &&
                        !panel()->connectButton()->isEnabled() && !panel()->dialBox()->isEnabled() &&
                        !panel()->closeButton()->isEnabled() && !w->menuBar()->isEnabled() && !w->mdiArea()->isEnabled();
@@ -189,7 +229,13 @@ private slots:
 
         QVERIFY(seen);
         QVERIFY(onlyStop);
-        QCOMPARE(status, s().text(link::text::Dialling) + "0301234....");
+        const QString dialling = s().text(link::text::Dialling) + "0301234....";
+        QCOMPARE(status, dialling);
+        // The dial shows from its first second: the port opened, the modem
+        // is told to hang up and is set up, and the panel says so at once.
+        QVERIFY(!throughTheDial.isEmpty());
+        QVERIFY2(throughTheDial.first().first <= app->link.pauses.afterOpen + 1000, qPrintable(QString::number(throughTheDial.first().first)));
+        for (const auto& [ms, shown] : throughTheDial) QVERIFY2(shown == dialling, qPrintable(QStringLiteral("%1 ms: %2").arg(ms).arg(shown)));
         QVERIFY(!s().onLine);
         QCOMPARE(statusMenu(), OffLine);
         QVERIFY(!modem.connected());
@@ -208,6 +254,7 @@ private slots:
         // The panel takes input at once: the password box has the focus.
         QVERIFY(!panel()->stopButton()->isVisible());
         QVERIFY(panel()->connectButton()->isEnabled() && panel()->dialBox()->isEnabled());
+        QVERIFY(!panel()->disconnectButton()->isEnabled());
         QVERIFY(w->menuBar()->isEnabled() && w->mdiArea()->isEnabled());
         QVERIFY(panel()->passwordBox()->hasFocus());
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
@@ -300,6 +347,121 @@ private slots:
         QVERIFY(!enabled("mnuLoadAllForms"));
         QVERIFY(w->isEnabled());
         QVERIFY(!app->watchdog.watching());
+    }
+
+    // Each way a connect fails leaves the panel off line as it was before:
+    // Connect to press again, Disconnect greyed, and the panel saying why,
+    // in the words of the message the user was shown.
+    void panelAfterAFailedConnect_data() {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<QList<int>>("message");  // title and texts; none for Stop
+        QTest::newRow("port device a folder") << Failure::Folder << QList<int>{2636, 3998, 3720};
+        QTest::newRow("port device /dev/null") << Failure::DevNull << QList<int>{2636, 3998, 3721};
+        QTest::newRow("port device a plain file") << Failure::PlainFile << QList<int>{2636, 3998, 3721};
+        QTest::newRow("port in use") << Failure::PortInUse << QList<int>{2636, 2638};
+        QTest::newRow("no PBX answers") << Failure::NoAnswer << QList<int>{2636, 2643, 2644, 2645, 2646};
+        QTest::newRow("wrong password") << Failure::WrongPassword << QList<int>{2636, 2641};
+        QTest::newRow("modem: no carrier") << Failure::NoCarrier << QList<int>{2636, 2647, 2648};
+        QTest::newRow("Stop pressed") << Failure::Stopped << QList<int>{};
+    }
+    void panelAfterAFailedConnect() {
+        QFETCH(Failure, failure);
+        QFETCH(QList<int>, message);
+        QTemporaryDir dir;
+        QString device;
+        switch (failure) {
+        case Failure::Folder: device = dir.path(); break;
+        case Failure::DevNull: device = QStringLiteral("/dev/null"); break;
+        case Failure::PlainFile: {
+            device = dir.filePath(QStringLiteral("ttyS0"));
+            QFile f(device);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            break;
+        }
+        case Failure::NoCarrier: withModem(pbxsim::DialAnswer::NoCarrier); break;
+        default: break;
+        }
+        if (!device.isEmpty()) {
+            restartOn(nullptr);  // the program's own serial port
+            s().settings.save(QStringLiteral("Communication"), QStringLiteral("PortDevice1"), device);
+        }
+        if (failure == Failure::PortInUse) line->refuseOpen(link::PortStatus::InUse);
+        if (failure == Failure::NoAnswer) pbx->textFaults.silent = true;
+        bool stopped = false;
+        if (failure == Failure::Stopped) line->duringWait = [&] {
+            if (!std::exchange(stopped, true)) QTest::mouseClick(panel()->stopButton(), Qt::LeftButton);
+        };
+        fillInThePanel(failure == Failure::WrongPassword ? QStringLiteral("guess") : QString::fromLatin1(test::Password),
+                       failure == Failure::NoCarrier ? QStringLiteral("0301234") : QString());
+        env->prompts.shown.clear();
+
+        QTest::mouseClick(panel()->connectButton(), Qt::LeftButton);
+        if (line) line->duringWait = nullptr;
+
+        QVERIFY(!s().onLine);
+        QCOMPARE(statusMenu(), OffLine);
+        QCOMPARE(shown(), message.isEmpty() ? QList<QList<int>>{} : QList<QList<int>>{message});
+        QVERIFY(panel()->isVisible());
+        QVERIFY(panel()->connectButton()->isEnabled());
+        QVERIFY(!panel()->disconnectButton()->isEnabled());
+        QVERIFY(!panel()->stopButton()->isVisible());
+        const QString why = message.isEmpty() ? s().text(link::text::LogInStopped)
+                                              : QString(lastShown().text).replace(QLatin1Char('\r'), QLatin1Char(' ')).simplified();
+        QCOMPARE(panelStatus(), why);
+        const QString row = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-').remove(u'/').remove(u':');
+        test::windowShot(*panel(), QStringLiteral("connection-failed-") + row);
+
+        // Disconnect cannot be pressed: nothing to be told.
+        QTest::mouseClick(panel()->disconnectButton(), Qt::LeftButton);
+        QCOMPARE(shown().size(), message.isEmpty() ? 0 : 1);
+        // Connect can, and tries again: after Stop, the PBX is still there.
+        if (failure == Failure::Stopped) {
+            QTest::mouseClick(panel()->connectButton(), Qt::LeftButton);
+            QVERIFY(s().onLine);
+            QCOMPARE(shown(), (QList<QList<int>>{{2636, 2637}}));
+        }
+    }
+
+    // A connect that succeeds, the PBX identified or not: on line, the
+    // panel put away; opened again it offers Disconnect, and says nothing
+    // of the connect that is over.
+    void panelAfterAConnect_data() {
+        QTest::addColumn<QString>("rom");
+        QTest::addColumn<QList<QList<int>>>("messages");
+        QTest::newRow("identified") << "741AD" << QList<QList<int>>{{2636, 2637}};
+        QTest::newRow("not identified") << "741QQ" << QList<QList<int>>{{3984, 3982, 3983}, {2636, 2637}};
+    }
+    void panelAfterAConnect() {
+        QFETCH(QString, rom);
+        QFETCH(QList<QList<int>>, messages);
+        shutDown();
+        pbx = std::make_unique<pbxsim::Simulator>(test::pbxConfig(pbxsim::Model::Master, true, rom),
+                                                  test::LinkRig::imageOf({0, 2, 4}, pbxsim::Model::Master), env->clock);
+        restartOn(pbx.get());
+        fillInThePanel(QString::fromLatin1(test::Password));
+        env->prompts.shown.clear();
+
+        QTest::mouseClick(panel()->connectButton(), Qt::LeftButton);
+
+        QVERIFY(s().onLine);
+        QCOMPARE(shown(), messages);
+        QCOMPARE(statusMenu(), OnLine);
+        QVERIFY(!panel()->isVisible());
+        QVERIFY(!panel()->connectButton()->isEnabled());
+        QVERIFY(panel()->disconnectButton()->isEnabled());
+        w->menuItem(QStringLiteral("mnuLogin"))->trigger();
+        QVERIFY(panel()->isVisible());
+        QVERIFY(!panel()->connectButton()->isEnabled());
+        QVERIFY(panel()->disconnectButton()->isEnabled());
+        QCOMPARE(panelStatus(), QString());
+
+        // Disconnect from the panel: off line, and the panel says so.
+        QTest::mouseClick(panel()->disconnectButton(), Qt::LeftButton);
+        QVERIFY(!s().onLine);
+        QCOMPARE(shown().last(), (QList<int>{2934, 2935}));
+        QVERIFY(panel()->connectButton()->isEnabled());
+        QVERIFY(!panel()->disconnectButton()->isEnabled());
+        QCOMPARE(panelStatus(), s().text(link::text::Disconnected));
     }
 
     // Disconnect in Interactive mode leaves it and says what became of the
