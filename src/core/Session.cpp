@@ -1,7 +1,10 @@
 #include "Session.h"
 
+#include "Messages.h"
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
+
+#include <QDir>
 
 namespace wxa::core {
 
@@ -11,7 +14,23 @@ Session::Session(Paths p, Prompts& pr, Clock& c)
       prompts(pr),
       clock(c),
       log(paths.data(files::ErrorLog), c, pr, &lang),
-      sysModel(log) {}
+      sysModel(log) {
+    // Said once, at the first write that fails: the settings also record
+    // which site file the working copy belongs to.
+    settings.onWriteFailure([this](const QString& file, const QString& why) {
+        prompts.message(Msg(lang)
+                            .warning()
+                            .text(3715)
+                            .plain(QDir::toNativeSeparators(file))
+                            .cr()
+                            .plain(why)
+                            .cr()
+                            .cr()
+                            .text(3716)
+                            .title(3710)
+                            .build());
+    });
+}
 
 void Session::markSiteEdited() {
     siteDBEdited = true;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QList>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -13,9 +14,16 @@ namespace wxa {
 // texts addressed by section ("Registration", "General", "Communication",
 // "CustomForms") and key, under the application name.
 //
-// Backed by an INI file. Qt keeps keys of a group called "General" in an INI
-// section "[%General]" (plain "[General]" is its own top level); that is
-// Qt's business and round-trips, so callers just use the section name.
+// Backed by a plain INI file that a user reads and edits: one "[Section]"
+// per section, "General" like any other, then "Key=Value" lines; a line
+// that starts with ";" or "#" is a comment. A value is taken as typed,
+// blanks around it aside; a backslash starts an escape as in C ("\\",
+// "\"", "\n", "\t", "\x1F"), a value with blanks at its ends is written in
+// double quotes, and one that starts with "@" is written with "@@". Files
+// an earlier build wrote with Qt's own INI format ("[%General]", keys
+// with "%20") are read too: where "[General]" and "[%General]" both give a
+// key, the "[General]" line wins. The file is written whole, UTF-8,
+// replaced at once; comments are not kept.
 class Settings {
 public:
     // A file at iniPath that cannot be read as settings (not text, or not
@@ -33,7 +41,10 @@ public:
     // stops meanwhile leaves either all of them or none.
     void saveAll(const QString& section, const QList<std::pair<QString, QString>>& values);
     void remove(const QString& section, const QString& key);
-    // Writes pending changes to disk; raises an error when the file cannot be written.
+    // Writes pending changes to disk. A file that cannot be written (read-
+    // only, a full disk) never stops the caller: the values stay in memory
+    // for this run, the write is tried again at the next change, and the
+    // first failure is told to the handler set by onWriteFailure.
     void sync();
     // Takes in what was changed in the file since it was last read (an
     // edit made while the program runs); a file that cannot be read leaves
@@ -45,10 +56,25 @@ public:
     // it was read (or there was none).
     const QString& setAsidePath() const { return setAside_; }
 
+    // Why a write of the file failed (the system's words), empty while
+    // every write succeeded: from then on the file no longer tells what
+    // the program stores.
+    const QString& writeError() const { return writeError_; }
+    using WriteFailure = std::function<void(const QString& file, const QString& why)>;
+    void onWriteFailure(WriteFailure handler) { onWriteFailure_ = std::move(handler); }
+
+    // Test equipment: makes every write of the file at a path fail, for the
+    // reason the hook gives (empty: the write goes ahead), as a file the
+    // user may not write does; the tests run as root, who writes any file.
+    using WriteFault = std::function<QString(const QString& path)>;
+    static void setWriteFault(WriteFault fault);
+
 private:
     static QString path(const QString& section, const QString& key);
     std::unique_ptr<QSettings> store_;
     QString setAside_;
+    QString writeError_;
+    WriteFailure onWriteFailure_;
 };
 
 }  // namespace wxa

@@ -338,6 +338,10 @@ bool SiteFiles::reopenWorkingCopy(const QString& path) {
         checkedSiteIdentity(*s_.siteDB, *s_.metaDB);
         s_.siteDBOpen = true;
         s_.siteDBEdited = true;
+        // Settings that cannot be written may name the file of an earlier
+        // site: the copy then belongs to no file, and Save asks for one.
+        if (!s_.settings.writeError().isEmpty())
+            s_.settings.saveAll(General, {{CurrentSiteName, files::WorkingCopy}, {CurrentSitePath, s_.paths.dataDir}});
         const bool unnamed = s_.settings.get(General, CurrentSiteName, files::WorkingCopy) == files::WorkingCopy;
         s_.siteState = unnamed ? 3 : 4;
         s_.sitePath = s_.settings.get(General, CurrentSitePath, s_.paths.dataDir);

@@ -2,6 +2,7 @@
 #include "TestEnv.h"
 #include "shell/Banner.h"
 #include "shell/MainWindow.h"
+#include "shell/SiteFiles.h"
 #include "shell/Startup.h"
 
 #include <QAction>
@@ -35,6 +36,24 @@ class TestStartup : public QObject {
 
 private slots:
     void init() { env = std::make_unique<test::TestEnv>(); }
+    void cleanup() { Settings::setWriteFault({}); }
+
+    QString iniPath() const { return QDir(env->dataDir.path()).filePath(files::Settings); }
+    void writeIni(const QByteArray& text) const {
+        QFile f(iniPath());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+    QByteArray iniBytes() const {
+        QFile f(iniPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // The settings file as one the user may not write (the tests run as root).
+    void refuseSettingsWrites() const {
+        Settings::setWriteFault([ini = iniPath()](const QString& path) {
+            return path == ini ? QStringLiteral("Permission denied") : QString();
+        });
+    }
 
     void startsToTheMainWindowInBatchMode() {
         auto app = makeApp();
@@ -205,6 +224,92 @@ private slots:
         QVERIFY(app->session.siteDBOpen);
         QCOMPARE(app->session.site.country, country);
         QVERIFY(env->prompts.shown.isEmpty());
+    }
+
+    // The dealer's country typed into a fresh wxa.ini as the README shows
+    // it, with the README's indentation and without: File > New makes a
+    // site of that country.
+    void installationCountryAsTheReadmeShowsIt_data() {
+        QTest::addColumn<QByteArray>("typed");
+        QTest::newRow("as shown") << QByteArray("    [General]\n    InstallationCountry=2\n");
+        QTest::newRow("flush left") << QByteArray("[General]\nInstallationCountry=2\n");
+    }
+    void installationCountryAsTheReadmeShowsIt() {
+        QFETCH(QByteArray, typed);
+        writeIni(typed);
+        auto app = makeApp();
+        auto w = test::startedMainWindow(*app);
+        QVERIFY(w);
+        w->menuItem("mnuNew")->trigger();
+        QVERIFY(app->session.siteDBOpen);
+        QCOMPARE(app->session.site.country, 2);
+        QCOMPARE(app->session.sysModel.country.countryName, app->session.text(2924));
+        QVERIFY(env->prompts.shown.isEmpty());
+        QCOMPARE(settings().get("General", "InstallationCountry"), QString("2"));
+        QVERIFY(!QString::fromUtf8(iniBytes()).contains("%General"));
+    }
+
+    // A settings file the user may not write: the program starts whole with
+    // what it read, says once which file cannot be written and why, and
+    // opens a good site file without blaming it.
+    void aSettingsFileThatCannotBeWritten() {
+        writeIni("[General]\nInstallationCountry=2\n");
+        const QByteArray before = iniBytes();
+        const QString good = QDir(env->dataDir.path()).filePath("good.Vdb");
+        QVERIFY(QFile::copy(test::TestEnv::builtProgramDir() + "/" + files::Template, good));
+        refuseSettingsWrites();
+        auto app = makeApp();
+        auto w = test::startedMainWindow(*app);
+        QVERIFY(w);
+        const auto& s = app->session;
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{3710, 3715, 3716}}));
+        QCOMPARE(env->prompts.shown.front().message.icon, Icon::Exclamation);
+        QVERIFY(env->prompts.shown.front().message.text.contains(iniPath() + "\rPermission denied\r"));
+        QCOMPARE(s.site.country, 2);  // what it read
+        QCOMPARE(s.onLetter, s.text(2045).front());  // the rest of the start ran
+        QVERIFY(w->overview());
+
+        env->prompts.choose(good);
+        w->menuItem("mnuOpen")->trigger();
+        QVERIFY(s.saveSucceeded);
+        QVERIFY(s.siteDBOpen);
+        QCOMPARE(s.siteState, 4);
+        QCOMPARE(env->prompts.shown.size(), 1);  // told once, and no site file blamed
+        QCOMPARE(iniBytes(), before);
+        QVERIFY(!errorLogExists());
+    }
+
+    // After a run that could not record its working copy's site file, the
+    // copy found at the next start is the user's work of that run, whatever
+    // file the unwritten settings still name: it comes back as an unnamed
+    // site, and Save asks where to write it instead of writing over that file.
+    void aWorkingCopyFoundWithUnwritableSettingsComesBackUnnamed() {
+        const QString shop = QDir(env->dataDir.path()).filePath("shop.Vdb");
+        writeIni(QString("[General]\nDBDataEdited=True\nCurrentSiteName=shop.Vdb\nCurrentSitePath=%1\n")
+                     .arg(env->dataDir.path()).toUtf8());
+        QVERIFY(QFile::copy(test::TestEnv::builtProgramDir() + "/" + files::Template, shop));
+        QVERIFY(QFile::copy(shop, QDir(env->dataDir.path()).filePath(files::WorkingCopy)));
+        QFile(QDir(env->dataDir.path()).filePath(files::WorkingCopy)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile(shop).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile shopFile(shop);
+        QVERIFY(shopFile.open(QIODevice::ReadOnly));
+        const QByteArray shopBefore = shopFile.readAll();
+        shopFile.close();
+        refuseSettingsWrites();
+        auto app = makeApp();
+        auto w = test::startedMainWindow(*app);
+        QVERIFY(w);
+        const auto& s = app->session;
+        QVERIFY(s.siteDBOpen);
+        QVERIFY(s.siteDBEdited);
+        QCOMPARE(s.siteState, 3);
+        QCOMPARE(w->windowTitle(), shell::getMainCaption(s));
+        QVERIFY(w->windowTitle().endsWith(s.text(2672)));
+        env->prompts.choose(std::nullopt);  // the Save As dialog, cancelled
+        w->menuItem("mnuSave")->trigger();
+        QCOMPARE(env->prompts.fileDialogs.size(), 1);
+        QVERIFY(shopFile.open(QIODevice::ReadOnly));
+        QCOMPARE(shopFile.readAll(), shopBefore);
     }
 
     void aboutShowsTheBannerWithClose() {
