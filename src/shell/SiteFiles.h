@@ -93,6 +93,7 @@ private:
     // with nothing open, when it cannot be.
     bool reopenWorkingCopy(const QString& path);
     bool bringBackKeptSite(const QString& path);
+    void tellReopened(int why);
     void setAsideWorkingCopy(const QString& path);
     // False, after telling the user, when no site is open to be saved.
     bool siteToSave();
