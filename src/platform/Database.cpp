@@ -66,11 +66,13 @@ void Database::useWriteAheadLog() {
 namespace {
 const QString LogSuffix = QStringLiteral("-wal");
 const QString IndexSuffix = QStringLiteral("-shm");  // the log's index
+// The rollback journal of a file written without the log: a process that
+// stopped inside a transaction leaves it, holding the pages it had changed.
+const QString JournalSuffix = QStringLiteral("-journal");
 }
 
 void Database::removeLog(const QString& path) {
-    QFile::remove(path + LogSuffix);
-    QFile::remove(path + IndexSuffix);
+    for (const QString& suffix : {LogSuffix, IndexSuffix, JournalSuffix}) QFile::remove(path + suffix);
 }
 
 bool Database::removeFile(const QString& path) {
@@ -81,12 +83,15 @@ bool Database::removeFile(const QString& path) {
 }
 
 bool Database::renameLog(const QString& from, const QString& to) {
-    // Only the log itself moves: its index is built again from it.
+    // Only the log and the journal move: the log's index is built again from it.
     QFile::remove(from + IndexSuffix);
-    const QString log = from + LogSuffix;
-    if (!QFileInfo::exists(log)) return true;
+    const bool any = QFileInfo::exists(from + LogSuffix) || QFileInfo::exists(from + JournalSuffix);
+    if (!any) return true;
     removeLog(to);
-    return QFile::rename(log, to + LogSuffix);
+    bool moved = true;
+    for (const QString& suffix : {LogSuffix, JournalSuffix})
+        if (QFileInfo::exists(from + suffix)) moved = QFile::rename(from + suffix, to + suffix) && moved;
+    return moved;
 }
 
 std::unique_ptr<Database> Database::openForeign(const QString& path) {

@@ -53,15 +53,17 @@ public:
     static std::unique_ptr<Database> openForeign(const QString& path);
     // Creates a new, empty database file (replacing nothing: the file must not exist).
     static std::unique_ptr<Database> create(const QString& path);
-    // Removes the write-ahead log a closed database may have left beside
-    // path. Called for a file just replaced or removed: the log would
-    // otherwise be replayed into whatever file next takes that name.
+    // Removes the write-ahead log (with its index) and the rollback journal
+    // a closed database may have left beside path. Called for a file just
+    // replaced or removed: either would otherwise be played into whatever
+    // file next takes that name.
     static void removeLog(const QString& path);
-    // Removes a closed database file, then its log; false (and the log kept)
-    // when the file is still there.
+    // Removes a closed database file, then its log and journal; false (and
+    // they kept) when the file is still there.
     static bool removeFile(const QString& path);
-    // Moves the write-ahead log beside from (if any) to beside to, where any
-    // log left by an earlier file goes first; false when it stayed.
+    // Moves the write-ahead log and the journal beside from (if any) to
+    // beside to, where any left by an earlier file go first; false when one
+    // stayed.
     static bool renameLog(const QString& from, const QString& to);
     // Keeps the commits of this read-write connection in a write-ahead log
     // from now on, as a WorkingCopy open does (it writes the file's header).

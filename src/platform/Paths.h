@@ -30,6 +30,8 @@ struct Paths {
 
 namespace files {
 inline const QString Metadata = QStringLiteral("WXA_Data.dat");
+// The user's copy of the metadata while a language import makes it.
+inline const QString FreshMetadata = Metadata + QLatin1Char('1');
 inline const QString Template = QStringLiteral("WXA_Default.Dat");
 inline const QString WorkingCopy = QStringLiteral("WXA_Temp.dat");
 inline const QString ErrorLog = QStringLiteral("Error.txt");

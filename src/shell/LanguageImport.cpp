@@ -7,7 +7,6 @@
 #include "platform/Error.h"
 
 #include <QSet>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -152,25 +151,27 @@ std::vector<KeptValueLists> LanguageImport::run(LanguageFile& file, const std::v
     }
 
     // The new copy is written beside the user's copy, under a name of its
-    // own that goes again unless the copy takes the user's copy's place.
+    // own that goes again unless the copy takes the user's copy's place (a
+    // run that stops first leaves it to the next start, which removes it).
     const QString target = s_.paths.data(files::Metadata);
-    QTemporaryFile scratch(target + QStringLiteral(".XXXXXX"));
-    if (!scratch.open()) throw Error(err::PathAccess, QStringLiteral("Path/File access error (%1)").arg(target));
-    scratch.close();
-    const QString fresh = scratch.fileName();
-    s_.metaDB->exec(QStringLiteral("VACUUM INTO ?"), {fresh});
-
+    const QString fresh = s_.paths.data(files::FreshMetadata);
+    Database::removeFile(fresh);
     std::vector<KeptValueLists> kept;
-    {
-        auto db = Database::open(fresh, Database::Mode::ReadWrite);
-        Database::Transaction import(*db);
-        importInto(*db, file, chosen, kept);
-        import.commit();
+    try {
+        s_.metaDB->exec(QStringLiteral("VACUUM INTO ?"), {fresh});
+        {
+            auto db = Database::open(fresh, Database::Mode::ReadWrite);
+            Database::Transaction import(*db);
+            importInto(*db, file, chosen, kept);
+            import.commit();
+        }
+        checkIntact(fresh);
+        if (beforeReplace) beforeReplace();
+        replaceFile(fresh, target);
+    } catch (...) {
+        Database::removeFile(fresh);
+        throw;
     }
-    checkIntact(fresh);
-    if (beforeReplace) beforeReplace();
-    replaceFile(fresh, target);
-    scratch.setAutoRemove(false);
     s_.metaDB = Database::open(target, Database::Mode::ReadWrite);
     return kept;
 }

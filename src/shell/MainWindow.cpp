@@ -332,9 +332,13 @@ bool MainWindow::initialise() {
     core::Session& s = app_.session;
     s.prompts.setPointer(Pointer::Busy);
 
-    // A second instance is refused before it opens or writes anything of
-    // the first one's; its message is read from the metadata read-only.
-    if (!app_.acquireInstanceLock()) {
+    // A data folder that takes no file (read-only, full, missing) and a
+    // second instance are refused before anything of the folder is opened or
+    // written; the message is read from the metadata read-only. Only a lock
+    // that another process holds says that the program is already running.
+    const int folderFault = startup::dataFolderFault(s.paths.dataDir);
+    const QLockFile::LockError lock = folderFault ? QLockFile::PermissionError : app_.acquireInstanceLock();
+    if (lock != QLockFile::NoError) {
         try {
             startup::openMetadata(s);
             startup::loadLanguage(s);
@@ -342,7 +346,14 @@ bool MainWindow::initialise() {
             // The message then shows without its texts; the refusal stands.
         }
         s.prompts.setPointer(Pointer::Default);
-        s.prompts.message(Msg(s.lang).information().text(2947).title(2948).build());
+        if (lock == QLockFile::LockFailedError) {
+            s.prompts.message(Msg(s.lang).information().text(2947).title(2948).build());
+            return false;
+        }
+        Msg m(s.lang);
+        m.stop().text(3737).plain(QDir::toNativeSeparators(s.paths.dataDir)).cr().cr();
+        if (folderFault) m.text(folderFault).cr().cr();
+        s.prompts.message(m.text(3739).title(3734).build());
         return false;
     }
 

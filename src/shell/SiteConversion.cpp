@@ -155,7 +155,7 @@ bool SiteConversion::dbVerUpdateForBatch(int targetSystem, int targetVersion) {
         const Identity target{present.country, targetSystem, targetVersion};
         const QString working = s_.siteDB->path();
         const QString fresh = QFileInfo(working).dir().filePath(ConversionCopy);
-        QFile::remove(fresh);  // left by an interrupted run
+        Database::removeFile(fresh);  // left by an interrupted run, with its journal
         try {
             // A snapshot of the working copy at rest (no transaction is open
             // on it), taken through its own connection: its last commits may
@@ -170,6 +170,7 @@ bool SiteConversion::dbVerUpdateForBatch(int targetSystem, int targetVersion) {
                 copy->transaction();
                 convertSiteDatabase(*copy, *s_.metaDB, present, target, s_.sysModel.country.doorPhoneCount, s_.log);
                 if (present.system == 1 && target.system > 1) refused = fillVoiceMailPorts(copy, target);
+                fault::point(QStringLiteral("conversion converting"));
                 copy->commit();
             }
             fault::point(QStringLiteral("conversion converted"));
@@ -184,7 +185,7 @@ bool SiteConversion::dbVerUpdateForBatch(int targetSystem, int targetVersion) {
             if (flagged) flagged->done();
             siteConverted = true;
         } catch (...) {
-            QFile::remove(fresh);
+            Database::removeFile(fresh);
             if (!s_.siteDB) s_.siteDB = Database::open(working, Database::Mode::WorkingCopy);
             throw;
         }

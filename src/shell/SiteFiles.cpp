@@ -261,17 +261,22 @@ void SiteFiles::recoverTempDB() {
     s_.siteState = 1;
     settleInterruptedReplace();
     // The fresh copies of a run that stopped while making them.
-    for (const QString& name : {FreshWorkingCopy, OpenedSiteCopy, FreshKeptCopy, ConversionCopy})
+    for (const QString& name : {FreshWorkingCopy, OpenedSiteCopy, FreshKeptCopy, ConversionCopy, files::FreshMetadata})
         Database::removeFile(s_.paths.data(name));
     const QString path = workingCopyPath();
     const bool putBack = bringBackKeptSite(path);
+    // Only settings that say the copy holds nothing unsaved let it go. Settings
+    // that were lost (damaged, removed) say nothing: the copy may be the only
+    // place of the user's edits, and it comes back.
+    const bool known = s_.settings.contains(General, DBDataEdited);
     const bool edited = settingIsTrue(s_.settings.get(General, DBDataEdited));
-    if (edited && QFileInfo::exists(path)) {
+    if ((edited || !known) && QFileInfo::exists(path)) {
         // The user is told the copy is back only once it is.
-        if (reopenWorkingCopy(path))
-            s_.prompts.message(
-                Msg(s_.lang).information().text(putBack ? 3954 : 2612).cr().cr().text(2613).title(2611).build());
-        else
+        if (reopenWorkingCopy(path)) {
+            // From here on the settings say again what the copy holds.
+            if (!known) s_.settings.save(General, DBDataEdited, flagText(true));
+            tellReopened(putBack ? 3954 : known ? 2612 : 3735);
+        } else
             setAsideWorkingCopy(path);
     } else if (!edited) {
         Database::removeFile(path);
@@ -357,6 +362,15 @@ bool SiteFiles::reopenWorkingCopy(const QString& path) {
         s_.site = before;
         return false;
     }
+}
+
+// The working copy is open again; why is told first. A site whose file the
+// settings no longer name is open untitled: its Save asks where to write it.
+void SiteFiles::tellReopened(int why) {
+    Msg m(s_.lang);
+    m.information().text(why).cr().cr().text(2613);
+    if (!s_.settings.contains(General, CurrentSiteName)) m.cr().cr().text(3736);
+    s_.prompts.message(m.title(2611).build());
 }
 
 // A working copy that cannot be reopened may still be the only copy of the

@@ -97,6 +97,7 @@ private:
     bool reopenWorkingCopy(const QString& path);
     void settleInterruptedReplace();
     bool bringBackKeptSite(const QString& path);
+    void tellReopened(int why);
     void setAsideWorkingCopy(const QString& path);
     // False, after telling the user, when no site is open to be saved.
     bool siteToSave();

@@ -1,6 +1,7 @@
 #include "Startup.h"
 
 #include "blocks/TransferEstimates.h"
+#include "core/FileFaults.h"
 #include "features/FeatureForms.h"
 #include "forms/FormWindowClass.h"
 #include "keys/KeyForms.h"
@@ -32,12 +33,13 @@ App::App(Paths paths, Prompts& prompts, Clock& clock, link::Transport* given)
     connection.measureLinkSpeed = [this] { blocks::measureLinkSpeed(session, link); };
 }
 
-bool App::acquireInstanceLock() {
+QLockFile::LockError App::acquireInstanceLock() {
     instanceLock_ = std::make_unique<QLockFile>(session.paths.data(files::InstanceLock));
     instanceLock_->setStaleLockTime(0);  // a lock is stale only when its process is gone
-    if (instanceLock_->tryLock(0)) return true;
+    if (instanceLock_->tryLock(0)) return QLockFile::NoError;
+    const QLockFile::LockError why = instanceLock_->error();
     instanceLock_.reset();
-    return false;
+    return why == QLockFile::NoError ? QLockFile::UnknownError : why;
 }
 
 namespace startup {
@@ -90,6 +92,12 @@ std::optional<QString> metadataFormatVersion(core::Session& s) {
         s.metaDB->query(QStringLiteral("SELECT DefaultValue FROM FieldDef WHERE FieldAbbreviation = 'RZIWXAVER'"));
     if (rows.isEmpty()) return std::nullopt;
     return rows.rows.front().at(0).toString();
+}
+
+int dataFolderFault(const QString& folder) {
+    const QFileInfo info(folder);
+    if (info.exists() && !info.isDir()) return 3738;
+    return core::writeFaultCause(Error(err::PathAccess, QStringLiteral("Path/File access error (%1)").arg(folder)), folder);
 }
 
 void getRegionalSettings(core::Session& s) {

@@ -43,9 +43,10 @@ public:
     link::Connection connection;
     link::DsrWatchdog watchdog;
 
-    // Takes the lock that marks this user's running instance. Returns false
-    // when another instance holds it.
-    bool acquireInstanceLock();
+    // Takes the lock that marks this user's running instance: NoError when
+    // taken, LockFailedError when another instance holds it, any other error
+    // when the lock file could not be made.
+    QLockFile::LockError acquireInstanceLock();
 
 private:
     std::unique_ptr<QLockFile> instanceLock_;
@@ -93,6 +94,11 @@ QString countryTemplate(const core::Session& s, int country);
 
 // The DefaultValue of the metadata's 'RZIWXAVER' field, if it has that row.
 std::optional<QString> metadataFormatVersion(core::Session& s);
+
+// Why no file can be written in the data folder, as a language text: it
+// does not exist (3704), a file stands in its place (3738), it takes no new
+// file (3701) or its disk has no room (3700); 0 when it can be written.
+int dataFolderFault(const QString& folder);
 
 // The user's AM and PM designators and decimal separator.
 void getRegionalSettings(core::Session& s);

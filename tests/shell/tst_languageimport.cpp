@@ -370,6 +370,34 @@ private slots:
                  QString("Don't save"));
     }
 
+    // A run stopped inside the import leaves the copy it was making, with
+    // its journal; the next start removes both and starts on the metadata
+    // as it was.
+    void whatAStoppedImportLeftGoesAtTheNextStart() {
+        makeShippedLanguageFile();
+        openSession();
+        QTemporaryDir left;
+        const int error = test::errorNumberOf([&] {
+            import({1}, [&](LanguageImport& run) {
+                run.progress = [&](int done, int) {
+                    if (done != 5) return;
+                    test::copyFiles(env->dataDir.path(), left.path());
+                    throw Error(err::DatabaseError, "stopped");
+                };
+            });
+        });
+        QCOMPARE(error, int(err::DatabaseError));
+        QCOMPARE(QDir(left.path()).entryList({"WXA_Data.dat*"}, QDir::Files).size(), 2);  // the copy, its journal
+
+        test::TestEnv next;
+        test::copyFiles(left.path(), next.dataDir.path());
+        shell::App started(next.paths(), next.prompts, next.clock);
+        auto w = test::startedMainWindow(started);
+        QVERIFY(w);
+        QCOMPARE(QDir(next.dataDir.path()).entryList({"WXA_Data.dat*"}, QDir::Files), QStringList());
+        QCOMPARE(started.session.metaDB->path(), QDir(next.paths().programDir).filePath(files::Metadata));
+    }
+
     // The window lists what the file offers; the ticked language is
     // imported, the menu offers it at once, and switching to it shows its
     // texts, which until then stay as they were.

@@ -243,7 +243,9 @@ private slots:
         QTest::newRow("edited, named") << "True" << true << "shop.Vdb" << 4 << true;
         QTest::newRow("edited, no working copy") << "True" << false << "" << 1 << false;
         QTest::newRow("saved") << "False" << true << "" << 1 << false;
-        QTest::newRow("never set") << "" << true << "" << 1 << false;
+        // Settings that never said (lost, removed): the copy may hold the
+        // only edits, and comes back.
+        QTest::newRow("never set") << "" << true << "" << 3 << true;
     }
     void recoveryAtStart() {
         QFETCH(QString, edited);

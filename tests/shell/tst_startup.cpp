@@ -1,7 +1,9 @@
+#include "FileFaults.h"
 #include "ShellFixtures.h"
 #include "TestEnv.h"
 #include "shell/Banner.h"
 #include "shell/MainWindow.h"
+#include "platform/FaultPoint.h"
 #include "shell/SiteFiles.h"
 #include "shell/Startup.h"
 
@@ -13,6 +15,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 using namespace wxa;
 using shell::App;
@@ -22,6 +25,12 @@ namespace {
 void execOn(const QString& path, const QString& sql) {
     auto db = Database::open(path, Database::Mode::ReadWrite);
     db->exec(sql);
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
 }
 }  // namespace
 
@@ -36,7 +45,10 @@ class TestStartup : public QObject {
 
 private slots:
     void init() { env = std::make_unique<test::TestEnv>(); }
-    void cleanup() { Settings::setWriteFault({}); }
+    void cleanup() {
+        Settings::setWriteFault({});
+        fault::setHook({});
+    }
 
     QString iniPath() const { return QDir(env->dataDir.path()).filePath(files::Settings); }
     void writeIni(const QByteArray& text) const {
@@ -148,6 +160,43 @@ private slots:
         QVERIFY(!env->prompts.shown.first().message.text.isEmpty());
         QVERIFY(!settings().contains("Registration", "Language"));
         QVERIFY(!settings().contains("Registration", "CountryRegion"));
+    }
+
+    // A data folder that takes no file stops the start with its name and
+    // why, before anything is opened or written there; only a lock held by
+    // another process says that the program is already running.
+    void aDataFolderThatTakesNoFileStopsTheStart_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("cause");
+        QTest::newRow("read-only") << "read-only" << 3701;
+        QTest::newRow("full") << "full" << 3700;
+        QTest::newRow("cannot be made") << "cannot be made" << 3704;
+        QTest::newRow("a file in its place") << "a file" << 3738;
+    }
+    void aDataFolderThatTakesNoFileStopsTheStart() {
+        QFETCH(QString, folder);
+        Paths paths = env->paths();
+        const QString file = QDir(env->dataDir.path()).filePath("plain");
+        writeFile(file, "not a folder");
+        if (folder == "read-only") paths.dataDir = test::unwritableFolder(env->dataDir.path());
+        if (folder == "cannot be made") paths.dataDir = file + "/wxa";
+        if (folder == "a file") paths.dataDir = file;
+        if (paths.dataDir.isEmpty()) QSKIP("no folder here takes no file");
+        App app(paths, env->prompts, env->clock);
+        MainWindow w(app);
+        {
+            std::optional<test::DiskRoom> full;
+            if (folder == "full") full.emplace(0);
+            QVERIFY(!w.initialise());
+        }
+        QFETCH(int, cause);
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{3734, 3737, cause, 3739}}));
+        const Message& told = env->prompts.shown.first().message;
+        QCOMPARE(told.icon, Icon::Critical);
+        QVERIFY(told.text.contains(QDir::toNativeSeparators(paths.dataDir)));
+        QVERIFY(!w.banner());
+        QVERIFY(!QFile::exists(QDir(paths.dataDir).filePath(files::Settings)));
+        QVERIFY(!QFile::exists(QDir(paths.dataDir).filePath(files::InstanceLock)));
     }
 
     void databaseOfAnotherFormatIsRefused_data() {
@@ -339,6 +388,106 @@ private slots:
         QVERIFY(app->session.siteDBOpen);
         QVERIFY(app->session.siteDBEdited);
         QCOMPARE(app->session.site, (core::Identity{0, 2, 4}));
+    }
+
+    // The run on a named site ended without its exit (the process was
+    // killed) after an edit that was not saved; then the settings file was
+    // damaged, removed or lost a value. Whatever the settings say, the next
+    // start offers the edit back and says truly what it knows: a site whose
+    // file the settings no longer name is open untitled, and its Save asks
+    // where to write it.
+    void theWorkingCopyComesBackWhateverTheSettingsSay_data() {
+        QTest::addColumn<QString>("settingsFile");
+        QTest::addColumn<QList<QList<int>>>("told");
+        QTest::addColumn<int>("state");
+        const QList<int> unnamed{2611, 3735, 2613, 3736};
+        QTest::newRow("intact") << "intact" << QList<QList<int>>{{2611, 2612, 2613}} << 4;
+        QTest::newRow("damaged") << "damaged" << QList<QList<int>>{{3710, 3708, 3941, 3709}, unnamed} << 3;
+        QTest::newRow("removed") << "removed" << QList<QList<int>>{unnamed} << 3;
+        QTest::newRow("emptied") << "emptied" << QList<QList<int>>{unnamed} << 3;
+        QTest::newRow("without the edited flag") << "no flag" << QList<QList<int>>{{2611, 3735, 2613}} << 4;
+    }
+    void theWorkingCopyComesBackWhateverTheSettingsSay() {
+        QFETCH(QString, settingsFile);
+        QFETCH(int, state);
+        const QString site = QDir(env->dataDir.path()).filePath("shop.Vdb");
+        {
+            auto app = makeApp();
+            auto w = test::startedMainWindow(*app);
+            QVERIFY(w);
+            w->show();
+            w->fileNew();
+            env->prompts.choose(site);
+            w->fileSaveAs();
+            forms::TemplateAWindow* form = test::loadTemplateA(*w, "Extn1Primary");
+            QVERIFY(form);
+            QVERIFY(form->edit(0, form->grid().columnOf("EXTNAM"), "ANNA"));
+            QTest::mouseClick(form->findChild<QPushButton*>("cmdButtons(0)"), Qt::LeftButton);
+            QVERIFY(!test::openTemplateA(*w, "Extn1Primary"));
+            QVERIFY(app->session.siteDBEdited);
+        }  // ended here without the exit: the working copy stays as a killed process leaves it
+        const QString ini = QDir(env->dataDir.path()).filePath(files::Settings);
+        if (settingsFile == "damaged") writeFile(ini, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16).repeated(64));
+        if (settingsFile == "removed") QVERIFY(QFile::remove(ini));
+        if (settingsFile == "emptied") writeFile(ini, {});
+        if (settingsFile == "no flag") settings().remove("General", "DBDataEdited");
+        env->prompts.shown.clear();
+
+        auto app = makeApp();
+        auto w = test::startedMainWindow(*app);
+        QVERIFY(w);
+        w->show();
+        QTEST(env->prompts.shownIds(), "told");
+        core::Session& s = app->session;
+        QVERIFY(s.siteDBOpen);
+        QCOMPARE(s.siteState, state);
+        QCOMPARE(w->windowTitle(), s.text(2675) + (state == 3 ? s.text(2672) : s.text(2673) + "shop.Vdb"));
+        forms::TemplateAWindow* form = test::loadTemplateA(*w, "Extn1Primary");
+        QVERIFY(form);
+        QCOMPARE(form->grid().text(0, form->grid().columnOf("EXTNAM")), QString("ANNA"));
+        form->parentWidget()->close();
+
+        // Its Save keeps the edit: in its own file, or where the user says.
+        const QString rescued = QDir(env->dataDir.path()).filePath("rescued.Vdb");
+        env->prompts.choose(rescued);
+        w->fileSave();
+        QVERIFY(s.saveSucceeded);
+        auto saved = Database::open(state == 3 ? rescued : site, Database::Mode::ReadOnly);
+        QCOMPARE(saved->scalar("SELECT count(*) FROM Extensions WHERE EXTNAM = 'ANNA'").toInt(), 1);
+    }
+
+    // A run stopped inside the conversion's transaction leaves the copy it
+    // was converting and that copy's journal. The next start removes both
+    // (the site it reopens is the one before the conversion), and the site
+    // converts again.
+    void whatAStoppedConversionLeftGoesAtTheNextStart() {
+        QTemporaryDir left;
+        {
+            auto app = makeApp();
+            auto w = test::startedMainWindow(*app);
+            QVERIFY(w);
+            w->fileNew();
+            app->session.markSiteEdited();
+            fault::setHook([&](const QString& where) {
+                if (where == "conversion converting") test::copyFiles(env->dataDir.path(), left.path());
+            });
+            QVERIFY(w->dbVerUpdateForBatch(2, 3, true));
+            fault::setHook({});
+        }
+        QVERIFY(QFile::exists(QDir(left.path()).filePath("WXtemp.ppp-journal")));
+
+        test::TestEnv next;
+        test::copyFiles(left.path(), next.dataDir.path());
+        App app(next.paths(), next.prompts, next.clock);
+        auto w = test::startedMainWindow(app);
+        QVERIFY(w);
+        const auto leftovers = [&] { return QDir(next.dataDir.path()).entryList({"WXtemp.ppp*"}, QDir::Files | QDir::Hidden); };
+        QCOMPARE(leftovers(), QStringList());
+        QVERIFY(app.session.siteDBOpen);
+        QCOMPARE(app.session.site, (core::Identity{0, 2, 4}));
+        QVERIFY(w->dbVerUpdateForBatch(2, 3, true));
+        QCOMPARE(app.session.site, (core::Identity{0, 2, 3}));
+        QCOMPARE(leftovers(), QStringList());
     }
 
     void exitQuery_data() {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace wxa::test {
 
@@ -36,6 +37,11 @@ std::unique_ptr<Database> scratchDatabase(const QString& path, const QStringList
     auto db = Database::create(path);
     for (const QString& s : statements) db->exec(s);
     return db;
+}
+
+void copyFiles(const QString& from, const QString& to) {
+    for (const QFileInfo& f : QDir(from).entryInfoList(QDir::Files | QDir::Hidden))
+        if (f.fileName() != files::InstanceLock) QFile::copy(f.filePath(), QDir(to).filePath(f.fileName()));
 }
 
 QString filterColumnsDdl() {

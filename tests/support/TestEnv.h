@@ -52,6 +52,10 @@ int errorNumberOf(F&& call) {
 // that need rows the shipped data does not have).
 std::unique_ptr<Database> scratchDatabase(const QString& path, const QStringList& statements);
 
+// Copies the files of a folder into another, as a process stopped at that
+// instant leaves them (the instance lock aside: it dies with the process).
+void copyFiles(const QString& from, const QString& to);
+
 // The 15 filter columns, all set, as SQL column definitions / values.
 QString filterColumnsDdl();
 QString allFiltersOn();
