@@ -198,8 +198,9 @@ public:
     // that does not answer is not there. False when neither probe got an
     // answer of any kind (the PBX was not heard).
     bool identifyMasterSlave();
-    // Log-off: end of session, "BYE", modem hang-up, port closed. Raises an
-    // error when the port fails.
+    // Log-off: end of session and "BYE" (only after a log-in that answered
+    // the PBX's greeting), modem hang-up, port closed. Raises an error when
+    // the port fails.
     bool logOff();
     bool endSession();
 
@@ -253,6 +254,10 @@ private:
     // session, which the end-session frame ends. Before that the PBX awaits
     // its access code and would count the frame as a wrong one.
     bool pastPassword_ = false;
+    // The last log-in answered the PBX's greeting with the password. Before
+    // that a PBX that greets late still awaits its access code, and takes
+    // any line it is sent for one.
+    bool pastGreeting_ = false;
     bool stopRequested_ = false;
     bool loggingIn_ = false;
     bool unanswered_ = false;  // the last request got not one byte back

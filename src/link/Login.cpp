@@ -55,6 +55,7 @@ LoginResult Link::openAndLogIn(const QString& password, const QString& dialNumbe
     s.settings.reload();
     portFailure.clear();
     pastPassword_ = false;
+    pastGreeting_ = false;
     portRefusal = Transport::DeviceRefusal::None;
     setConnectStatus(s.text(text::PleaseWait) + QStringLiteral("...."));
     lineEnd = s.settings.get(Communication, QStringLiteral("CRAndLF"), QStringLiteral("1")) == QLatin1String("0")
@@ -116,6 +117,7 @@ LoginResult Link::loginDialogue(const QString& end, const QString& password) {
     if (!collectUntil(banner, textDeadline(end, GreetingBytes), [](const QByteArray& b) { return b.size() >= GreetingBytes; }))
         return LoginResult::LoginNoReply;
     sendText(password + end);
+    pastGreeting_ = true;
     if (!collectUntil(banner, textDeadline(password + end, BannerBytes - banner.size()),
                       [](const QByteArray& b) { return b.size() >= BannerBytes; }))
         return LoginResult::LoginNoReply;
@@ -158,10 +160,15 @@ bool Link::identifyMasterSlave() {
 }
 
 bool Link::logOff() {
-    if (!transport_.isOpen() && (portNumber_ == 0 || reopen() != PortStatus::Opened))
+    // The PBX hears the goodbye only after a log-in that answered its
+    // greeting: before that it may be about to greet, and would take "BYE"
+    // for an access code. The modem is hung up all the same: it hears the
+    // escape and "ATH0" in its command state, and the PBX no line in them.
+    const bool farewell = pastGreeting_;
+    if (!transport_.isOpen() && (farewell || modemLink) && (portNumber_ == 0 || reopen() != PortStatus::Opened))
         throw Error(err::PathAccess, QStringLiteral("The port %1 could not be opened").arg(portNumber_));
     connectStatus = session_.text(text::LoggingOff);
-    endSession();
+    if (farewell) endSession();
     if (modemLink) {
         pause(pauses.modemHangUp);
         transport_.discardInput();

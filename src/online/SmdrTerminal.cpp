@@ -303,13 +303,20 @@ void SmdrTerminal::quiet() {
 }
 
 void SmdrTerminal::writeLog(const QByteArray& bytes) {
-    for (;;) {
-        if (log_.write(bytes) == bytes.size() && log_.flush()) return;
+    // The log is written unbuffered, so that a write that fails part way
+    // leaves nothing behind: Retry writes the rest, never a part twice.
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 n = log_.write(bytes.constData() + done, bytes.size() - done);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
         const QString reason = log_.errorString();
         log_.unsetError();
-        const Answer a = s_.prompts.message(
-            Message{Icon::Critical, Buttons::OkCancel, reason, windowTitle(), {}, -1});
-        if (a != Answer::Ok) {
+        core::Msg m(s_.lang);
+        m.icon(Icon::Critical).buttons(Buttons::RetryCancel).plain(reason).title(text::ProgramTitle);
+        if (s_.prompts.message(m.build()) != Answer::Retry) {
             closeLogClicked();
             return;
         }
@@ -343,7 +350,7 @@ void SmdrTerminal::openLogClicked() {
             break;
         }
         log_.setFileName(path);
-        if (!log_.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        if (!log_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
             s_.prompts.message(core::Msg(s_.lang).warning().plain(log_.errorString()).title(text::TerminalCaption).build());
             return;
         }

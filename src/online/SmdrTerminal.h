@@ -32,6 +32,7 @@ namespace wxa::online {
 
 // Language texts of the SMDR terminal.
 namespace text {
+inline constexpr int ProgramTitle = 0;  // the program's name, the title of the log's write failure
 inline constexpr int TerminalCaption = 2554;
 inline constexpr int PortClosed = 2555;  // "Disconnected"
 inline constexpr int PortOpen = 2556;    // "Connected: COM", the port, the settings

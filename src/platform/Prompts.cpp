@@ -3,7 +3,15 @@
 namespace wxa {
 
 Answer ScriptedPrompts::message(const Message& m) {
-    Answer a = m.buttons == Buttons::YesNo || m.buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
+    if (whileShown) whileShown(m);
+    Answer a = Answer::Ok;
+    switch (m.buttons) {
+    case Buttons::Ok:
+    case Buttons::OkCancel: a = Answer::Ok; break;
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel: a = Answer::Yes; break;
+    case Buttons::RetryCancel: a = Answer::Cancel; break;
+    }
     if (!answers.empty()) {
         a = answers.front();
         answers.pop_front();

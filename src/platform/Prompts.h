@@ -4,13 +4,14 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace wxa {
 
 enum class Icon { None, Information, Exclamation, Question, Critical };
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class Answer { Ok, Cancel, Yes, No };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class Answer { Ok, Cancel, Yes, No, Retry };
 enum class Pointer { Default, Busy };
 
 // One message box as the program asks for it: the text and title as shown,
@@ -67,7 +68,9 @@ private:
 
 // The test implementation. Answers are taken from the queues in order; when
 // a queue is empty a message is answered with its first button's positive
-// answer (OK or Yes), an input or a file dialog with a cancel.
+// answer (OK or Yes), an input or a file dialog with a cancel. A Retry/Cancel
+// box left unscripted is cancelled: a failure that lasts is not retried
+// forever.
 class ScriptedPrompts final : public Prompts {
 public:
     struct Shown {
@@ -82,6 +85,9 @@ public:
     void beep() override { ++beeps; }
 
     void answer(Answer a) { answers.push_back(a); }
+    // Runs as each message is shown, before it is answered: what changes
+    // while the user reads the box (the disk that has room again).
+    std::function<void(const Message&)> whileShown;
     void enter(std::optional<QString> text) { inputs.push_back(std::move(text)); }
     void choose(std::optional<QString> path) { files.push_back(std::move(path)); }
 

@@ -25,6 +25,7 @@ Answer WidgetPrompts::message(const Message& m) {
     case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     case Buttons::YesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+    case Buttons::RetryCancel: box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
     }
     // A box must be answerable with a normal pointer even during a busy spell.
     const bool wasBusy = busy_;
@@ -35,6 +36,7 @@ Answer WidgetPrompts::message(const Message& m) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;
     case QMessageBox::Cancel: return Answer::Cancel;
+    case QMessageBox::Retry: return Answer::Retry;
     default: return m.buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
     }
 }

@@ -18,6 +18,7 @@ enum class Setup {
     AnotherSession,
     SilentPbx,
     ShortGreetings,
+    LateGreeting,
     NoProgramMode,
     UnknownBanner,
     PortInUse,
@@ -58,12 +59,14 @@ private slots:
     // closed, unless the port could not be used at all. Only a log-in that
     // got past the password has a session to end: a PBX still waiting for
     // its access code gets no end-session frame, which it would count as a
-    // wrong access code.
+    // wrong access code. Nor does a PBX whose greeting the log-in never
+    // answered get "BYE": it may greet after the program stopped waiting
+    // and take "BYE" for its access code.
     void failedLogIn_data() {
         QTest::addColumn<Setup>("setup");
         QTest::addColumn<bool>("extended");
         QTest::addColumn<QList<int>>("message");
-        QTest::addColumn<bool>("logOff");
+        QTest::addColumn<bool>("bye");
         QTest::addColumn<bool>("endFrame");
         QTest::addColumn<int>("wrongPasswords");  // the PBX's count of failed access attempts
         const QList<int> noAnswer{2643, 2644, 2645, 2646};
@@ -71,8 +74,9 @@ private slots:
             const char* f = ext ? ", extended framing" : ", normal framing";
             QTest::addRow("wrong password%s", f) << Setup::WrongPassword << ext << QList<int>{2641} << true << false << 1;
             QTest::addRow("another session%s", f) << Setup::AnotherSession << ext << QList<int>{2640} << true << false << 0;
-            QTest::addRow("no answer%s", f) << Setup::SilentPbx << ext << noAnswer << true << false << 0;
-            QTest::addRow("greetings cut short%s", f) << Setup::ShortGreetings << ext << noAnswer << true << false << 0;
+            QTest::addRow("no answer%s", f) << Setup::SilentPbx << ext << noAnswer << false << false << 0;
+            QTest::addRow("greetings cut short%s", f) << Setup::ShortGreetings << ext << noAnswer << false << false << 0;
+            QTest::addRow("greeting after the wait%s", f) << Setup::LateGreeting << ext << noAnswer << false << false << 0;
             QTest::addRow("no programming mode%s", f) << Setup::NoProgramMode << ext << QList<int>{2649} << true << true << 0;
             QTest::addRow("banner not understood%s", f) << Setup::UnknownBanner << ext << QList<int>{2650} << true << false << 0;
         }
@@ -85,7 +89,7 @@ private slots:
         QFETCH(Setup, setup);
         QFETCH(bool, extended);
         QFETCH(QList<int>, message);
-        QFETCH(bool, logOff);
+        QFETCH(bool, bye);
         QFETCH(bool, endFrame);
         QFETCH(int, wrongPasswords);
         Connecting c(test::pbxConfig(pbxsim::Model::Master, extended));
@@ -95,6 +99,7 @@ private slots:
         case Setup::AnotherSession: c.pbx.textFaults.anotherSession = true; break;
         case Setup::SilentPbx: c.pbx.textFaults.silent = true; break;
         case Setup::ShortGreetings: c.pbx.textFaults.shortGreetings = 2; break;
+        case Setup::LateGreeting: c.pbx.config().greetingDelayMs = link::TextLimitMs + 1000; break;
         case Setup::NoProgramMode: c.pbx.textFaults.noProgramMode = true; break;
         case Setup::UnknownBanner: c.pbx.textFaults.unknownBanner = true; break;
         case Setup::PortInUse: c.line.refuseOpen(link::PortStatus::InUse); break;
@@ -115,7 +120,7 @@ private slots:
         QCOMPARE(shown.first().message.textIds, message);
         QCOMPARE(shown.first().message.titleId, 2636);
         QCOMPARE(shown.first().message.icon, Icon::Exclamation);
-        QCOMPARE(saidBye(c.line), logOff);
+        QCOMPARE(saidBye(c.line), bye);
         QCOMPARE(endedSession(c.line), endFrame);
         QCOMPARE(c.pbx.wrongPasswords(), wrongPasswords);
         QVERIFY(!c.line.isOpen());

@@ -33,6 +33,7 @@ enum class Setup {
     SilentPbx,
     OneShortGreeting,
     ShortGreetings,
+    LateGreeting,
     PortInUse,
     SettingsTextRefused,
     SettingsRefusedByPort,
@@ -101,6 +102,7 @@ private slots:
         QTest::newRow("silent PBX, one retry") << Setup::SilentPbx << 6 << 2;
         QTest::newRow("short greeting, then the retry logs in") << Setup::OneShortGreeting << 0 << 2;
         QTest::newRow("short greetings twice") << Setup::ShortGreetings << 6 << 2;
+        QTest::newRow("greeting after the wait, twice") << Setup::LateGreeting << 6 << 2;
         QTest::newRow("port in use") << Setup::PortInUse << 1 << 0;
         QTest::newRow("settings text not valid") << Setup::SettingsTextRefused << 2 << 0;
         QTest::newRow("settings refused by the port") << Setup::SettingsRefusedByPort << 2 << 0;
@@ -126,6 +128,7 @@ private slots:
         case Setup::SilentPbx: rig.pbx.textFaults.silent = true; break;
         case Setup::OneShortGreeting: rig.pbx.textFaults.shortGreetings = 1; break;
         case Setup::ShortGreetings: rig.pbx.textFaults.shortGreetings = 2; break;
+        case Setup::LateGreeting: rig.pbx.config().greetingDelayMs = link::TextLimitMs + 1000; break;
         case Setup::PortInUse: rig.line.refuseOpen(link::PortStatus::InUse); break;
         case Setup::SettingsTextRefused: setting("RS232CommSettings", "9600,Q,8,1"); break;
         case Setup::SettingsRefusedByPort: rig.line.refuseOpen(link::PortStatus::BadSettings); break;

@@ -353,6 +353,26 @@ private slots:
         QCOMPARE(rig.env.prompts.shown.first().message.titleId, 2695);
     }
 
+    // A PBX that greets only after the log-in stopped waiting, behind the
+    // modem: the failure is told, the PBX hears no "BYE" that it would take
+    // for an access code, and the modem, escaped to its command state, hangs
+    // up.
+    void lateGreetingHearsNoGoodbye() {
+        ModemRig rig;
+        rig.pbx.config().greetingDelayMs = 10000;  // beyond the wait with its line time at 300 baud
+
+        QVERIFY(!rig.connection.connectToKELB(QString::fromLatin1(test::Password), Number));
+
+        QCOMPARE(rig.env.prompts.shown.size(), 1);
+        QCOMPARE(rig.lastMessage(), (QList<int>{2643, 2644, 2645, 2646}));
+        QCOMPARE(rig.pbx.wrongPasswords(), 0);
+        for (const QByteArray& w : rig.line.writes()) QVERIFY2(!w.startsWith("BYE"), w.constData());
+        QVERIFY(rig.line.writes().contains("+++"));
+        QCOMPARE(rig.modem.commandLines().last(), QByteArray("ATH0"));
+        QVERIFY(!rig.modem.connected());
+        QVERIFY(!rig.line.isOpen());
+    }
+
     // A whole connection over the modem: on line, a block read and written
     // through it, and the log-off ends the session with the PBX, escapes to
     // the modem's command state and hangs up.

@@ -90,6 +90,34 @@ private slots:
                  qPrintable(QString::number(env.clock.monotonicUs() - start)));
     }
 
+    // A PBX that greets late: the greeting comes its delay after the line
+    // end that woke it, and a line sent before it, "BYE" too, is taken for
+    // the access code and refused. The line dropped before the greeting
+    // comes, it never comes.
+    void lateGreeting() {
+        test::TestEnv env;
+        pbxsim::PbxConfig config = test::pbxConfig(Model::Master, true);
+        config.greetingDelayMs = 4000;
+        pbxsim::Simulator pbx(config, pbxsim::PbxImage(), env.clock);
+        pbxsim::SimTransport line(pbx, env.clock);
+        QCOMPARE(line.open(1, {}), link::PortStatus::Opened);
+        line.setModemLines(true, true);
+
+        const qint64 start = env.clock.monotonicUs();
+        line.write("\r\n");
+        line.waitForInput(start + 3999'000);
+        QCOMPARE(line.readAll(), QByteArray());
+        line.write("BYE\r\n");
+        line.waitForInput(start + 4000'000);
+        QCOMPARE(line.readAll(), pbx.greeting() + "\r\nPassword not valid\r\n");
+        QCOMPARE(pbx.wrongPasswords(), 1);
+
+        line.write("\r\n");
+        line.setModemLines(false, false);
+        line.waitForInput(start + 20'000'000);
+        QCOMPARE(line.readAll(), QByteArray());
+    }
+
     // A block each cabinet holds: the slave's items follow the master's.
     void cabinetBlocks() {
         core::BlockDefs defs;

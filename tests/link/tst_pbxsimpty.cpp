@@ -75,7 +75,7 @@ private slots:
         QCOMPARE(help.exitCode(), 0);
         const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
         for (const char* word : {"PBXSIM_PASSWORD", "PortDevice1", "ComPort", "--model", "--framing", "--rom", "--reply-header", "--reply-check", "--silent-units",
-                                  "--fail-read", "--fail-write", "--short-greetings", "--modem"})
+                                  "--fail-read", "--fail-write", "--short-greetings", "--greeting-delay", "--modem"})
             QVERIFY2(text.contains(QLatin1String(word)), word);
     }
 

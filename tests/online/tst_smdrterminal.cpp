@@ -2,6 +2,7 @@
 // come and logged byte for byte, in groups of 82 characters after "*** ";
 // its log file, its text limit and its port settings; and the records of
 // the pbxsim program on a pseudo-terminal of their own.
+#include "FileFaults.h"
 #include "SmdrEmitter.h"
 #include "TestEnv.h"
 #include "link/SerialTransport.h"
@@ -15,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -230,6 +233,48 @@ private slots:
         QCOMPARE(t.env.prompts.shownIds().first(), (QList<int>{2554, 2557}));
         QCOMPARE(t.env.prompts.shown.first().message.text, t.s->text(2557) + t.logPath() + "?");
         QCOMPARE(t.w->windowTitle(), t.s->text(2554));
+    }
+
+    // A record that does not fit on the disk: a critical box with the
+    // system's words offers Retry and Cancel. Retry, once there is room
+    // again, writes the rest of the record, no part of it twice; Cancel
+    // closes the log. The terminal shows the record either way.
+    void logWriteFails_data() {
+        QTest::addColumn<Answer>("answer");
+        QTest::newRow("Retry") << Answer::Retry;
+        QTest::newRow("Cancel") << Answer::Cancel;
+    }
+    void logWriteFails() {
+        QFETCH(Answer, answer);
+        Terminal t;
+        t.env.prompts.choose(t.logPath());
+        t.w->openLogClicked();
+        t.port->arrive("\r\n");
+        const QByteArray record = records(0, 1);
+        {
+            std::optional<test::DiskRoom> room(std::in_place, 40);
+            t.env.prompts.answer(answer);
+            t.env.prompts.whileShown = [&room](const Message&) { room.reset(); };
+            t.port->arrive(record);
+        }
+
+        const auto& shown = t.env.prompts.shown;
+        QCOMPARE(shown.size(), 1);
+        const Message& box = shown.first().message;
+        QCOMPARE(box.buttons, Buttons::RetryCancel);
+        QCOMPARE(box.icon, Icon::Critical);
+        QCOMPARE(box.text, QString::fromLocal8Bit(std::strerror(EFBIG)));
+        QCOMPARE(box.titleId, 0);
+        QCOMPARE(box.title, t.s->text(0));
+        QVERIFY(t.w->text().endsWith(QString::fromLatin1(record).replace("\r\n", "\n")));
+        if (answer == Answer::Retry) {
+            QVERIFY(t.w->logging());
+            QCOMPARE(t.logged(), "\r\n" + record);
+        } else {
+            QVERIFY(!t.w->logging());
+            QCOMPARE(t.w->windowTitle(), t.s->text(2554));
+            QCOMPARE(t.logged(), "\r\n" + record.left(38));
+        }
     }
 
     // The settings stored with OK are those of the next connection, the

@@ -51,6 +51,19 @@ private slots:
         QCOMPARE(p.shown[1].answer, Answer::Cancel);
     }
 
+    // A Retry/Cancel box left unscripted is cancelled, so that a failure
+    // that lasts ends; what a test does while a box is shown runs before the
+    // answer.
+    void retryIsOnlyWhatTheScriptSays() {
+        ScriptedPrompts p;
+        QList<Buttons> seen;
+        p.whileShown = [&seen](const Message& m) { seen << m.buttons; };
+        p.answer(Answer::Retry);
+        QCOMPARE(p.message(messageOf(Buttons::RetryCancel)), Answer::Retry);
+        QCOMPARE(p.message(messageOf(Buttons::RetryCancel)), Answer::Cancel);
+        QCOMPARE(seen, (QList<Buttons>{Buttons::RetryCancel, Buttons::RetryCancel}));
+    }
+
     void inputsAndFilesAreScriptedAndOtherwiseCancelled() {
         ScriptedPrompts p;
         p.enter(QStringLiteral("1234"));

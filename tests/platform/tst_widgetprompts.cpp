@@ -2,11 +2,13 @@
 // a name that does not exist back to the caller, which tells the user in
 // its own words; the other open dialogs keep the platform's check. Message
 // boxes show plain text.
+#include "WindowShot.h"
 #include "platform/WidgetPrompts.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -44,6 +46,37 @@ private slots:
         const std::optional<QString> path = prompts.file(d);
         QVERIFY(closed);
         QCOMPARE(path, std::optional<QString>(missing));
+    }
+
+    // A Retry/Cancel box offers those two buttons and answers the one
+    // clicked; Escape cancels.
+    void retryOrCancel_data() {
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("Retry clicked") << true;
+        QTest::newRow("Escape") << false;
+    }
+    void retryOrCancel() {
+        QFETCH(bool, retry);
+        WidgetPrompts prompts;
+        Message m;
+        m.icon = Icon::Critical;
+        m.buttons = Buttons::RetryCancel;
+        m.text = "No space left on device";
+        m.title = "KELB System Programmer";
+        QStringList buttons;
+        QTimer::singleShot(0, [&buttons, retry] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (QAbstractButton* b : box->buttons()) buttons << b->text().remove(QLatin1Char('&'));
+            test::windowShot(*box, QStringLiteral("retry-cancel-box"));
+            if (retry)
+                QTest::mouseClick(box->button(QMessageBox::Retry), Qt::LeftButton);
+            else
+                QTest::keyClick(box, Qt::Key_Escape);
+        });
+        QCOMPARE(prompts.message(m), retry ? Answer::Retry : Answer::Cancel);
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{"Cancel", "Retry"}));
     }
 
     // A message box shows its text as it stands (it may hold the name of an

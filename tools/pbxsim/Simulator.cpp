@@ -70,6 +70,7 @@ std::vector<Simulator::Output> Simulator::receive(const QByteArray& bytes) {
 }
 
 void Simulator::hangUp() {
+    if (greetingWithdrawn_) *greetingWithdrawn_ = true;
     phase_ = Phase::AwaitGreeting;
     line_.clear();
     frame_.clear();
@@ -77,7 +78,7 @@ void Simulator::hangUp() {
 
 void Simulator::takeTextLine(const QByteArray& line, std::vector<Output>& out) {
     auto say = [&out](const QByteArray& text) { out.push_back({0, text}); };
-    if (line.endsWith("BYE")) {
+    if (phase_ != Phase::AwaitPassword && line.endsWith("BYE")) {
         say(LineEnd + "OK" + LineEnd);
         phase_ = Phase::AwaitGreeting;
         return;
@@ -85,7 +86,9 @@ void Simulator::takeTextLine(const QByteArray& line, std::vector<Output>& out) {
     if (line.isEmpty()) {
         // A bare line end wakes the port, also in the middle of a log-in.
         if (textFaults.silent) return;
-        say(textFaults.shortGreetings > 0 ? greeting().left(ShortGreetingLength) : greeting());
+        greetingWithdrawn_ = std::make_shared<bool>(false);
+        out.push_back({config_.greetingDelayMs * 1000,
+                       textFaults.shortGreetings > 0 ? greeting().left(ShortGreetingLength) : greeting(), greetingWithdrawn_});
         if (textFaults.shortGreetings > 0) --textFaults.shortGreetings;
         phase_ = Phase::AwaitPassword;
         return;

@@ -47,6 +47,10 @@ struct PbxConfig {
     bool foreignReplyHeader = false;    // the bytes before the status are not length, zero and echo
     ReplyCheck replyCheck = ReplyCheck::Sum;
     bool silentForAbsentUnits = false;  // a unit that is not there ignores its identification probe
+    // From the line end that wakes it to its greeting. Awake, it awaits its
+    // access code at once: a line that comes before the greeting is taken
+    // for one.
+    qint64 greetingDelayMs = 0;
 };
 
 // A fault the PBX shows in its reply to a coming frame.
@@ -88,7 +92,8 @@ struct Request {
 
 // The PBX side of the link, as the programming port of a KELB behaves: the
 // text log-in ("Welcome" greeting, password, "EIA", "PRG"/"OK"), then frames
-// in the announced framing until the end-session frame and "BYE"/"OK". It
+// in the announced framing until the end-session frame and "BYE"/"OK". Once
+// woken it takes the next line for its access code, "BYE" too. It
 // serves block reads and writes from its memory image and answers the
 // identification, clock and portable-station commands. Error codes of its
 // replies: 0 unknown command or malformed body, 1 no such block, 2 an
@@ -102,7 +107,8 @@ public:
     // arrival of the byte that caused it.
     using Output = pbxsim::Output;
     std::vector<Output> receive(const QByteArray& bytes) override;
-    // The line dropped (DTR off): back to waiting for a greeting.
+    // The line dropped (DTR off): back to waiting for a greeting; a greeting
+    // not yet sent is not sent.
     void hangUp() override;
 
     // The reply to the frame this many frames from now (0: the next) shows
@@ -165,6 +171,7 @@ private:
     int badRequests_ = 0;
     int logIns_ = 0;
     int wrongPasswords_ = 0;
+    std::shared_ptr<bool> greetingWithdrawn_;
     QDateTime clockSetTo_;
     QDateTime clockSetAt_;
 };

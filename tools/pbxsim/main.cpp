@@ -98,12 +98,17 @@ int main(int argc, char** argv) {
     const QCommandLineOption metadata("metadata", "The metadata database with the block plan.", "path",
                                       QStringLiteral(WXA_PROGRAM_DIR "/WXA_Data.dat"));
     const QCommandLineOption passwordFile("password-file", "A file whose first line is the password.", "path");
-    const QCommandLineOption verbose({"v", "verbose"}, "Print every frame the PBX takes on the error output.");
+    const QCommandLineOption verbose({"v", "verbose"},
+                                     "Print every frame the PBX takes, and each access code it refuses, on the error output.");
     const QCommandLineOption replyHeader("reply-header",
                                          "The header bytes of its replies: usual (length, zero, echo; default) or foreign.", "kind", "usual");
     const QCommandLineOption replyCheck("reply-check", "The last byte of its replies: sum (default) or xor of the bytes before.", "rule", "sum");
     const QCommandLineOption silentUnits("silent-units", "A unit that is not there ignores its identification probe.");
     const QCommandLineOption shortGreetings("short-greetings", "The first n greetings stop short of their 60 bytes (default 0).", "n", "0");
+    const QCommandLineOption greetingDelay("greeting-delay",
+                                           "Milliseconds from the line end that wakes it to its greeting (default 0); a line that "
+                                           "comes before the greeting is taken for the access code.",
+                                           "ms", "0");
     const QCommandLineOption smdr("smdr", "Also print call records (SMDR) on a second terminal, one every interval; its path is the second line of the output.", "ms");
     const QCommandLineOption unlistedRom("unlisted-rom",
                                          "Plays a release the ROM table does not list: the code --rom gives is then not "
@@ -122,7 +127,7 @@ int main(int argc, char** argv) {
     const QCommandLineOption modemDelay("modem-delay", "Milliseconds from a dial (after its comma pauses) to its answer (default 4000).", "ms",
                                         "4000");
     cli.addOptions({model, framing, country, version, rom, unlistedRom, selector, metadata, passwordFile, verbose, replyHeader, replyCheck, silentUnits,
-                    shortGreetings, smdr, psDelay, seed, pattern, startTime, failRead, failWrite, modem, modemDelay});
+                    shortGreetings, greetingDelay, smdr, psDelay, seed, pattern, startTime, failRead, failWrite, modem, modemDelay});
     cli.process(app);
 
     const std::optional<Model> m = modelOf(cli.value(model));
@@ -133,6 +138,9 @@ int main(int argc, char** argv) {
     bool ok4 = false;
     const int shortCount = cli.value(shortGreetings).toInt(&ok4);
     if (!ok4 || shortCount < 0) return fail(QStringLiteral("the count of short greetings is a number from 0"));
+    bool ok5 = false;
+    const qint64 greetingDelayMs = cli.value(greetingDelay).toLongLong(&ok5);
+    if (!ok5 || greetingDelayMs < 0) return fail(QStringLiteral("the greeting's delay is a number of milliseconds from 0"));
     if (!ok1 || !ok2 || !ok3 || identity.country < 0 || identity.country > 5 || identity.version < 0 ||
         identity.version > 4 || countrySelector < 0 || countrySelector > 255)
         return fail(QStringLiteral("country, version or selector out of range"));
@@ -181,6 +189,7 @@ int main(int argc, char** argv) {
     config.foreignReplyHeader = cli.value(replyHeader) == QLatin1String("foreign");
     config.replyCheck = cli.value(replyCheck) == QLatin1String("xor") ? ReplyCheck::Xor : ReplyCheck::Sum;
     config.silentForAbsentUnits = cli.isSet(silentUnits);
+    config.greetingDelayMs = greetingDelayMs;
     if (config.password.isEmpty()) return fail(QStringLiteral("no password: set PBXSIM_PASSWORD or --password-file"));
 
     bool seedOk = false;
@@ -244,11 +253,13 @@ int main(int argc, char** argv) {
                         << identity.version << ", ROM " << code << ") on " << path << Qt::endl;
     if (cli.isSet(verbose)) {
         auto* watch = new QTimer(&app);
-        QObject::connect(watch, &QTimer::timeout, [&pbx, seen = qsizetype(0)]() mutable {
+        QObject::connect(watch, &QTimer::timeout, [&pbx, seen = qsizetype(0), refused = 0]() mutable {
             for (; seen < pbx->requests().size(); ++seen) {
                 const Request& r = pbx->requests().at(seen);
                 QTextStream(stderr) << "frame " << r.command << ' ' << r.body.toHex(' ') << Qt::endl;
             }
+            for (; refused < pbx->wrongPasswords(); ++refused)
+                QTextStream(stderr) << "access code refused (" << refused + 1 << " so far)" << Qt::endl;
         });
         watch->start(100);
     }
