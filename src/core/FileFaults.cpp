@@ -16,7 +16,7 @@ int writeFaultCause(const Error& e, const QString& folder, qint64 room) {
     if (!QFileInfo(folder).isDir()) return 3704;
     // Asked of the folder itself: a permission check alone would pass for
     // the administrator, who still cannot write a read-only file system.
-    QTemporaryFile probe(folder + QStringLiteral("/.wxa-probe-XXXXXX"));
+    QTemporaryFile probe(folder + QLatin1Char('/') + QString::fromLatin1(ProbeFilePattern).replace(u'*', QStringLiteral("XXXXXX")));
     if (!probe.open()) return 3701;
     const QByteArray chunk(1 << 16, '\0');
     // A short write says nothing yet: the next one gives the reason.

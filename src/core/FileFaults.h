@@ -15,6 +15,10 @@ class Session;
 // what was to be written: a disk without room for it is full.
 int writeFaultCause(const Error& e, const QString& folder, qint64 room = qint64(1) << 16);
 
+// The name pattern of the trial files writeFaultCause writes and removes; one
+// may stay behind a run that was stopped at that moment.
+inline constexpr char ProbeFilePattern[] = ".wxa-probe-*";
+
 // A write of the working copy failed with e. When the data folder explains
 // why (its disk is full, or it takes no new file), the user is told where
 // and why, then the text kept (what became of the data), under title: true.

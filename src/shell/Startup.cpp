@@ -10,6 +10,8 @@
 #include "platform/Clock.h"
 #include "platform/Text.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -97,6 +99,10 @@ std::optional<QString> metadataFormatVersion(core::Session& s) {
 int dataFolderFault(const QString& folder) {
     const QFileInfo info(folder);
     if (info.exists() && !info.isDir()) return 3738;
+    // The trial file of a run stopped while it asked the same goes first.
+    const QDir dir(folder);
+    for (const QString& left : dir.entryList({QString::fromLatin1(core::ProbeFilePattern)}, QDir::Files | QDir::Hidden))
+        QFile::remove(dir.filePath(left));
     return core::writeFaultCause(Error(err::PathAccess, QStringLiteral("Path/File access error (%1)").arg(folder)), folder);
 }
 

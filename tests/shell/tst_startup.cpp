@@ -199,6 +199,16 @@ private slots:
         QVERIFY(!QFile::exists(QDir(paths.dataDir).filePath(files::InstanceLock)));
     }
 
+    // A run stopped while it tried the data folder with a trial file leaves
+    // that file; the next start removes it and leaves nothing of its own.
+    void aTrialFileLeftInTheDataFolderGoes() {
+        writeFile(QDir(env->dataDir.path()).filePath(".wxa-probe-Ab12Cd"), QByteArray(1000, '\0'));
+        auto app = makeApp();
+        MainWindow w(*app);
+        QVERIFY(w.initialise());
+        QCOMPARE(QDir(env->dataDir.path()).entryList({".wxa-probe-*"}, QDir::Files | QDir::Hidden), QStringList());
+    }
+
     void databaseOfAnotherFormatIsRefused_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("sql");
