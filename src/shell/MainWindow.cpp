@@ -351,7 +351,7 @@ bool MainWindow::initialise() {
             return false;
         }
         Msg m(s.lang);
-        m.stop().text(3737).plain(QDir::toNativeSeparators(s.paths.dataDir)).cr().cr();
+        m.stop().text(3737).cr().plain(QDir::toNativeSeparators(s.paths.dataDir)).cr().cr();
         if (folderFault) m.text(folderFault).cr().cr();
         s.prompts.message(m.text(3739).title(3734).build());
         return false;
