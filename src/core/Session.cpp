@@ -34,7 +34,20 @@ Session::Session(Paths p, Prompts& pr, Clock& c)
 
 void Session::markSiteEdited() {
     siteDBEdited = true;
-    settings.save(QStringLiteral("General"), QStringLiteral("DBDataEdited"), QStringLiteral("True"));
+    workingCopyChanging();
+}
+
+std::unique_ptr<Database> Session::openWorkingCopy(const QString& path, Database::Mode mode) {
+    auto db = Database::open(path, mode);
+    db->beforeChange([this] { workingCopyChanging(); });
+    return db;
+}
+
+void Session::workingCopyChanging() {
+    const QString general = QStringLiteral("General"), edited = QStringLiteral("DBDataEdited"),
+                  set = QStringLiteral("True");
+    // Said once: every later change finds the flag set.
+    if (settings.get(general, edited) != set) settings.save(general, edited, set);
 }
 
 }  // namespace wxa::core

@@ -104,10 +104,22 @@ public:
     int siteState = 1;
     QString sitePath;  // folder of the named site file
 
-    // The commit of a form that is not sent to the PBX: the working copy now
-    // differs from every site file, and a run that ends without saving
-    // brings it back at the next start.
+    // The commit of a form: the working copy now differs from every site
+    // file, the save question asks about it, and a run that ends without
+    // saving brings it back at the next start.
     void markSiteEdited();
+
+    // The working copy at path, opened so that no change reaches it before
+    // the settings say it holds unsaved edits (workingCopyChanging).
+    std::unique_ptr<Database> openWorkingCopy(const QString& path, Database::Mode mode = Database::Mode::WorkingCopy);
+    // Called before any change reaches the working copy, whatever writes it
+    // (a form's OK or Apply, a key editor, a read from the PBX ...): the
+    // settings say "DBDataEdited" = True first, so that a run that stops
+    // once the change is in the copy has it back at the next start. A stop
+    // before the change is stored leaves the copy as it was, and that copy
+    // comes back all the same: harmless. What ends those edits (a save,
+    // New, Open, Exit) clears the flag again.
+    void workingCopyChanging();
 
     FormLoadContext formLoad;
     OpenForms openForms;  // the programming forms open now, which a save may have to refresh

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QUrl>
+#include <utility>
 
 namespace wxa {
 
@@ -138,6 +139,7 @@ void Database::close() {
     if (db_.isValid()) {
         if (depth_ > 0) db_.rollback();
         depth_ = 0;
+        changing_ = false;
         db_.close();
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName_);
@@ -152,6 +154,22 @@ namespace {
 // Enough for the statements one read or write repeats; past it the cache
 // starts afresh rather than grow with every table a session touches.
 constexpr qsizetype maxStatements = 128;
+
+// Whether a statement may change what the file holds: any but those that
+// only read it, copy it, or begin or end a transaction. A statement of a
+// kind not listed counts as a change.
+bool changesFile(const QString& sql) {
+    const QStringView s = QStringView(sql).trimmed();
+    qsizetype n = 0;
+    while (n < s.size() && s[n].isLetter()) ++n;
+    const QStringView word = s.left(n);
+    for (const auto keep : {QLatin1String("SELECT"), QLatin1String("PRAGMA"), QLatin1String("EXPLAIN"),
+                            QLatin1String("VACUUM"), QLatin1String("SAVEPOINT"), QLatin1String("RELEASE"),
+                            QLatin1String("ROLLBACK"), QLatin1String("BEGIN"), QLatin1String("COMMIT"),
+                            QLatin1String("END")})
+        if (word.compare(keep, Qt::CaseInsensitive) == 0) return false;
+    return true;
+}
 
 // Only statements without result columns are kept: the driver sizes its row
 // buffer once, so a kept SELECT * whose table was rebuilt with other columns
@@ -194,13 +212,23 @@ QSqlQuery* Database::run(const QString& sql, const QVariantList& params) {
     QSqlQuery* q = statement(sql, params.size(), error);
     if (!q) fail(sql, error);
     for (int i = 0; i < params.size(); ++i) q->bindValue(i, params[i]);
+    // A change outside a transaction is committed by the statement itself;
+    // one inside waits for the outermost commit.
+    const bool changing = changesFile(sql);
+    const bool ownCommit = changing && depth_ == 0;
+    if (ownCommit && beforeChange_) beforeChange_();
+    if (changing && depth_ > 0) changing_ = true;
     if (!q->exec()) {
         error = q->lastError().text();
         statements_.erase(sql);
         fail(sql, error);
     }
+    if (ownCommit) committedChange();
     return q;
 }
+
+// Test equipment: a stop here finds the change in the file.
+void Database::committedChange() const { fault::point(QStringLiteral("committed ") + QFileInfo(path_).fileName()); }
 
 int Database::exec(const QString& sql, const QVariantList& params) {
     QSqlQuery* q = run(sql, params);
@@ -282,8 +310,11 @@ void Database::transaction() {
 
 void Database::commit() {
     if (depth_ <= 1) {
+        const bool changing = std::exchange(changing_, false);
+        if (changing && beforeChange_) beforeChange_();
         if (!db_.commit()) fail(QStringLiteral("COMMIT"), db_.lastError().text());
         depth_ = 0;
+        if (changing) committedChange();
         return;
     }
     exec(QStringLiteral("RELEASE ") + savepointName(depth_ - 1));
@@ -302,6 +333,7 @@ Database::Transaction::~Transaction() {
 void Database::rollback() {
     if (depth_ <= 1) {
         depth_ = 0;
+        changing_ = false;
         if (!db_.rollback() && !endedByEngine(db_.lastError().text())) fail(QStringLiteral("ROLLBACK"), db_.lastError().text());
         return;
     }
@@ -313,6 +345,7 @@ void Database::rollback() {
     } catch (const Error& e) {
         if (!endedByEngine(e.description())) throw;
         depth_ = 0;  // the whole transaction is gone, the outer ones with it
+        changing_ = false;
     }
 }
 

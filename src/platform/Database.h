@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -68,6 +69,16 @@ public:
     // Keeps the commits of this read-write connection in a write-ahead log
     // from now on, as a WorkingCopy open does (it writes the file's header).
     void useWriteAheadLog();
+
+    // Called before a change reaches the file, whatever statement makes it:
+    // before the outermost commit of a transaction that ran a statement
+    // that changes the file, and before such a statement run outside any
+    // transaction. A statement changes the file unless it only reads it
+    // (SELECT, PRAGMA, EXPLAIN), copies it (VACUUM) or begins or ends a
+    // transaction. The working copy's owner records here that the copy is
+    // about to differ from its site file. A stop between the call and the
+    // change leaves the file as it was.
+    void beforeChange(std::function<void()> hook) { beforeChange_ = std::move(hook); }
 
     ~Database();
     Database(const Database&) = delete;
@@ -136,12 +147,15 @@ private:
     // prepared afresh. Null when the text does not prepare.
     QSqlQuery* statement(const QString& sql, qsizetype params, QString& error);
     QSqlQuery* run(const QString& sql, const QVariantList& params);
+    void committedChange() const;
 
     QString path_;
     Mode mode_;
     QString connectionName_;
     QSqlDatabase db_;
     int depth_ = 0;  // transactions begun and not yet ended
+    std::function<void()> beforeChange_;
+    bool changing_ = false;  // the open transaction ran a statement that changes the file
     // Prepared statements by their text. Each is reset after use, so none
     // holds a read or a lock between calls (a table rebuild or DROP then
     // finds nothing in progress); SQLite prepares one again by itself when

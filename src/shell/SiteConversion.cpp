@@ -186,10 +186,10 @@ bool SiteConversion::dbVerUpdateForBatch(int targetSystem, int targetVersion) {
             siteConverted = true;
         } catch (...) {
             Database::removeFile(fresh);
-            if (!s_.siteDB) s_.siteDB = Database::open(working, Database::Mode::WorkingCopy);
+            if (!s_.siteDB) s_.siteDB = s_.openWorkingCopy(working);
             throw;
         }
-        s_.siteDB = Database::open(working, Database::Mode::WorkingCopy);
+        s_.siteDB = s_.openWorkingCopy(working);
 
         // The session takes the new identity only now that the site has it.
         s_.site = target;

@@ -339,7 +339,7 @@ bool SiteFiles::reopenWorkingCopy(const QString& path) {
         requireIntact(path);
         // Opened as it is: a copy that turns out not to be a site is set
         // aside byte for byte. Its commits go to the log once it has loaded.
-        s_.siteDB = Database::open(path, Database::Mode::ReadWrite);
+        s_.siteDB = s_.openWorkingCopy(path, Database::Mode::ReadWrite);
         checkedSiteIdentity(*s_.siteDB, *s_.metaDB);
         s_.siteDBOpen = true;
         s_.siteDBEdited = true;
@@ -717,10 +717,10 @@ void SiteFiles::installWorkingCopy(Database& source, const SiteSettings& describ
         // fresh copy, which the next start removes.
         if (written) storeSiteSettings(before);
         Database::removeFile(fresh);
-        if (wasOpen && !s_.siteDB) s_.siteDB = Database::open(path, Database::Mode::WorkingCopy);
+        if (wasOpen && !s_.siteDB) s_.siteDB = s_.openWorkingCopy(path);
         throw;
     }
-    s_.siteDB = Database::open(path, Database::Mode::WorkingCopy);
+    s_.siteDB = s_.openWorkingCopy(path);
 }
 
 void SiteFiles::replace(const QString& fresh, const QString& target) {

@@ -199,6 +199,59 @@ private slots:
         QCOMPARE(count(), 52);
     }
 
+    // The hook a working copy's owner sets runs before every change that
+    // reaches the file, once per transaction, while another reader still
+    // finds the file as it was; reads, copies, settings of the connection
+    // and changes undone before their commit never run it.
+    void changesAreAnnouncedBeforeTheyReachTheFile_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("announced");
+        const QString update = QStringLiteral("UPDATE COS SET Name = 'Late'");
+        const QString del = QStringLiteral("DELETE FROM COS WHERE CosNo = 1");
+        const QString read = QStringLiteral("SELECT count(*) FROM COS");
+        QTest::newRow("a read") << QStringList{read} << 0;
+        QTest::newRow("a change of its own") << QStringList{update} << 1;
+        QTest::newRow("two changes of their own") << QStringList{update, del} << 2;
+        QTest::newRow("a table made") << QStringList{QStringLiteral("CREATE TABLE Scratch (a)")} << 1;
+        QTest::newRow("changes in a transaction") << QStringList{"begin", update, read, del, "commit"} << 1;
+        QTest::newRow("reads in a transaction") << QStringList{"begin", read, "commit"} << 0;
+        QTest::newRow("a transaction rolled back") << QStringList{"begin", update, "rollback"} << 0;
+        QTest::newRow("a savepoint rolled back, the change kept")
+            << QStringList{"begin", update, "begin", del, "rollback", "commit"} << 1;
+        QTest::newRow("a copy") << QStringList{QStringLiteral("VACUUM INTO ?")} << 0;
+        QTest::newRow("a setting of the connection") << QStringList{QStringLiteral("PRAGMA synchronous = FULL")} << 0;
+    }
+    void changesAreAnnouncedBeforeTheyReachTheFile() {
+        QFETCH(QStringList, steps);
+        QFETCH(int, announced);
+        sample().reset();
+        auto db = Database::open(path_, Database::Mode::WorkingCopy);
+        const auto content = [&] {
+            auto reader = Database::open(path_, Database::Mode::ReadOnly);
+            return reader->scalar(QStringLiteral("SELECT group_concat(CosNo || Name) FROM COS")).toString() +
+                   reader->tables().join(QLatin1Char(','));
+        };
+        const QString before = content();
+        QString last;  // what the file held before the step
+        int calls = 0;
+        bool unchanged = true;
+        db->beforeChange([&] {
+            ++calls;
+            unchanged = unchanged && content() == last;
+        });
+        for (const QString& step : steps) {
+            last = content();
+            if (step == QLatin1String("begin")) db->transaction();
+            else if (step == QLatin1String("commit")) db->commit();
+            else if (step == QLatin1String("rollback")) db->rollback();
+            else if (step.contains(QLatin1Char('?'))) db->exec(step, {env_->dataDir.filePath(QStringLiteral("copy.dat"))});
+            else db->exec(step);
+        }
+        QCOMPARE(calls, announced);
+        QVERIFY(unchanged);
+        QCOMPARE(content() != before, announced > 0);
+    }
+
     void closingDropsAPendingTransaction() {
         auto db = sample();
         db->transaction();

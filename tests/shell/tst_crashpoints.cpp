@@ -4,11 +4,16 @@
 // leaves) are copied aside, and so are those the job leaves when it is done.
 // Each copy is then started again as the next run would find it, and its
 // site saved.
+#include "CellTyping.h"
 #include "MainRig.h"
+#include "features/DayNightForm.h"
 #include "platform/FaultPoint.h"
 #include "shell/SiteFiles.h"
 
+#include <QCryptographicHash>
 #include <QDirIterator>
+#include <QRadioButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -33,13 +38,26 @@ QString markOf(const QString& path) {
     }
 }
 
-// What a site database holds, as far as these tests tell sites apart: its
-// mark, and its model and version (a converted site differs from its file).
+// What a site database holds: its mark, its model and version (a converted
+// site differs from its file), and a digest of every row of every table (an
+// edit made in a form changes no mark).
 QString contentOf(const QString& path) {
     try {
         auto db = Database::open(path, Database::Mode::ReadOnly);
+        QCryptographicHash digest(QCryptographicHash::Sha1);
+        for (const QString& table : db->tables()) {
+            QStringList rows;
+            for (const QVariantList& row : db->query(QStringLiteral("SELECT * FROM %1").arg(Database::quoted(table))).rows) {
+                QStringList values;
+                for (const QVariant& v : row) values << (v.isNull() ? QStringLiteral("\\N") : v.toString());
+                rows << values.join(QChar(0x1f));
+            }
+            rows.sort();  // a compacted copy may number its rows anew
+            digest.addData((table + QChar(0x1e) + rows.join(QChar(0x1e))).toUtf8());
+        }
         return markOf(path) + QLatin1Char(' ') +
-               db->scalar(QStringLiteral("SELECT RZISYS || '.' || RZIVER FROM RZInfo")).toString();
+               db->scalar(QStringLiteral("SELECT RZISYS || '.' || RZIVER FROM RZInfo")).toString() + QLatin1Char(' ') +
+               QString::fromLatin1(digest.result().toHex().left(12));
     } catch (const Error&) {
         return QStringLiteral("?");
     }
@@ -109,16 +127,19 @@ private slots:
     }
 
     // The job runs on site A, saved with mark "A" and edited to "A*" since
-    // (but for the conversion of a saved site); site B is another file,
-    // marked "B". Whatever the point, the next start
-    // - reopens the working copy, saying it holds unsaved changes, exactly
-    //   when it holds edits no site file has (and the user did not give up),
-    //   and its settings then say so, and otherwise none;
+    // (but for the jobs on a saved site); site B is another file, marked
+    // "B". Whatever the point, the next start
+    // - reopens the working copy, saying it holds unsaved changes, whenever
+    //   it holds edits no site file has (and the user did not give up), and
+    //   its settings then say so, and otherwise none; a copy holding what a
+    //   site file holds comes back only from a stop after the flag was set
+    //   and before the change it announced was stored, and a new site that
+    //   nobody changed never;
     // - names the file that holds the edits once a save has put them there;
     // - leaves nothing of the program's beside the user's files;
-    // and its Save writes no site file with another site's content, or the
-    // edits into a file the user did not ask to hold them: every site file
-    // keeps what was saved in it.
+    // and its Save writes what came back, and no site file with another
+    // site's content, or the edits into a file the user did not ask to hold
+    // them: every site file keeps what was saved in it.
     void stopAtEveryStep_data() {
         QTest::addColumn<QString>("job");
         QTest::addColumn<QStringList>("allowedInA");  // marks A and B may hold after the job
@@ -136,6 +157,8 @@ private slots:
         QTest::newRow("conversion of a saved site") << "convert saved" << a << onlyB << "" << false;
         QTest::newRow("whole-site read") << "read" << a << onlyB << "" << true;
         QTest::newRow("Exit, A's edits not saved") << "exit" << a << onlyB << "" << true;
+        QTest::newRow("form OK on a saved site") << "form OK" << onlyA << onlyB << "" << false;
+        QTest::newRow("feature form OK on a saved site") << "feature form OK" << onlyA << onlyB << "" << false;
     }
     void stopAtEveryStep() {
         QFETCH(QString, job);
@@ -158,8 +181,10 @@ private slots:
         mark(rig->s(), "A");
         prompts.choose(site("A.Vdb"));
         w.fileSaveAs();
-        if (job != "convert saved") mark(rig->s(), "A*");
-        QCOMPARE(rig->s().siteDBEdited, job != "convert saved");
+        const bool onSaved = job == "convert saved" || job.endsWith("form OK");
+        if (!onSaved) mark(rig->s(), "A*");
+        QCOMPARE(rig->s().siteDBEdited, !onSaved);
+        QCOMPARE(rig->s().settings.get("General", "DBDataEdited"), QString(onSaved ? "False" : "True"));
         if (job == "read") QVERIFY(rig->connect());
         prompts.shown.clear();
 
@@ -198,12 +223,45 @@ private slots:
             w.show();
             w.menuItem("mnuExit")->trigger();
             QVERIFY(w.exitAccepted());
+        } else if (job == "form OK") {
+            // Extension Data 1: a name typed, Enter, OK.
+            w.show();
+            forms::TemplateAWindow* form = test::loadTemplateA(w, "Extn1Primary");
+            QVERIFY(form);
+            const QModelIndex name = form->view()->model()->index(0, form->grid().columnOf("EXTNAM"));
+            QLineEdit* editor = test::typeLeavingEditorOpen(form->view(), name, "ZQX");
+            QVERIFY(editor);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTest::mouseClick(form->button(forms::TemplateAWindow::OK), Qt::LeftButton);
+            QCOMPARE(rig->s().siteDB->scalar("SELECT EXTNAM FROM Extensions ORDER BY EXTJCK_PKF LIMIT 1").toString(),
+                     QString("ZQX"));
+        } else if (job == "feature form OK") {
+            // Day/Night: the other mode clicked, OK.
+            w.show();
+            w.loadForms("DNSettings");
+            auto* form = qobject_cast<features::DayNightWindow*>(w.mdiArea()->currentSubWindow()->widget());
+            QVERIFY(form);
+            const int mode = rig->s().siteDB->scalar("SELECT DNMDNM FROM DNMODE").toInt();
+            QTest::mouseClick(form->modeButton(1 - mode), Qt::LeftButton);
+            QTest::mouseClick(form->button(features::FeatureWindow::OK), Qt::LeftButton);
+            QCOMPARE(rig->s().siteDB->scalar("SELECT DNMDNM FROM DNMODE").toInt(), 1 - mode);
         }
         fault::setHook({});
         if (job.startsWith("open") || job.startsWith("save")) QVERIFY(rig->s().saveSucceeded);
         snap(QStringLiteral("after the job"));  // a stop at any later moment
         rig->win.reset();
         rig->s().siteDB.reset();
+
+        if (job.endsWith("form OK")) {
+            // The flag is set before the edit reaches the working copy.
+            const auto at = [&](const QString& where) {
+                return std::find_if(snapshots.begin(), snapshots.end(), [&](const Snapshot& s) { return s.where == where; });
+            };
+            QVERIFY(at("setting DBDataEdited") < at("committed WXA_Temp.dat"));
+            QVERIFY(at("committed WXA_Temp.dat") != snapshots.end());
+        }
+        // A new site as the template makes it, which no start brings back.
+        const QString blank = contentOf(test::TestEnv::builtProgramDir() + "/" + files::Template);
 
         // What each site file may hold: what was saved in it, or the edits
         // of the site that came from it.
@@ -239,8 +297,12 @@ private slots:
             QVERIFY2(s.settings.get("General", "DBDataEdited") == (s.siteDBOpen ? "True" : "False"), where.constData());
             QCOMPARE(prompts.wasShown(2611), s.siteDBOpen);
             if (s.siteDBOpen) {
+                // What a site file holds comes back only from a stop between
+                // the flag and the change it announced: harmless.
+                const bool flagAhead = snap.where == "setting DBDataEdited";
                 const QString reopened = contentOf(s.siteDB->path());
-                QVERIFY2(!reopened.startsWith(' ') && !inAFile(reopened), qPrintable(snap.where + ": " + reopened));
+                QVERIFY2(reopened != blank && (flagAhead || !inAFile(reopened)), qPrintable(snap.where + ": " + reopened));
+                QVERIFY2(prompts.wasShown(2612) || prompts.wasShown(3954), where.constData());
             } else {
                 QVERIFY2(!unsaved, qPrintable(snap.where + ": " + work + " lost"));
             }
@@ -267,6 +329,12 @@ private slots:
                 prompts.choose(site("Rescue.Vdb"));  // a site without a file asks for one
                 next->fileSave();
                 QVERIFY2(s.saveSucceeded, where.constData());
+                // The copy that came back is what the save wrote (a site set
+                // aside by a read comes back in its place).
+                const QString file = QDir(s.settings.get("General", "CurrentSitePath"))
+                                         .filePath(s.settings.get("General", "CurrentSiteName"));
+                if (!snap.data.count("WXA_Kept.dat"))
+                    QVERIFY2(contentOf(file) == work, qPrintable(snap.where + ": " + file + " holds " + contentOf(file)));
             }
             for (const auto& [file, bytes] : filesIn(sites->path())) {
                 // Nothing of an interrupted save is left beside the file just saved.
