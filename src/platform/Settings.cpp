@@ -158,14 +158,9 @@ QString decodedLine(QByteArrayView bytes) {
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
-// The names of the new files that writes of the file at path make beside it
-// (and that Qt's own writes made in earlier builds): "wxa.ini.Ab3xYz".
+// The new file that a write makes beside the file, "wxa.ini.Ab3xYz" (as
+// Qt's own writes of earlier builds did).
 const QString TempSuffix = QStringLiteral(".XXXXXX");
-
-QRegularExpression tempFileName(const QString& path) {
-    return QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(QFileInfo(path).fileName()) +
-                              QStringLiteral("\\.[A-Za-z0-9]{6}$"));
-}
 
 Settings::WriteFault& writeFault() {
     static Settings::WriteFault fault;
@@ -174,9 +169,11 @@ Settings::WriteFault& writeFault() {
 
 // Writes bytes as the whole file at path, replacing it at once: the reason
 // when it cannot, empty when it did.
-QString replaceFile(const QString& path, const QByteArray& bytes) {
+QString replaceFile(const QString& given, const QByteArray& bytes) {
     if (writeFault())
-        if (QString why = writeFault()(path); !why.isEmpty()) return why;
+        if (QString why = writeFault()(given); !why.isEmpty()) return why;
+    // A link the user made stays: the file it points to is replaced.
+    const QString path = QFileInfo(given).isSymLink() ? QFileInfo(given).symLinkTarget() : given;
     const QFileInfo info(path);
     // A file the user may not write is not replaced, though its folder would let it.
     if (info.exists())
@@ -197,8 +194,9 @@ QString replaceFile(const QString& path, const QByteArray& bytes) {
             beside.setAutoRemove(false);
             return {};
         }
-        why = qt_error_string(errno);
-        if (errno != ENOENT) break;
+        const int error = errno;
+        why = qt_error_string(error);
+        if (error != ENOENT) break;
     }
     return why;
 }
@@ -311,8 +309,10 @@ void Settings::setWriteFault(WriteFault fault) { writeFault() = std::move(fault)
 Settings::Settings(const QString& iniPath) : store_(std::make_unique<Store>()) {
     Store& st = *store_;
     st.path = QFileInfo(iniPath).absoluteFilePath();
+    // What writes stopped half-way left beside it goes.
     const QFileInfo info(st.path);
-    const QRegularExpression temp = tempFileName(st.path);
+    const QRegularExpression temp(QStringLiteral("^") + QRegularExpression::escape(info.fileName()) +
+                                  QStringLiteral("\\.[A-Za-z0-9]{6}$"));
     const QDir folder = info.dir();
     for (const QString& left : folder.entryList({info.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
         if (temp.match(left).hasMatch()) QFile::remove(folder.filePath(left));

@@ -43,6 +43,26 @@ class TestStartup : public QObject {
     Settings settings() const { return Settings(QDir(env->dataDir.path()).filePath(files::Settings)); }
     bool errorLogExists() const { return QFile::exists(QDir(env->dataDir.path()).filePath(files::ErrorLog)); }
 
+    // The main window after start-up, shown, with a new site saved as site;
+    // null when start-up refused.
+    std::unique_ptr<MainWindow> startedOnSavedSite(App& app, const QString& site) {
+        auto w = test::startedMainWindow(app);
+        if (!w) return w;
+        w->show();
+        w->fileNew();
+        env->prompts.choose(site);
+        w->fileSaveAs();
+        return w;
+    }
+    // A name typed into the first extension's form, then its OK: true when
+    // the form took it and closed.
+    static bool nameTypedAndOk(MainWindow& w) {
+        forms::TemplateAWindow* form = test::loadTemplateA(w, "Extn1Primary");
+        if (!form || !form->edit(0, form->grid().columnOf("EXTNAM"), "ANNA")) return false;
+        QTest::mouseClick(form->findChild<QPushButton*>("cmdButtons(0)"), Qt::LeftButton);
+        return !test::openTemplateA(w, "Extn1Primary");
+    }
+
 private slots:
     void init() { env = std::make_unique<test::TestEnv>(); }
     void cleanup() {
@@ -423,17 +443,9 @@ private slots:
         const QString site = QDir(env->dataDir.path()).filePath("shop.Vdb");
         {
             auto app = makeApp();
-            auto w = test::startedMainWindow(*app);
+            auto w = startedOnSavedSite(*app, site);
             QVERIFY(w);
-            w->show();
-            w->fileNew();
-            env->prompts.choose(site);
-            w->fileSaveAs();
-            forms::TemplateAWindow* form = test::loadTemplateA(*w, "Extn1Primary");
-            QVERIFY(form);
-            QVERIFY(form->edit(0, form->grid().columnOf("EXTNAM"), "ANNA"));
-            QTest::mouseClick(form->findChild<QPushButton*>("cmdButtons(0)"), Qt::LeftButton);
-            QVERIFY(!test::openTemplateA(*w, "Extn1Primary"));
+            QVERIFY(nameTypedAndOk(*w));
             QVERIFY(app->session.siteDBEdited);
         }  // ended here without the exit: the working copy stays as a killed process leaves it
         const QString ini = QDir(env->dataDir.path()).filePath(files::Settings);
@@ -474,12 +486,8 @@ private slots:
         writeIni("[Communication]\nComPort=2\nRS232CommSettings=9600,N,8,1\n");
         const QString site = QDir(env->dataDir.path()).filePath("shop.Vdb");
         auto app = makeApp();
-        auto w = test::startedMainWindow(*app);
+        auto w = startedOnSavedSite(*app, site);
         QVERIFY(w);
-        w->show();
-        w->fileNew();
-        env->prompts.choose(site);
-        w->fileSaveAs();
         QVERIFY(app->session.saveSucceeded);
         const QList<std::pair<QString, QString>> names{{"Communication", "ComPort"}, {"Communication", "RS232CommSettings"},
                                                        {"General", "CurrentSiteName"}, {"General", "CurrentSitePath"},
@@ -494,11 +502,7 @@ private slots:
         const QByteArray typed = iniBytes();
         env->prompts.shown.clear();
 
-        forms::TemplateAWindow* form = test::loadTemplateA(*w, "Extn1Primary");
-        QVERIFY(form);
-        QVERIFY(form->edit(0, form->grid().columnOf("EXTNAM"), "ANNA"));
-        QTest::mouseClick(form->findChild<QPushButton*>("cmdButtons(0)"), Qt::LeftButton);
-        QVERIFY(!test::openTemplateA(*w, "Extn1Primary"));
+        QVERIFY(nameTypedAndOk(*w));
 
         const QString kept = QDir(env->dataDir.path()).filePath("wxa-damaged.ini");
         QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{3710, 3711, 3941, 3712}}));
