@@ -30,6 +30,23 @@ Session::Session(Paths p, Prompts& pr, Clock& c)
                             .title(3710)
                             .build());
     });
+    // A hand edit made while the program runs that cannot be read.
+    settings.onSetAside([this](const QString& file, const QString& keptAs) {
+        prompts.message(Msg(lang)
+                            .warning()
+                            .text(3711)
+                            .cr()
+                            .plain(QDir::toNativeSeparators(file))
+                            .cr()
+                            .cr()
+                            .text(3941)
+                            .plain(QDir::toNativeSeparators(keptAs))
+                            .cr()
+                            .cr()
+                            .text(3712)
+                            .title(3710)
+                            .build());
+    });
 }
 
 void Session::markSiteEdited() {

@@ -3,17 +3,23 @@
 #include "FaultPoint.h"
 #include "Paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSettings>
-#include <QStorageInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringList>
 #include <QTemporaryFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <map>
 #include <optional>
+#include <set>
+
+#include <unistd.h>
 
 namespace wxa {
 
@@ -142,158 +148,275 @@ QString escapedValue(const QString& value) {
 // in the section a user would type.
 const QString QtGeneral = QStringLiteral("%General");
 
-bool readIni(QIODevice& device, QSettings::SettingsMap& map) {
-    const QByteArray data = device.readAll();
-    // A settings file is text: a NUL byte says it is some other kind of file.
-    if (data.contains('\0')) return false;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(data);
-    if (utf8.hasError()) text = QString::fromLatin1(data);  // saved by an editor in Latin-1
-    QHash<QString, bool> fromQtGeneral;
-    QString section;
-    bool qtGeneral = false;
-    for (QStringView line : QStringView(text).split(u'\n')) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.front() == u';' || line.front() == u'#') continue;
-        if (line.front() == u'[') {
-            const qsizetype end = line.indexOf(u']');
-            if (end < 0) return false;
-            const QStringView name = line.sliced(1, end - 1).trimmed();
-            qtGeneral = name == QtGeneral;
-            section = qtGeneral ? QStringLiteral("General") : unescapedKey(name);
-            continue;
-        }
-        const qsizetype equals = line.indexOf(u'=');
-        if (equals <= 0) return false;
-        const QString key = unescapedKey(line.first(equals).trimmed());
-        const QString path = section.isEmpty() ? key : section + QLatin1Char('/') + key;
-        if (qtGeneral && map.contains(path) && !fromQtGeneral.value(path)) continue;
-        map.insert(path, unescapedValue(line.sliced(equals + 1).trimmed()));
-        fromQtGeneral.insert(path, qtGeneral);
-    }
-    return true;
+QString folded(const QString& name) { return name.toCaseFolded(); }
+
+// One line of the file as text: UTF-8, or Latin-1 where it is not UTF-8
+// (an editor of another code page saved it), whatever the other lines are.
+QString decodedLine(QByteArrayView bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
+
+// The new file that a write makes beside the file, "wxa.ini.Ab3xYz" (as
+// Qt's own writes of earlier builds did).
+const QString TempSuffix = QStringLiteral(".XXXXXX");
 
 Settings::WriteFault& writeFault() {
     static Settings::WriteFault fault;
     return fault;
 }
 
-// Files that are never written, by their absolute path, with the reason: a
-// file the program could not read would lose what it holds.
-QHash<QString, QString>& refusedFiles() {
-    static QHash<QString, QString> refused;
-    return refused;
-}
-
-QString refusal(const QString& path) {
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+// Writes bytes as the whole file at path, replacing it at once: the reason
+// when it cannot, empty when it did.
+QString replaceFile(const QString& given, const QByteArray& bytes) {
     if (writeFault())
-        if (QString why = writeFault()(absolute); !why.isEmpty()) return why;
-    return refusedFiles().value(absolute);
-}
-
-bool writeIni(QIODevice& device, const QSettings::SettingsMap& map) {
-    if (const auto* file = qobject_cast<QFileDevice*>(&device); file && !refusal(file->fileName()).isEmpty()) return false;
-    // Keys outside a section first, then one section per name.
-    QMap<QString, QString> sections;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        const qsizetype slash = it.key().indexOf(u'/');
-        const QString section = slash < 0 ? QString() : it.key().first(slash);
-        sections[section] += escapedKey(it.key().sliced(slash + 1)) + QLatin1Char('=') + escapedValue(it.value().toString()) +
-                             QLatin1Char('\n');
-    }
-    QString text;
-    for (auto it = sections.cbegin(); it != sections.cend(); ++it) {
-        if (!it.key().isEmpty()) text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + QLatin1Char('[') + escapedKey(it.key()) + QStringLiteral("]\n");
-        text += it.value();
-    }
-    const QByteArray bytes = text.toUtf8();
-    return device.write(bytes) == bytes.size();
-}
-
-QSettings::Format iniFormat() {
-    static const QSettings::Format format = QSettings::registerFormat(QStringLiteral("ini"), readIni, writeIni);
-    return format;
-}
-
-// The system's reason why the settings file at path cannot be replaced.
-QString whyNotWritten(const QString& path) {
-    if (QString why = refusal(path); !why.isEmpty()) return why;
+        if (QString why = writeFault()(given); !why.isEmpty()) return why;
+    // A link the user made stays: the file it points to is replaced.
+    const QString path = QFileInfo(given).isSymLink() ? QFileInfo(given).symLinkTarget() : given;
     const QFileInfo info(path);
-    if (info.exists()) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadWrite | QIODevice::Append)) return file.errorString();
+    // A file the user may not write is not replaced, though its folder would let it.
+    if (info.exists())
+        if (QFile file(path); !file.open(QIODevice::ReadWrite | QIODevice::Append)) return file.errorString();
+    const QFile::Permissions mode = info.exists() ? info.permissions()
+                                                  : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                        QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
+    // A start of another instance may take the new file for one a stopped
+    // write left, and remove it before it is renamed: it is written again.
+    QString why;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QTemporaryFile beside(path + TempSuffix);
+        if (!beside.open()) return beside.errorString();
+        if (beside.write(bytes) != bytes.size() || !beside.flush()) return beside.errorString();
+        if (::fsync(beside.handle()) != 0) return qt_error_string(errno);
+        beside.setPermissions(mode);
+        if (::rename(QFile::encodeName(beside.fileName()).constData(), QFile::encodeName(path).constData()) == 0) {
+            beside.setAutoRemove(false);
+            return {};
+        }
+        const int error = errno;
+        why = qt_error_string(error);
+        if (error != ENOENT) break;
     }
-    // The file is replaced by a new one written beside it.
-    QTemporaryFile beside(info.absolutePath() + QStringLiteral("/.wxa-XXXXXX"));
-    if (!beside.open()) return beside.errorString();
-    if (QStorageInfo(info.absolutePath()).bytesAvailable() == 0) return QStringLiteral("No space left on device");
-    return QStringLiteral("The new file could not be written or put in place");
+    return why;
 }
 
 }  // namespace
 
+// The values by name, each with its names as spelled and its value.
+struct Settings::Store {
+    struct Entry {
+        QString section, key, value;
+    };
+    using Values = std::map<Name, Entry>;
+
+    QString path;
+    Values values;  // what the program holds
+    Values onDisk;  // what the file held when it was last read or written
+    std::optional<QByteArray> lastBytes;  // its bytes then; none: there was no file
+    // The names as the program spells them, by their folded names.
+    std::map<Name, QString> keySpelling;
+    QHash<QString, QString> sectionSpelling;
+
+    static std::optional<QString> valueOf(const Values& values, const Name& name) {
+        const auto it = values.find(name);
+        return it == values.end() ? std::nullopt : std::optional(it->second.value);
+    }
+
+    // The settings in the bytes of a file; none when they are not settings.
+    static std::optional<Values> parsed(QByteArrayView data) {
+        // A settings file is text: a NUL byte says it is some other kind of file.
+        if (data.contains('\0')) return std::nullopt;
+        if (data.startsWith("\xEF\xBB\xBF")) data = data.sliced(3);
+        Values values;
+        std::set<Name> fromQtGeneral;
+        QString section;
+        bool qtGeneral = false;
+        qsizetype from = 0;
+        while (from <= data.size()) {
+            qsizetype end = data.indexOf('\n', from);
+            if (end < 0) end = data.size();
+            const QString text = decodedLine(data.sliced(from, end - from));
+            from = end + 1;
+            const QStringView line = QStringView(text).trimmed();
+            if (line.isEmpty() || line.front() == u';' || line.front() == u'#') continue;
+            if (line.front() == u'[') {
+                const qsizetype close = line.indexOf(u']');
+                if (close < 0) return std::nullopt;
+                const QStringView sectionName = line.sliced(1, close - 1).trimmed();
+                qtGeneral = sectionName.compare(QtGeneral, Qt::CaseInsensitive) == 0;
+                section = qtGeneral ? QStringLiteral("General") : unescapedKey(sectionName);
+                continue;
+            }
+            const qsizetype equals = line.indexOf(u'=');
+            if (equals <= 0) return std::nullopt;
+            const QString key = unescapedKey(line.first(equals).trimmed());
+            const Name name{folded(section), folded(key)};
+            if (qtGeneral && values.count(name) && !fromQtGeneral.count(name)) continue;
+            values[name] = {section, key, unescapedValue(line.sliced(equals + 1).trimmed())};
+            if (qtGeneral) fromQtGeneral.insert(name);
+            else fromQtGeneral.erase(name);
+        }
+        return values;
+    }
+
+    // The file's text: keys outside a section first, then one section per
+    // name, names spelled as the program spells them.
+    QByteArray text() const {
+        QString out;
+        std::optional<QString> section;
+        for (const auto& [name, entry] : values) {
+            if (section != name.first) {
+                section = name.first;
+                if (!name.first.isEmpty()) {
+                    if (!out.isEmpty()) out += QLatin1Char('\n');
+                    out += QLatin1Char('[') + escapedKey(sectionSpelling.value(name.first, entry.section)) +
+                           QStringLiteral("]\n");
+                }
+            }
+            const auto spelled = keySpelling.find(name);
+            out += escapedKey(spelled == keySpelling.end() ? entry.key : spelled->second) + QLatin1Char('=') +
+                   escapedValue(entry.value) + QLatin1Char('\n');
+        }
+        return out.toUtf8();
+    }
+
+    bool allWritten() const {
+        return std::equal(values.begin(), values.end(), onDisk.begin(), onDisk.end(),
+                          [](const auto& a, const auto& b) { return a.first == b.first && a.second.value == b.second.value; });
+    }
+
+    // Takes in the file as the user changed it: each value the program has
+    // changed since it last read or wrote the file (those of changed among
+    // them) stays as the program has it; every other comes from the file.
+    void takeIn(Values file, const QList<Name>& changed) {
+        std::set<Name> names(changed.begin(), changed.end());
+        for (const auto& [name, entry] : values) names.insert(name);
+        for (const auto& [name, entry] : onDisk) names.insert(name);
+        Values merged = file;
+        for (const Name& name : names) {
+            if (!changed.contains(name) && valueOf(values, name) == valueOf(onDisk, name)) continue;
+            if (const auto it = values.find(name); it != values.end()) merged[name] = it->second;
+            else merged.erase(name);
+        }
+        values = std::move(merged);
+        onDisk = std::move(file);
+    }
+};
+
 void Settings::setWriteFault(WriteFault fault) { writeFault() = std::move(fault); }
 
-Settings::Settings(const QString& iniPath) : store_(std::make_unique<QSettings>(iniPath, iniFormat())) {
-    const QString absolute = QFileInfo(iniPath).absoluteFilePath();
-    refusedFiles().remove(absolute);
-    if (!QFileInfo::exists(iniPath)) return;
-    if (QFile file(iniPath); store_->status() == QSettings::AccessError && !file.open(QIODevice::ReadOnly)) {
-        refusedFiles().insert(absolute, QStringLiteral("It cannot be read: ") + file.errorString());
+Settings::Settings(const QString& iniPath) : store_(std::make_unique<Store>()) {
+    Store& st = *store_;
+    st.path = QFileInfo(iniPath).absoluteFilePath();
+    // What writes stopped half-way left beside it goes.
+    const QFileInfo info(st.path);
+    const QRegularExpression temp(QStringLiteral("^") + QRegularExpression::escape(info.fileName()) +
+                                  QStringLiteral("\\.[A-Za-z0-9]{6}$"));
+    const QDir folder = info.dir();
+    for (const QString& left : folder.entryList({info.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+        if (temp.match(left).hasMatch()) QFile::remove(folder.filePath(left));
+    // A file that cannot be opened is read again at the first write, and
+    // never written over meanwhile.
+    QFile file(st.path);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (auto values = Store::parsed(bytes)) {
+        st.values = st.onDisk = std::move(*values);
+        st.lastBytes = bytes;
         return;
     }
-    if (store_->status() != QSettings::FormatError) return;
-    const QString kept = damagedNameFor(iniPath);
-    store_.reset();
-    if (QFile::rename(iniPath, kept)) setAside_ = kept;
-    store_ = std::make_unique<QSettings>(iniPath, iniFormat());
+    const QString kept = damagedNameFor(st.path);
+    if (QFile::rename(st.path, kept)) setAside_ = kept;
 }
 
 Settings::~Settings() = default;
 
-QString Settings::path(const QString& section, const QString& key) { return section + QLatin1Char('/') + key; }
+Settings::Name Settings::name(const QString& section, const QString& key) const {
+    Name n{folded(section), folded(key)};
+    store_->keySpelling[n] = key;
+    store_->sectionSpelling.insert(n.first, section);
+    return n;
+}
 
 QString Settings::get(const QString& section, const QString& key, const QString& defaultValue) const {
-    return store_->value(path(section, key), defaultValue).toString();
+    return Store::valueOf(store_->values, name(section, key)).value_or(defaultValue);
 }
 
 bool Settings::contains(const QString& section, const QString& key) const {
-    return store_->contains(path(section, key));
+    return store_->values.count(name(section, key)) > 0;
 }
 
 void Settings::save(const QString& section, const QString& key, const QString& value) {
-    store_->setValue(path(section, key), value);
-    sync();
+    const Name n = name(section, key);
+    store_->values[n] = {section, key, value};
+    commit({n});
     fault::point(QStringLiteral("setting ") + key);
 }
 
 void Settings::saveAll(const QString& section, const QList<std::pair<QString, QString>>& values) {
     QStringList keys;
+    QList<Name> names;
     for (const auto& [key, value] : values) {
-        store_->setValue(path(section, key), value);
+        names << name(section, key);
+        store_->values[names.back()] = {section, key, value};
         keys << key;
     }
-    sync();
+    commit(names);
     fault::point(QStringLiteral("settings ") + keys.join(QLatin1Char(',')));
 }
 
 void Settings::remove(const QString& section, const QString& key) {
-    store_->remove(path(section, key));
-    sync();
+    const Name n = name(section, key);
+    store_->values.erase(n);
+    commit({n});
 }
 
-void Settings::sync() {
-    store_->sync();
-    // Qt keeps a failure in the status for good: only the first one is news.
-    if (store_->status() != QSettings::AccessError || !writeError_.isEmpty()) return;
-    writeError_ = whyNotWritten(store_->fileName());
-    if (onWriteFailure_) onWriteFailure_(store_->fileName(), writeError_);
+void Settings::sync() { commit({}); }
+
+void Settings::reload() { commit({}); }
+
+void Settings::commit(const QList<Name>& changed) {
+    Store& st = *store_;
+    // The file as it is now: the user may have changed it since.
+    std::optional<QByteArray> now;
+    if (QFile file(st.path); file.open(QIODevice::ReadOnly)) now = file.readAll();
+    else if (QFileInfo::exists(st.path)) return failed(QStringLiteral("It cannot be read: ") + file.errorString());
+    if (now != st.lastBytes) {
+        if (!now) {
+            // Removed: the values the program holds go to a new file.
+            st.onDisk.clear();
+        } else if (auto values = Store::parsed(*now)) {
+            st.takeIn(std::move(*values), changed);
+        } else {
+            // The user's edit cannot be read: it is kept as it is, and the
+            // values the program holds go to a new file.
+            const QString kept = damagedNameFor(st.path);
+            if (QFile file(st.path); !file.rename(kept))
+                return failed(QStringLiteral("It is not a settings file, and it could not be renamed: ") + file.errorString());
+            st.onDisk.clear();
+            now.reset();
+            if (onSetAside_) onSetAside_(st.path, kept);
+        }
+        st.lastBytes = now;
+    }
+    if (changed.isEmpty() && st.allWritten()) return;
+    const QByteArray bytes = st.text();
+    if (const QString why = replaceFile(st.path, bytes); !why.isEmpty()) return failed(why);
+    st.onDisk = st.values;
+    st.lastBytes = bytes;
+    writeError_.clear();
+    failureTold_ = false;
 }
 
-void Settings::reload() { sync(); }
+void Settings::failed(const QString& why) {
+    writeError_ = why;
+    if (failureTold_) return;
+    failureTold_ = true;
+    if (onWriteFailure_) onWriteFailure_(store_->path, writeError_);
+}
 
-QString Settings::fileName() const { return store_->fileName(); }
+QString Settings::fileName() const { return store_->path; }
 
 }  // namespace wxa

@@ -6,13 +6,13 @@
 #include <memory>
 #include <utility>
 
-class QSettings;
-
 namespace wxa {
 
 // The program's settings store, standing in for the registry: values are
 // texts addressed by section ("Registration", "General", "Communication",
-// "CustomForms") and key, under the application name.
+// "CustomForms") and key, under the application name. As in the registry,
+// names match whatever their letter case: "[general]" typed by hand is the
+// section "General", and the program writes a name as it spells it.
 //
 // Backed by a plain INI file that a user reads and edits: one "[Section]"
 // per section, "General" like any other, then "Key=Value" lines; a line
@@ -22,13 +22,24 @@ namespace wxa {
 // double quotes, and one that starts with "@" is written with "@@". Files
 // an earlier build wrote with Qt's own INI format ("[%General]", keys
 // with "%20") are read too: where "[General]" and "[%General]" both give a
-// key, the "[General]" line wins. The file is written whole, UTF-8,
-// replaced at once; comments are not kept.
+// key, the "[General]" line wins. A line that is not UTF-8 is read as
+// Latin-1, as an editor of another code page saves it; the other lines stay
+// UTF-8. The file is written whole, UTF-8, through a new file beside it
+// ("wxa.ini.XXXXXX") renamed over it; comments are not kept.
+//
+// The file may be edited while the program runs: each write, and reload(),
+// first reads it again when it differs from what the program last read or
+// wrote, and takes in the user's edits; a value the program changed and
+// has not written yet stays as the program has it. A changed file that
+// cannot be read as settings is kept under a name of its own (the handler
+// set by onSetAside is told), and the values the program holds are written
+// to a new file.
 class Settings {
 public:
     // A file at iniPath that cannot be read as settings (not text, or not
     // of this format) is never written over: it is set aside under a name
-    // of its own beside it, and the settings start empty.
+    // of its own beside it, and the settings start empty. The new files of
+    // writes that were stopped ("wxa.ini.XXXXXX" beside it) are removed.
     explicit Settings(const QString& iniPath);
     ~Settings();
     Settings(const Settings&) = delete;
@@ -43,12 +54,14 @@ public:
     void remove(const QString& section, const QString& key);
     // Writes pending changes to disk. A file that cannot be written (read-
     // only, a full disk) never stops the caller: the values stay in memory
-    // for this run, the write is tried again at the next change, and the
-    // first failure is told to the handler set by onWriteFailure.
+    // for this run, the write is tried again at each change, and the first
+    // failure (the first again after a write that succeeded) is told to the
+    // handler set by onWriteFailure.
     void sync();
-    // Takes in what was changed in the file since it was last read (an
-    // edit made while the program runs); a file that cannot be read leaves
-    // the values as they were.
+    // Takes in what was changed in the file since it was last read or
+    // written (an edit made while the program runs), and writes what is
+    // still to be written; a file that cannot be opened leaves the values as
+    // they were.
     void reload();
 
     QString fileName() const;
@@ -56,12 +69,16 @@ public:
     // it was read (or there was none).
     const QString& setAsidePath() const { return setAside_; }
 
-    // Why a write of the file failed (the system's words), empty while
-    // every write succeeded: from then on the file no longer tells what
-    // the program stores.
+    // Why the last write of the file failed (the system's words), empty
+    // once a write succeeded: while it is not empty the file does not tell
+    // what the program stores.
     const QString& writeError() const { return writeError_; }
     using WriteFailure = std::function<void(const QString& file, const QString& why)>;
     void onWriteFailure(WriteFailure handler) { onWriteFailure_ = std::move(handler); }
+    // Told when the file, changed while the program runs, could not be read
+    // and was kept under the name keptAs.
+    using SetAside = std::function<void(const QString& file, const QString& keptAs)>;
+    void onSetAside(SetAside handler) { onSetAside_ = std::move(handler); }
 
     // Test equipment: makes every write of the file at a path fail, for the
     // reason the hook gives (empty: the write goes ahead), as a file the
@@ -70,11 +87,18 @@ public:
     static void setWriteFault(WriteFault fault);
 
 private:
-    static QString path(const QString& section, const QString& key);
-    std::unique_ptr<QSettings> store_;
+    struct Store;
+    using Name = std::pair<QString, QString>;  // section and key, letter case folded
+    Name name(const QString& section, const QString& key) const;
+    void commit(const QList<Name>& changed);
+    void failed(const QString& why);
+
+    std::unique_ptr<Store> store_;
     QString setAside_;
     QString writeError_;
+    bool failureTold_ = false;
     WriteFailure onWriteFailure_;
+    SetAside onSetAside_;
 };
 
 }  // namespace wxa

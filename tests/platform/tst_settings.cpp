@@ -149,6 +149,12 @@ private slots:
         QTest::newRow("a semicolon in a value") << QByteArray("[General]\nCurrentCustomer=Acme; Branch 2\n") << "General" << "CurrentCustomer" << "Acme; Branch 2";
         QTest::newRow("a Windows path") << QByteArray("[General]\nDDIFolder=C:\\Sites\\DDI\n") << "General" << "DDIFolder" << "C:\\Sites\\DDI";
         QTest::newRow("Latin-1 from an old editor") << QByteArray("[General]\nCurrentCustomer=J\xFCrgen\n") << "General" << "CurrentCustomer" << QStringLiteral("Jürgen");
+        QTest::newRow("UTF-8 beside a Latin-1 line")
+            << QByteArray("[General]\nCurrentCustomer=J\xFCrgen\nCurrentSitePath=/home/dealer/Caf\xC3\xA9\n")
+            << "General" << "CurrentSitePath" << QStringLiteral("/home/dealer/Café");
+        QTest::newRow("Latin-1 beside a UTF-8 line")
+            << QByteArray("[General]\nCurrentSitePath=/home/dealer/Caf\xC3\xA9\nCurrentCustomer=J\xFCrgen\n")
+            << "General" << "CurrentCustomer" << QStringLiteral("Jürgen");
         QTest::newRow("the last of two lines") << QByteArray("[General]\nComPort=1\n[Communication]\nComPort=1\nComPort=4\n") << "Communication" << "ComPort" << "4";
     }
     void linesTypedByTheUserAreRead() {
@@ -223,6 +229,157 @@ private slots:
         QCOMPARE(s.setAsidePath(), dir_.filePath(QStringLiteral("wxa-damaged.ini")));
         QCOMPARE(readAll(s.setAsidePath()), content);
         QVERIFY(!s.contains(QStringLiteral("General"), QStringLiteral("InstallationCountry")));
+    }
+
+    // As in the registry, names match whatever their letter case; the file
+    // the program writes spells them as the program does, one section each.
+    void namesMatchWhateverTheirCase_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("section and key in small letters") << QByteArray("[general]\ninstallationcountry=2\n")
+                                                          << "[General]\nInstallationCountry=2\n";
+        QTest::newRow("capitals") << QByteArray("[GENERAL]\nINSTALLATIONCOUNTRY=2\n") << "[General]\nInstallationCountry=2\n";
+        QTest::newRow("two spellings, the last line wins")
+            << QByteArray("[General]\nInstallationCountry=1\nDefaultPSPin=0000\n[general]\ninstallationCOUNTRY=2\n")
+            << "[General]\nDefaultPSPin=0000\nInstallationCountry=2\n";
+        QTest::newRow("an earlier build's section in small letters")
+            << QByteArray("[%general]\nInstallationCountry=0\n[general]\nInstallationCountry=2\n")
+            << "[General]\nInstallationCountry=2\n";
+    }
+    void namesMatchWhateverTheirCase() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, written);
+        writeFile(iniPath(), file);
+        {
+            Settings s(iniPath());
+            QVERIFY(s.setAsidePath().isEmpty());
+            QVERIFY(s.contains(QStringLiteral("General"), QStringLiteral("InstallationCountry")));
+            QCOMPARE(s.get(QStringLiteral("General"), QStringLiteral("InstallationCountry")), QStringLiteral("2"));
+            s.save(QStringLiteral("Registration"), QStringLiteral("Language"), QStringLiteral("0"));
+        }
+        QCOMPARE(QString::fromUtf8(readAll(iniPath())), written + "\n[Registration]\nLanguage=0\n");
+    }
+
+    // The file edited by hand while the program runs: at the program's next
+    // write (or its reload, as a log-in does) the edits are taken in, and
+    // every value the program set that the user did not change is kept, in
+    // memory and in the file, even one that an earlier write could not store.
+    void aFileChangedWhileTheProgramRunsIsTakenIn_data() {
+        QTest::addColumn<QByteArray>("edit");  // what the user's editor saved
+        QTest::addColumn<bool>("reload");      // taken in by a reload, else by the next save
+        QTest::addColumn<QStringList>("values");  // key=value of [General] after it
+        const QByteArray base("[General]\nCurrentSiteName=shop.Vdb\nInstallationCountry=2\nDefaultPSPin=0000\n");
+        QTest::newRow("a value changed") << QByteArray(base).replace("=2", "=3") << false
+                                         << QStringList{"CurrentSiteName=shop.Vdb", "DBDataEdited=True", "InstallationCountry=3",
+                                                        "DefaultPSPin=0000", "Unwritten=1"};
+        QTest::newRow("a line added, with a comment") << base + "; the dealer's pin\nMaintenanceAccessCode=1234\n" << true
+                                                      << QStringList{"CurrentSiteName=shop.Vdb", "InstallationCountry=2",
+                                                                     "MaintenanceAccessCode=1234", "Unwritten=1"};
+        QTest::newRow("a line removed") << QByteArray(base).replace("DefaultPSPin=0000\n", "") << false
+                                        << QStringList{"CurrentSiteName=shop.Vdb", "DBDataEdited=True", "InstallationCountry=2",
+                                                       "DefaultPSPin=", "Unwritten=1"};
+        QTest::newRow("the file removed") << QByteArray() << false
+                                          << QStringList{"CurrentSiteName=shop.Vdb", "DBDataEdited=True", "InstallationCountry=2",
+                                                         "DefaultPSPin=0000", "Unwritten=1"};
+    }
+    void aFileChangedWhileTheProgramRunsIsTakenIn() {
+        QFETCH(QByteArray, edit);
+        QFETCH(bool, reload);
+        QFETCH(QStringList, values);
+        const QString General = QStringLiteral("General");
+        Settings s(iniPath());
+        int told = 0;
+        s.onWriteFailure([&](const QString&, const QString&) { ++told; });
+        s.saveAll(General, {{"CurrentSiteName", "shop.Vdb"}, {"InstallationCountry", "2"}, {"DefaultPSPin", "0000"}});
+        Settings::setWriteFault([](const QString&) { return QStringLiteral("Disk full"); });
+        s.save(General, QStringLiteral("Unwritten"), QStringLiteral("1"));  // kept in memory only
+        Settings::setWriteFault({});
+        if (edit.isEmpty()) QVERIFY(QFile::remove(iniPath()));
+        else writeFile(iniPath(), edit);
+        if (reload) s.reload();
+        else s.save(General, QStringLiteral("DBDataEdited"), QStringLiteral("True"));
+        QCOMPARE(told, 1);
+        QVERIFY(s.writeError().isEmpty());
+        const Settings reopened(iniPath());
+        for (const QString& value : values) {
+            const QString key = value.section(u'=', 0, 0), expected = value.section(u'=', 1);
+            QCOMPARE(s.get(General, key), expected);
+            QCOMPARE(reopened.get(General, key), expected);
+        }
+        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("wxa.ini")});
+    }
+
+    // A hand edit made while the program runs that the program cannot read
+    // (a line that is no setting, typed or saved by another program) is kept
+    // under a name of its own and told once; the program writes every value
+    // it holds to a new file, so that nothing is lost in memory or on disk.
+    void aChangedFileThatCannotBeReadIsKeptAside_data() {
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<QString>("write");  // the write that finds it
+        QTest::newRow("a line without =, then a save") << QByteArray("PortDevice1 /dev/ttyUSB0\n") << "save";
+        QTest::newRow("a line without =, then a log-in's reload") << QByteArray("PortDevice1 /dev/ttyUSB0\n") << "reload";
+        QTest::newRow("a section not closed, then a removal") << QByteArray("[Communication\nComPort=3\n") << "remove";
+        QTest::newRow("a NUL byte, then several values") << QByteArray("X=1\0\n", 5) << "save all";
+    }
+    void aChangedFileThatCannotBeReadIsKeptAside() {
+        QFETCH(QByteArray, typed);
+        QFETCH(QString, write);
+        const QString General = QStringLiteral("General"), Communication = QStringLiteral("Communication");
+        Settings s(iniPath());
+        QStringList told;
+        s.onSetAside([&](const QString& file, const QString& keptAs) { told << file << keptAs; });
+        s.onWriteFailure([&](const QString& file, const QString& why) { told << file << why; });
+        s.saveAll(General, {{"InstallationCountry", "2"}, {"CurrentSiteName", "shop.Vdb"}, {"CurrentSitePath", "/home/dealer"}});
+        s.save(Communication, QStringLiteral("ComPort"), QStringLiteral("2"));
+        s.save(Communication, QStringLiteral("Scratch"), QStringLiteral("x"));
+        QFile file(iniPath());
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(typed);
+        file.close();
+        const QByteArray edited = readAll(iniPath());
+
+        if (write == "save") s.save(General, QStringLiteral("DBDataEdited"), QStringLiteral("True"));
+        if (write == "reload") s.reload();
+        if (write == "remove") s.remove(Communication, QStringLiteral("Scratch"));
+        if (write == "save all") s.saveAll(General, {{"DBDataEdited", "True"}, {"CurrentSiteName", "office.Vdb"}});
+        const QString kept = dir_.filePath(QStringLiteral("wxa-damaged.ini"));
+        QCOMPARE(told, (QStringList{iniPath(), kept}));
+        QCOMPARE(readAll(kept), edited);
+        QVERIFY(s.writeError().isEmpty());
+        s.save(Communication, QStringLiteral("CRAndLF"), QStringLiteral("0"));
+        QCOMPARE(told.size(), 2);  // once
+        QCOMPARE(readAll(kept), edited);
+
+        const QString site = write == "save all" ? "office.Vdb" : "shop.Vdb";
+        const Settings reopened(iniPath());
+        for (const Settings* settings : std::initializer_list<const Settings*>{&s, &reopened}) {
+            QCOMPARE(settings->get(General, QStringLiteral("InstallationCountry")), QStringLiteral("2"));
+            QCOMPARE(settings->get(General, QStringLiteral("CurrentSiteName")), site);
+            QCOMPARE(settings->get(General, QStringLiteral("CurrentSitePath")), QStringLiteral("/home/dealer"));
+            QCOMPARE(settings->get(Communication, QStringLiteral("ComPort")), QStringLiteral("2"));
+            QCOMPARE(settings->get(Communication, QStringLiteral("CRAndLF")), QStringLiteral("0"));
+            QCOMPARE(settings->contains(Communication, QStringLiteral("Scratch")), write != "remove");
+            QCOMPARE(settings->contains(General, QStringLiteral("DBDataEdited")), write.startsWith("save"));
+        }
+    }
+
+    // A write stopped half-way leaves its new file beside wxa.ini
+    // ("wxa.ini.Ab3xYz", as Qt's own writes of earlier builds did too); the
+    // next start removes such files, and only them.
+    void whatStoppedWritesLeftIsRemoved() {
+        const QStringList left{"wxa.ini.Ab3xYz", "wxa.ini.000000"};
+        const QStringList others{"wxa.ini.bak", "wxa.ini.Ab3xYz.txt", "wxa.ini.Ab3-Yz", "other.ini.Ab3xYz", "wxa-damaged.ini"};
+        for (const QString& name : left + others) writeFile(dir_.filePath(name), "[General]\nDBDataEdited=True\n");
+        writeFile(iniPath(), "[General]\nInstallationCountry=2\n");
+        {
+            Settings s(iniPath());
+            QCOMPARE(s.get(QStringLiteral("General"), QStringLiteral("InstallationCountry")), QStringLiteral("2"));
+            s.save(QStringLiteral("General"), QStringLiteral("DBDataEdited"), QStringLiteral("False"));
+        }
+        QStringList expected = others + QStringList{QStringLiteral("wxa.ini")};
+        expected.sort();
+        QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+        for (const QString& name : others) QFile::remove(dir_.filePath(name));
     }
 
     void sectionsKeepTheirKeysApart() {

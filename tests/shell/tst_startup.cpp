@@ -43,6 +43,26 @@ class TestStartup : public QObject {
     Settings settings() const { return Settings(QDir(env->dataDir.path()).filePath(files::Settings)); }
     bool errorLogExists() const { return QFile::exists(QDir(env->dataDir.path()).filePath(files::ErrorLog)); }
 
+    // The main window after start-up, shown, with a new site saved as site;
+    // null when start-up refused.
+    std::unique_ptr<MainWindow> startedOnSavedSite(App& app, const QString& site) {
+        auto w = test::startedMainWindow(app);
+        if (!w) return w;
+        w->show();
+        w->fileNew();
+        env->prompts.choose(site);
+        w->fileSaveAs();
+        return w;
+    }
+    // A name typed into the first extension's form, then its OK: true when
+    // the form took it and closed.
+    static bool nameTypedAndOk(MainWindow& w) {
+        forms::TemplateAWindow* form = test::loadTemplateA(w, "Extn1Primary");
+        if (!form || !form->edit(0, form->grid().columnOf("EXTNAM"), "ANNA")) return false;
+        QTest::mouseClick(form->findChild<QPushButton*>("cmdButtons(0)"), Qt::LeftButton);
+        return !test::openTemplateA(w, "Extn1Primary");
+    }
+
 private slots:
     void init() { env = std::make_unique<test::TestEnv>(); }
     void cleanup() {
@@ -423,17 +443,9 @@ private slots:
         const QString site = QDir(env->dataDir.path()).filePath("shop.Vdb");
         {
             auto app = makeApp();
-            auto w = test::startedMainWindow(*app);
+            auto w = startedOnSavedSite(*app, site);
             QVERIFY(w);
-            w->show();
-            w->fileNew();
-            env->prompts.choose(site);
-            w->fileSaveAs();
-            forms::TemplateAWindow* form = test::loadTemplateA(*w, "Extn1Primary");
-            QVERIFY(form);
-            QVERIFY(form->edit(0, form->grid().columnOf("EXTNAM"), "ANNA"));
-            QTest::mouseClick(form->findChild<QPushButton*>("cmdButtons(0)"), Qt::LeftButton);
-            QVERIFY(!test::openTemplateA(*w, "Extn1Primary"));
+            QVERIFY(nameTypedAndOk(*w));
             QVERIFY(app->session.siteDBEdited);
         }  // ended here without the exit: the working copy stays as a killed process leaves it
         const QString ini = QDir(env->dataDir.path()).filePath(files::Settings);
@@ -464,6 +476,47 @@ private slots:
         QVERIFY(s.saveSucceeded);
         auto saved = Database::open(state == 3 ? rescued : site, Database::Mode::ReadOnly);
         QCOMPARE(saved->scalar("SELECT count(*) FROM Extensions WHERE EXTNAM = 'ANNA'").toInt(), 1);
+    }
+
+    // With the program running and a site open, the user types into the
+    // settings file a line the program cannot read. The form's OK that
+    // follows writes the settings: the user's file is kept under a name of
+    // its own and told once, and every setting stays, in memory and on disk.
+    void aLineTypedIntoTheSettingsWhileRunningLosesNothing() {
+        writeIni("[Communication]\nComPort=2\nRS232CommSettings=9600,N,8,1\n");
+        const QString site = QDir(env->dataDir.path()).filePath("shop.Vdb");
+        auto app = makeApp();
+        auto w = startedOnSavedSite(*app, site);
+        QVERIFY(w);
+        QVERIFY(app->session.saveSucceeded);
+        const QList<std::pair<QString, QString>> names{{"Communication", "ComPort"}, {"Communication", "RS232CommSettings"},
+                                                       {"General", "CurrentSiteName"}, {"General", "CurrentSitePath"},
+                                                       {"Registration", "CountryRegion"}};
+        QStringList before;
+        for (const auto& [section, key] : names) before << app->session.settings.get(section, key, "(none)");
+        QVERIFY(!before.contains("(none)"));
+        QFile ini(iniPath());
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("PortDevice1 /dev/ttyUSB0\n");
+        ini.close();
+        const QByteArray typed = iniBytes();
+        env->prompts.shown.clear();
+
+        QVERIFY(nameTypedAndOk(*w));
+
+        const QString kept = QDir(env->dataDir.path()).filePath("wxa-damaged.ini");
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{3710, 3711, 3941, 3712}}));
+        QVERIFY(env->prompts.shown.front().message.text.contains(kept));
+        QFile keptFile(kept);
+        QVERIFY(keptFile.open(QIODevice::ReadOnly));
+        QCOMPARE(keptFile.readAll(), typed);
+        const Settings onDisk = settings();
+        for (const Settings* now : std::initializer_list<const Settings*>{&app->session.settings, &onDisk}) {
+            QStringList after;
+            for (const auto& [section, key] : names) after << now->get(section, key, "(none)");
+            QCOMPARE(after, before);
+            QCOMPARE(now->get("General", "DBDataEdited"), QString("True"));
+        }
     }
 
     // A run stopped inside the conversion's transaction leaves the copy it
