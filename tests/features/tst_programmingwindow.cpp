@@ -152,16 +152,18 @@ KindCase caseOf(Kind k) {
 }
 
 // Where the user clicks while a cell editor is open: another cell of the
-// same grid, a cell of another form, the window's own OK.
-enum class Elsewhere { Cell, OtherForm, OK };
+// same grid, a cell of another form, the window's own OK, the close of the
+// window's frame.
+enum class Elsewhere { Cell, OtherForm, OK, Close };
 
 const char* nameOf(Elsewhere e) {
     switch (e) {
     case Elsewhere::Cell: return "another cell";
     case Elsewhere::OtherForm: return "another form";
-    case Elsewhere::OK: break;
+    case Elsewhere::OK: return "OK";
+    case Elsewhere::Close: break;
     }
-    return "OK";
+    return "close";
 }
 
 // A text a kind's check refuses, the cell it is typed into, another cell of
@@ -505,13 +507,13 @@ private slots:
     // A click elsewhere ends the edit as Enter does. A text its check refuses
     // is told once, and the editor stays open on its cell with the text and
     // the cursor in it; what was clicked (another cell of the grid, a cell of
-    // another form, OK) neither becomes current nor acts. Esc gives the text
-    // up: the cell shows what it held, and OK stores nothing.
+    // another form, OK, the frame's close) neither becomes current nor acts.
+    // Esc gives the text up: the cell shows what it held, and OK stores nothing.
     void aClickElsewhereKeepsARefusedEntry_data() {
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<Elsewhere>("clicked");
         for (Kind k : {Kind::ManyRow, Kind::OneRecord, Kind::Feature, Kind::SpeedDialName})
-            for (Elsewhere e : {Elsewhere::Cell, Elsewhere::OtherForm, Elsewhere::OK})
+            for (Elsewhere e : {Elsewhere::Cell, Elsewhere::OtherForm, Elsewhere::OK, Elsewhere::Close})
                 QTest::addRow("%s, %s", nameOf(k), nameOf(e)) << k << e;
     }
     void aClickElsewhereKeepsARefusedEntry() {
@@ -563,6 +565,9 @@ private slots:
         }
         case Elsewhere::OK:
             click(*w, 0);
+            break;
+        case Elsewhere::Close:
+            w->parentWidget()->close();
             break;
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
