@@ -55,10 +55,11 @@ bool storeEditorText(QAbstractItemDelegate* delegate, const QPointer<QWidget>& e
 void focusEditor(QWidget* editor) { editor->setFocus(Qt::OtherFocusReason); }
 
 // The click that took the focus from an editor whose text was then refused
-// is on its way to the widget clicked: it is swallowed, with its release and
-// the double click it may be the first half of, and the focus goes back to
-// the editor. The next single press ends the swallowing; so does the next
-// turn of the event loop when no press came (the focus moved by other means).
+// is on its way to the widget clicked (its press, or a double click's second
+// press): it is swallowed, with its release and the double click it may be
+// the first half of, and the focus goes back to the editor. The next single
+// press ends the swallowing; so does the next turn of the event loop when no
+// click came (the focus moved by other means).
 class ClickSwallower final : public QObject {
 public:
     explicit ClickSwallower(QWidget* editor) : QObject(editor), editor_(editor) {
@@ -79,14 +80,15 @@ protected:
                 deleteLater();
                 return false;
             }
-            if (editor_) focusEditor(editor_);
-            return swallow(event, Pressed);
+            return swallowClick(event, Pressed);
         case QEvent::MouseButtonDblClick:
-            return state_ == Waiting ? false : swallow(event, Pressed);
+            return state_ == Waiting ? swallowClick(event, Pressed) : swallow(event, Pressed);
         case QEvent::MouseButtonRelease:
+            if (state_ == Waiting) return swallowClick(event, Released);
             return state_ == Pressed && swallow(event, Released);
-        case QEvent::MouseMove:
-            return state_ == Pressed && static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton && swallow(event, Pressed);
+        case QEvent::MouseMove:  // a drag from the swallowed press
+            return state_ == Pressed && static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton &&
+                   swallow(event, Pressed);
         default:
             return false;
         }
@@ -98,6 +100,11 @@ private:
         state_ = next;
         event->accept();
         return true;
+    }
+    // The event that took the focus: the cursor goes back to the editor.
+    bool swallowClick(QEvent* event, State next) {
+        if (editor_) focusEditor(editor_);
+        return swallow(event, next);
     }
 
     QPointer<QWidget> editor_;

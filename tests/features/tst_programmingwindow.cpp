@@ -152,13 +152,14 @@ KindCase caseOf(Kind k) {
 }
 
 // Where the user clicks while a cell editor is open: another cell of the
-// same grid, a cell of another form, the window's own OK, the close of the
-// window's frame.
-enum class Elsewhere { Cell, OtherForm, OK, Close };
+// same grid (or double-clicks it, to edit it), a cell of another form, the
+// window's own OK, the close of the window's frame.
+enum class Elsewhere { Cell, CellTwice, OtherForm, OK, Close };
 
 const char* nameOf(Elsewhere e) {
     switch (e) {
     case Elsewhere::Cell: return "another cell";
+    case Elsewhere::CellTwice: return "another cell double-clicked";
     case Elsewhere::OtherForm: return "another form";
     case Elsewhere::OK: return "OK";
     case Elsewhere::Close: break;
@@ -513,7 +514,8 @@ private slots:
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<Elsewhere>("clicked");
         for (Kind k : {Kind::ManyRow, Kind::OneRecord, Kind::Feature, Kind::SpeedDialName})
-            for (Elsewhere e : {Elsewhere::Cell, Elsewhere::OtherForm, Elsewhere::OK, Elsewhere::Close})
+            for (Elsewhere e :
+                 {Elsewhere::Cell, Elsewhere::CellTwice, Elsewhere::OtherForm, Elsewhere::OK, Elsewhere::Close})
                 QTest::addRow("%s, %s", nameOf(k), nameOf(e)) << k << e;
     }
     void aClickElsewhereKeepsARefusedEntry() {
@@ -554,9 +556,13 @@ private slots:
         const bool changedBefore = changed(*w);  // a speed-dial name counts every key typed
         QVERIFY(typed != before && !typed.isEmpty());
         site->env.prompts.shown.clear();
+        const QPoint otherCell = r.other.view->visualRect(r.other.at).center();
         switch (clicked) {
         case Elsewhere::Cell:
-            QTest::mouseClick(r.other.view->viewport(), Qt::LeftButton, {}, r.other.view->visualRect(r.other.at).center());
+            QTest::mouseClick(r.other.view->viewport(), Qt::LeftButton, {}, otherCell);
+            break;
+        case Elsewhere::CellTwice:
+            QTest::mouseDClick(r.other.view->viewport(), Qt::LeftButton, {}, otherCell);
             break;
         case Elsewhere::OtherForm: {
             QTableView* view = gridOf(*other);
