@@ -52,16 +52,17 @@ void closeWithFrame(QWidget* window);
 // editor still open in it has given its text to the grid. So that what the
 // user typed is what the command sees, the open editor of every grid of the
 // window is ended first, as Enter ends it: its text is checked and stored in
-// the cell, or refused with the check's message (the cell keeps its value).
-// False when a text was refused: the command must not act.
+// the cell, or refused with the check's message (the cell keeps its value,
+// and the editor stays open with the text, the cursor in it). False when a
+// text was refused: the command must not act.
 bool commitOpenEditors(QWidget* window);
 // For a delegate that refuses an editor's text when it stores it.
 void refuseEntry(QWidget* editor);
 // Gives the text of a cell editor to the grid through its delegate, as a
 // key that ends the edit does: true when the grid took it. False when the
 // check refused it (it has said why): the cell keeps its value, and the
-// editor is left open on the cell with the typed text, to be corrected or
-// given up with Esc.
+// editor is left open on the cell with the typed text and the cursor in it,
+// to be corrected or given up with Esc.
 bool takeEditorText(QAbstractItemDelegate* delegate, QWidget* editor);
 // Whether a key in a cell editor ends the edit and moves the current cell:
 // Tab and Backtab, the Up and Down arrows, Page Up and Page Down. A move
@@ -69,11 +70,18 @@ bool takeEditorText(QAbstractItemDelegate* delegate, QWidget* editor);
 bool movesCurrentCell(const QKeyEvent& key);
 // After the text was taken: closes the editor and moves as the key says.
 void moveOn(QAbstractItemDelegate* delegate, QWidget* editor, const QKeyEvent& key);
-// Whether the focus a cell editor has just lost went to a command button of
-// its own window (its OK, Apply, Cancel or special buttons). The delegate
-// then leaves the editor open: the button's command takes its text, and a
-// text refused there keeps the command from acting.
-bool focusGoesToOwnCommand(const QWidget* editor);
+// For the event filter of a delegate: true when the event is the focus-out
+// of a cell editor, which this has dealt with (the delegate passes it on to
+// the editor and does nothing more with it). The focus leaving an editor for
+// anything else (a click on another cell, another grid, another window) ends
+// the edit as Enter does: the text is taken, and a text the check refuses
+// keeps the editor open on its cell, the cursor back in it; the click that
+// took the focus is swallowed, so the cell clicked does not become current.
+// A focus that goes to a command button of the editor's own window (its OK,
+// Apply, Cancel or special buttons) leaves the editor open: the button's
+// command takes the text, and a text refused there keeps the command from
+// acting. So does a focus that stays within the editor (a list's drop-down).
+bool endEditOnFocusOut(QAbstractItemDelegate* delegate, QObject* editor, QEvent* event);
 
 // Adds the form engine's classes (frmTemplateA, frmTemplateB).
 void addFormClasses(core::FormClassRegistry& registry, core::Session& s);

@@ -143,8 +143,7 @@ void GridDelegate::destroyEditor(QWidget* editor, const QModelIndex& index) cons
 }
 
 bool GridDelegate::eventFilter(QObject* editor, QEvent* event) {
-    if (event->type() == QEvent::FocusOut && editor->isWidgetType() && focusGoesToOwnCommand(static_cast<QWidget*>(editor)))
-        return false;
+    if (endEditOnFocusOut(this, editor, event)) return false;
     auto* line = qobject_cast<QLineEdit*>(editor);
     if (!line || event->type() != QEvent::KeyPress || !line->property("row").isValid())
         return QStyledItemDelegate::eventFilter(editor, event);

@@ -106,15 +106,17 @@ bool ProgrammingWindow::save(bool silent) {
 // In the main window the window closes with its frame, which asks the window
 // first; a window that closed alone would leave an empty frame behind.
 void ProgrammingWindow::closeEvent(QCloseEvent* e) {
-    // A text typed into a cell editor is a change the close asks about.
-    bool mayClose = commitOpenEditors(this);
+    // A text typed into a cell editor is a change the close asks about; a
+    // refused one keeps the window, with the cursor in that editor.
+    const bool typedTaken = commitOpenEditors(this);
+    bool mayClose = typedTaken;
     if (mayClose) core::handled(s_.log, tag_ + QStringLiteral(" - Form_Unload"), [&] {
         mayClose = core::confirmDiscardChanges(s_, changed_, windowTitle());
         if (mayClose && changed_) changesDiscarded();
     });
     if (!mayClose) {
         e->ignore();
-        if (focusView_) focusView_->setFocus();
+        if (typedTaken && focusView_) focusView_->setFocus();
         return;
     }
     e->accept();

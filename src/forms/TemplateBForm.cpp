@@ -161,9 +161,7 @@ protected:
     // than the field holds (a selection is typed over), is swallowed with a
     // beep.
     bool eventFilter(QObject* editor, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut && editor->isWidgetType() &&
-            focusGoesToOwnCommand(static_cast<QWidget*>(editor)))
-            return false;
+        if (endEditOnFocusOut(this, editor, event)) return false;
         auto* line = qobject_cast<QLineEdit*>(editor);
         if (!line || event->type() != QEvent::KeyPress || !line->property("row").isValid())
             return QStyledItemDelegate::eventFilter(editor, event);

@@ -97,9 +97,7 @@ public:
 protected:
     // Enter takes the name and moves on to the next one, as Tab does.
     bool eventFilter(QObject* editor, QEvent* e) override {
-        if (e->type() == QEvent::FocusOut && editor->isWidgetType() &&
-            forms::focusGoesToOwnCommand(static_cast<QWidget*>(editor)))
-            return false;
+        if (forms::endEditOnFocusOut(this, editor, e)) return false;
         if (e->type() == QEvent::KeyPress && editor->isWidgetType()) {
             auto* key = static_cast<QKeyEvent*>(e);
             const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -21,11 +21,16 @@
 #include "platform/Recordset.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 
 using namespace wxa;
 
@@ -146,6 +151,70 @@ KindCase caseOf(Kind k) {
             "SELECT EXDBUTC01_ FROM ExtnsDigital WHERE EXDJCK = '01-1'"};
 }
 
+// Where the user clicks while a cell editor is open: another cell of the
+// same grid (or double-clicks it, to edit it), a cell of another form, the
+// window's own OK, the close of the window's frame.
+enum class Elsewhere { Cell, CellTwice, OtherForm, OK, Close };
+
+const char* nameOf(Elsewhere e) {
+    switch (e) {
+    case Elsewhere::Cell: return "another cell";
+    case Elsewhere::CellTwice: return "another cell double-clicked";
+    case Elsewhere::OtherForm: return "another form";
+    case Elsewhere::OK: return "OK";
+    case Elsewhere::Close: break;
+    }
+    return "close";
+}
+
+// A text a kind's check refuses, the cell it is typed into, another cell of
+// the same grid, and where the working copy keeps the cell's value.
+struct Refusal {
+    Cell cell;
+    QString text;
+    bool pasted = false;  // a text no typing makes: pasted
+    Cell other;
+    QString storedSql;
+    QList<int> said;  // the refusal holds one of these texts
+};
+
+// The row of a many-row form that shows the jack.
+int jackRow(forms::TemplateAWindow& w, const QString& jack) {
+    for (int r = 0; r < w.grid().rowCount(); ++r)
+        if (w.grid().text(r, 0) == jack) return r;
+    return -1;
+}
+
+Refusal refusalOf(Kind k, QWidget& w) {
+    switch (k) {
+    case Kind::ManyRow: {
+        // Extension 01-1 is given the number of 02-1; the name of 04-1 is clicked.
+        auto& form = static_cast<forms::TemplateAWindow&>(w);
+        const int number = form.grid().columnOf("EXTNUM");
+        return {gridCell(w, jackRow(form, "01-1"), number), gridCell(w, jackRow(form, "02-1"), number).shown(), false,
+                gridCell(w, jackRow(form, "04-1"), form.grid().columnOf("EXTNAM")),
+                "SELECT EXTNUM FROM Extensions WHERE EXTJCK_PKF = '01-1'", {2891, 2892}};
+    }
+    case Kind::OneRecord: {
+        // The manager's operator number is 1 to 64 at most.
+        const forms::RecordFormGrid& g = static_cast<forms::TemplateBWindow&>(w).grid();
+        return {gridCell(w, g.rowOf("SYSMNGR"), 1), "99", false, gridCell(w, g.rowOf("SYSALA"), 1),
+                "SELECT SYSMNGR FROM SystemMiscellaneous", {2817}};
+    }
+    case Kind::Feature: {
+        const int time = static_cast<features::DayNightWindow&>(w).grid().columnOf("DNTTIMD");
+        return {gridCell(w, 0, time), "99:99 AM", false, gridCell(w, 2, time),
+                "SELECT DNTTIMD FROM DayNight WHERE DNTNUM_PKF = 1", {2822}};
+    }
+    default: {
+        QTableWidget* names = static_cast<keys::PFButtonsWindow&>(w).nameGrid();
+        return {Cell{names, names->model()->index(0, 0)}, QString("N").repeated(40), true,
+                Cell{names, names->model()->index(3, 0)}, "SELECT EXTSDN01_ FROM Extensions WHERE EXTJCK_PKF = '01-1'",
+                {3970}};
+    }
+    }
+}
+
 const char* nameOf(Kind k) {
     switch (k) {
     case Kind::ManyRow: return "many-row";
@@ -161,6 +230,7 @@ const char* nameOf(Kind k) {
 }  // namespace
 
 Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Elsewhere)
 
 class TestProgrammingWindow : public QObject {
     Q_OBJECT
@@ -433,6 +503,105 @@ private slots:
         QCOMPARE(editor->text(), QString("99:99 AM"));
         QCOMPARE(cell.shown(), before);
         QVERIFY(!changed(*w));
+    }
+
+    // A click elsewhere ends the edit as Enter does. A text its check refuses
+    // is told once, and the editor stays open on its cell with the text and
+    // the cursor in it; what was clicked (another cell of the grid, a cell of
+    // another form, OK, the frame's close) neither becomes current nor acts.
+    // Esc gives the text up: the cell shows what it held, and OK stores nothing.
+    void aClickElsewhereKeepsARefusedEntry_data() {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<Elsewhere>("clicked");
+        for (Kind k : {Kind::ManyRow, Kind::OneRecord, Kind::Feature, Kind::SpeedDialName})
+            for (Elsewhere e :
+                 {Elsewhere::Cell, Elsewhere::CellTwice, Elsewhere::OtherForm, Elsewhere::OK, Elsewhere::Close})
+                QTest::addRow("%s, %s", nameOf(k), nameOf(e)) << k << e;
+    }
+    void aClickElsewhereKeepsARefusedEntry() {
+        QFETCH(Kind, kind);
+        QFETCH(Elsewhere, clicked);
+        openSite();
+        // The forms side by side in the frame of the main window, as the program shows them.
+        QMdiArea area;
+        area.resize(1600, 900);
+        auto add = [&](Kind k) {
+            QWidget* form = caseOf(k).open(s(), catalogue);
+            site->windows.append(form);
+            area.addSubWindow(form)->show();
+            return QPointer<QWidget>(form);
+        };
+        QPointer<QWidget> w = add(kind);
+        QPointer<QWidget> other = add(kind == Kind::ManyRow ? Kind::Feature : Kind::ManyRow);
+        area.tileSubWindows();
+        area.show();
+        area.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+        const Refusal r = refusalOf(kind, *w);
+        QVERIFY(r.cell.at.isValid() && r.other.at.isValid());
+        const QString before = r.cell.shown(), otherBefore = r.other.shown();
+        const QString storedBefore = s().siteDB->scalar(r.storedSql).toString();
+        const QModelIndex otherFormAt = gridOf(*other)->currentIndex();
+
+        QPointer<QLineEdit> editor = typeLeavingEditorOpen(r.cell, r.pasted ? QString() : r.text);
+        QVERIFY(editor);
+        if (r.pasted) {
+            QGuiApplication::clipboard()->setText(r.text);
+            editor->selectAll();
+            QTest::keySequence(editor, QKeySequence::Paste);
+        }
+        QVERIFY(editor->hasFocus());
+        const QString typed = editor->text();
+        const bool changedBefore = changed(*w);  // a speed-dial name counts every key typed
+        QVERIFY(typed != before && !typed.isEmpty());
+        site->env.prompts.shown.clear();
+        const QPoint otherCell = r.other.view->visualRect(r.other.at).center();
+        switch (clicked) {
+        case Elsewhere::Cell:
+            QTest::mouseClick(r.other.view->viewport(), Qt::LeftButton, {}, otherCell);
+            break;
+        case Elsewhere::CellTwice:
+            QTest::mouseDClick(r.other.view->viewport(), Qt::LeftButton, {}, otherCell);
+            break;
+        case Elsewhere::OtherForm: {
+            QTableView* view = gridOf(*other);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(1, 1)).center());
+            break;
+        }
+        case Elsewhere::OK:
+            click(*w, 0);
+            break;
+        case Elsewhere::Close:
+            w->parentWidget()->close();
+            break;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QCOMPARE(site->told().size(), 1);
+        const QList<int> said = site->told().constFirst();
+        QVERIFY2(std::any_of(r.said.cbegin(), r.said.cend(), [&](int t) { return said.contains(t); }),
+                 qPrintable(QString::number(said.value(1))));
+        if (kind == Kind::ManyRow && clicked == Elsewhere::Cell) test::windowShot(area, "refused-entry-after-click");
+        QVERIFY(!closed(w));
+        QCOMPARE(area.activeSubWindow()->widget(), w.data());
+        QCOMPARE(r.cell.view->currentIndex(), r.cell.at);
+        QVERIFY(editor && r.cell.view->indexWidget(r.cell.at) == editor.data());
+        QCOMPARE(editor->text(), typed);
+        QVERIFY(editor->hasFocus());
+        QCOMPARE(r.cell.shown(), before);
+        QCOMPARE(r.other.shown(), otherBefore);
+        QCOMPARE(gridOf(*other)->currentIndex(), otherFormAt);
+        QCOMPARE(changed(*w), changedBefore);
+
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!r.cell.view->indexWidget(r.cell.at));
+        QCOMPARE(r.cell.shown(), before);
+        click(*w, 0);
+        QVERIFY(closed(w));
+        QCOMPARE(site->told().size(), 1);
+        QCOMPARE(s().siteDB->scalar(r.storedSql).toString(), storedBefore);
     }
 
     // On line in Interactive mode a save writes the form to the PBX. A write
