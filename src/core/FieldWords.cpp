@@ -54,4 +54,17 @@ bool confirmDiscardChanges(Session& s, bool changed, const QString& formCaption)
            Answer::Yes;
 }
 
+bool confirmPasteRow(Session& s, bool everyRow, int rowWord, const QString& label, const QString& port) {
+    const QString word = s.lang.textOr(rowWord, QString());
+    return s.prompts.message(Msg(s.lang)
+                                 .question()
+                                 .text(everyRow ? 2654 : 2656)
+                                 .plain(word)
+                                 .text(everyRow ? 2655 : 2657)
+                                 .plain(word)
+                                 .plain((label.isEmpty() ? port : label) + QLatin1Char('?'))
+                                 .title(2658)
+                                 .build()) == Answer::Yes;
+}
+
 }  // namespace wxa::core

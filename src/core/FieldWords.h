@@ -32,4 +32,14 @@ std::optional<QString> getColCaption(Session& s, int parId, const QString& colum
 // every form after the link to the PBX was lost.
 bool confirmDiscardChanges(Session& s, bool changed, const QString& formCaption);
 
+// Words that name the rows of a list in the paste question.
+constexpr int ExtensionRowWord = 2036;
+constexpr int ConsoleRowWord = 2263;
+
+// The question of Paste (onto one row) or Paste All (onto every row): true
+// on Yes. It names the copied row by the row word and its label: an
+// extension's number or, for a port without a number, the port as the list
+// shows it ("01-2"), so that the question always names a row.
+bool confirmPasteRow(Session& s, bool everyRow, int rowWord, const QString& label, const QString& port);
+
 }  // namespace wxa::core

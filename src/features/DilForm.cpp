@@ -1,6 +1,7 @@
 #include "DilForm.h"
 
 #include "core/ErrorLog.h"
+#include "core/FieldWords.h"
 #include "core/Messages.h"
 #include "core/Session.h"
 #include "forms/GridModel.h"
@@ -342,9 +343,9 @@ void DilWindow::ownButton(int index) {
     case PasteAll: {
         if (copiedRow_ < 0 || (index == Paste && current < 0)) return;
         const bool all = index == PasteAll;
-        const core::Msg m = core::Msg(s_.lang).question().text(2036).plain(grid_.text(copiedRow_, 1) + QLatin1Char(' '))
-                                .text(all ? 2654 : 2656).text(all ? 2655 : 2657).title(2658);
-        const bool pasted = s_.prompts.message(m.build()) == Answer::Yes;  // No changes nothing
+        // The copied row is named by its number, or by its port where it has none.
+        const bool pasted = core::confirmPasteRow(s_, all, core::ExtensionRowWord, grid_.text(copiedRow_, 1),
+                                                  grid_.text(copiedRow_, 0));  // No changes nothing
         if (pasted)
             for (int r = 0; r < grid_.rowCount(); ++r)
                 if (r != copiedRow_ && (all || r == current))

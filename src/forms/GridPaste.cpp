@@ -2,6 +2,7 @@
 
 #include "GridRules.h"
 
+#include "core/FieldWords.h"
 #include "core/Messages.h"
 #include "core/Session.h"
 
@@ -45,11 +46,10 @@ bool forwardingRefused(core::Session& s, const TemplateGrid& g, int from, int r,
 
 int pasteRow(core::Session& s, TemplateGrid& grid, int from, int to, int first, const QString& tag) {
     if (from < 0 || from >= grid.rowCount() || to >= grid.rowCount()) return 0;
-    const QString word = s.text(2036);
-    core::Msg ask(s.lang);
-    ask.question().text(to < 0 ? 2654 : 2656).plain(word).text(to < 0 ? 2655 : 2657).plain(word);
-    ask.plain((grid.columnCount() > 1 ? grid.text(from, 1) : QString()) + QLatin1Char('?')).title(2658);
-    if (s.prompts.message(ask.build()) != Answer::Yes) return 0;
+    // The row is named by its number (column 1), or by its port (column 0) where it has none.
+    if (!core::confirmPasteRow(s, to < 0, core::ExtensionRowWord, grid.columnCount() > 1 ? grid.text(from, 1) : QString(),
+                               grid.text(from, 0)))
+        return 0;
     const bool fromSecond = isSecondPort(grid.text(from, 0));
     int changed = 0;
     for (int row = 0; row < grid.rowCount(); ++row) {

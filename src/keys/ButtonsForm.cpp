@@ -46,7 +46,7 @@ ButtonsWindow::ButtonsWindow(core::Session& s, const FlexButtons& catalogue, con
             typeFrame_->hide();
             stations_->setColumnHeading(0, s_.text(461));
         }
-        fillStationList();
+        fillRowList();
         initialiseToolbar(1);
     });
 }
@@ -152,30 +152,19 @@ void ButtonsWindow::buildWindow() {
     resize(720, 520);
 }
 
-void ButtonsWindow::fillStationList() {
-    QList<QStringList> cells;
-    for (const StationRow& r : editor_.rows) cells.append({r.station, r.number});
-    if (fillRowList(stations_, cells)) rowChanged(0);
+void ButtonsWindow::leavingRow() {
+    listFrame_->hide();
+    oneTouchFrame_->hide();
 }
 
-void ButtonsWindow::rowChanged(int row) {
-    core::handled(s_.log, logName("DataTable1_RowChange"), [&] {
-        // The held keys go back into the row they were read from.
-        editor_.storeKeyData();
-        listFrame_->hide();
-        oneTouchFrame_->hide();
-        core::logged(s_.log, logName("LoadForm"), [&] {
-            editor_.loadForm(row);
-            if (!editor_.psButton) {
-                const bool loading = loadingForm_;
-                loadingForm_ = true;
-                typeBox_->setCurrentIndex(std::max(0, typeBox_->findText(editor_.typeName)));
-                loadingForm_ = loading;
-            }
-            showKeys();
-        });
-        selectFirstFunctionTab();
-    });
+void ButtonsWindow::showHeldRow(int) {
+    if (!editor_.psButton) {
+        const bool loading = loadingForm_;
+        loadingForm_ = true;
+        typeBox_->setCurrentIndex(std::max(0, typeBox_->findText(editor_.typeName)));
+        loadingForm_ = loading;
+    }
+    showKeys();
 }
 
 void ButtonsWindow::showKeys() {
@@ -224,7 +213,6 @@ void ButtonsWindow::clearAllKeys() {
 }
 
 void ButtonsWindow::showPanel(Panel panel, const QString& code) {
-    if (code.isEmpty()) return;
     switch (panel) {
     case Panel::List:
         refreshList();

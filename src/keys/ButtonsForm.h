@@ -67,10 +67,14 @@ public:
 protected:
     KeyEditorBase& keyEditor() override { return editor_; }
     QTableWidget* rowList() const override { return stations_; }
-    bool pasteKeys(int to) override { return editor_.pasteKeys(to); }
+    QStringList rowCells(int r) const override { return {editor_.rows.at(r).station, editor_.rows.at(r).number}; }
     void saveRows(Recordset& rs) override { editor_.saveRows(rs); }
     void keyChanged() override;
-    void rowChanged(int row) override;
+    // A new station hides the list and the one-touch box, shows its type
+    // and keys, and selects the first function tab again.
+    void leavingRow() override;
+    void showHeldRow(int row) override;
+    void rowShown() override { selectFirstFunctionTab(); }
     void clearAllKeys() override;
     void showPanel(Panel panel, const QString& code) override;
     // The extension numbers and key labels anew.
@@ -78,7 +82,6 @@ protected:
 
 private:
     void buildWindow();
-    void fillStationList();
     void showKeys();
     void initialiseToolbar(int page);
     void selectFirstFunctionTab();

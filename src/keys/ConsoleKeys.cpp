@@ -123,18 +123,8 @@ bool ConsoleKeyEditor::clickKey(int n) {
 
 bool ConsoleKeyEditor::clearAllButtons() { return clearKeysAfter(2434); }
 
-bool ConsoleKeyEditor::pasteKeys(int to) {
-    if (copiedRow < 0 || copiedRow >= rows.size() || to >= rows.size()) return false;
-    storeKeyData();
-    const bool one = to >= 0;
-    const QString label = QStringLiteral("%1").arg(rows.at(copiedRow).number, 2, 10, QLatin1Char('0'));
-    if (!confirmPaste(one, ConsoleWord, label)) return false;
-    changed = true;
-    const QStringList keys = rows.at(copiedRow).keys;
-    for (int r = 0; r < rows.size(); ++r)
-        if (!one || r == to) rows[r].keys = keys;
-    loadForm(heldRow);
-    return true;
+QString ConsoleKeyEditor::numberText(const ConsoleRow& row) {
+    return QStringLiteral("%1").arg(row.number, 2, 10, QLatin1Char('0'));
 }
 
 void ConsoleKeyEditor::saveRows(Recordset& rs) {

@@ -3,6 +3,7 @@
 #include "KeyEditorBase.h"
 #include "SelectionLists.h"
 #include "StationKeys.h"
+#include "core/FieldWords.h"
 
 #include <QList>
 #include <QString>
@@ -45,19 +46,19 @@ public:
     QList<ConsoleRow> rows;
     // The keys of the console shown; they belong to heldRow.
     std::array<QString, KeyCount> keyValues;
-    int heldRow = -1;
     bool keysPending = false;  // held keys not yet written into their row
     UsedItems usedItems;
 
+    int rowCount() const override { return int(rows.size()); }
     int keyCount() const override { return KeyCount; }
     const QString& key(int n) const override { return keyValues.at(size_t(n - 1)); }
 
     // The console list from the record source (one row per record, in order).
     void loadDSSConsGrid(Recordset& rs);
     // Shows a console: its keys become the held ones.
-    void loadForm(int row);
+    void loadForm(int row) override;
     // Writes the held keys into the row they belong to.
-    void storeKeyData();
+    void storeKeyData() override;
 
     void changeButtonData(int n, const QString& value) override;
     Panel panelOf(const QString& code) const override;
@@ -73,13 +74,19 @@ public:
     bool clickKey(int n);
     // Clear all: every key no function after Yes.
     bool clearAllButtons();
-    // Copies the keys of copiedRow into row to, or into every row for -1,
-    // after the question; false, with nothing marked changed, when the user
-    // said No. Only a paste that was made marks the form changed.
-    bool pasteKeys(int to);
     // Writes every console's keys into the records in one transaction that
     // is rolled back on failure (raised). Values are stored as they stand.
     void saveRows(Recordset& rs);
+
+    // The console number as the list shows it ("03").
+    static QString numberText(const ConsoleRow& row);
+
+protected:
+    // A console is named by its number; a paste carries its keys.
+    int rowWord() const override { return core::ConsoleRowWord; }
+    QString rowLabel(int r) const override { return numberText(rows.at(r)); }
+    QString rowPort(int r) const override { return rowLabel(r); }
+    void pasteRow(int from, int to) override { rows[to].keys = rows.at(from).keys; }
 };
 
 }  // namespace wxa::keys

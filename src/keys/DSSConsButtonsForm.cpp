@@ -49,7 +49,7 @@ DSSConsButtonsWindow::DSSConsButtonsWindow(core::Session& s, const FlexButtons& 
         if (const int* par = s_.lookups.parIdCol.find(QStringLiteral("DSSS01_")))
             oneTouch_->setMaxLength(std::max(1, int(s_.fieldDefs.at(*par).fieldLen) - 2));
         initialiseToolbar(1);
-        fillConsoleList();
+        fillRowList();
         selectTab(3);  // opens on the extension list of "15"
     });
 }
@@ -147,29 +147,17 @@ void DSSConsButtonsWindow::buildWindow() {
     resize(6 * WideKeyColumn + 200, 700);
 }
 
-void DSSConsButtonsWindow::fillConsoleList() {
-    QList<QStringList> cells;
-    for (const ConsoleRow& r : editor_.rows)
-        cells.append({QStringLiteral("%1").arg(r.number, 2, 10, QLatin1Char('0')), r.jack, r.pairedJack});
-    if (fillRowList(consoles_, cells)) rowChanged(0);
+QStringList DSSConsButtonsWindow::rowCells(int r) const {
+    const ConsoleRow& row = editor_.rows.at(r);
+    return {ConsoleKeyEditor::numberText(row), row.jack, row.pairedJack};
 }
 
-void DSSConsButtonsWindow::rowChanged(int row) {
-    BusyPointer busy(s_.prompts);
-    core::handled(s_.log, logName("DataTable1_RowChange"), [&] {
-        // The held keys go back into the row they were read from.
-        editor_.storeKeyData();
-        core::logged(s_.log, logName("LoadForm"), [&] {
-            editor_.loadForm(row);
-            if (row >= 0 && row < editor_.rows.size())
-                label1_->setText(s_.text(2440) +
-                                 QStringLiteral("%1").arg(editor_.rows.at(row).number, 2, 10, QLatin1Char('0')));
-            showKeys();
-            // The lists of extensions and phantoms leave out what this console holds.
-            const QString& f = editor_.selectedFunction;
-            if (editor_.panelOf(f) == Panel::List && f != QLatin1String("2310")) refreshList();
-        });
-    });
+void DSSConsButtonsWindow::showHeldRow(int row) {
+    if (row >= 0 && row < editor_.rows.size()) label1_->setText(s_.text(2440) + ConsoleKeyEditor::numberText(editor_.rows.at(row)));
+    showKeys();
+    // The lists of extensions and phantoms leave out what this console holds.
+    const QString& f = editor_.selectedFunction;
+    if (editor_.panelOf(f) == Panel::List && f != QLatin1String("2310")) refreshList();
 }
 
 void DSSConsButtonsWindow::showKeys() {
@@ -197,12 +185,16 @@ void DSSConsButtonsWindow::keyChanged() {
     showKeys();
 }
 
+QString DSSConsButtonsWindow::toolbarLogName(const char* procedure) const {
+    return QLatin1String(FormClass) + QStringLiteral(" - ") + QLatin1String(procedure);
+}
+
 void DSSConsButtonsWindow::selectPage(int page) {
-    core::handled(s_.log, QStringLiteral("frmDSSConsButtons - TabStripMenu_Click"), [&] { initialiseToolbar(page); });
+    core::handled(s_.log, toolbarLogName("TabStripMenu_Click"), [&] { initialiseToolbar(page); });
 }
 
 void DSSConsButtonsWindow::initialiseToolbar(int page) {
-    core::logged(s_.log, QStringLiteral("frmDSSConsButtons - InitialiseToolbar"), [&] {
+    core::logged(s_.log, toolbarLogName("InitialiseToolbar"), [&] {
         pages_->setCurrentIndex(std::clamp(page, 1, 3) - 1);
         const int first = page == 1 ? 1 : page == 2 ? 18 : 28;
         const int last = page == 1 ? 17 : page == 2 ? 27 : KeyCodeCount;
@@ -219,48 +211,43 @@ void DSSConsButtonsWindow::selectTab(int index) {
     selectFunction(tabs.at(index)->property("Tag").toString());
 }
 
-void DSSConsButtonsWindow::selectFunction(const QString& code) {
-    core::handled(s_.log, QStringLiteral("frmDSSConsButtons - TabStrip1_Click"), [&] {
-        if (QAbstractButton* b = functionTab(code)) b->setChecked(true);
-        if (code.isEmpty()) return;
-        editor_.selectedFunction = code;
-        if (code == ClearAllCode) {
-            const QAbstractButton* clearTab = functionTab(code);
-            const QString caption = clearTab ? clearTab->text() : QString();
-            if (editor_.clearAllButtons()) keyChanged();
-            selectTab(0);
-            help_->setText(s_.text(2385) + caption + s_.text(2386));
-            return;
-        }
-        switch (editor_.panelOf(code)) {
-        case Panel::List:
-            refreshList();
-            // A list function chosen anew shows its list from the first row.
-            if (list_->rowCount() > 0) list_->setCurrentCell(0, 0);
-            list_->scrollToTop();
-            help_->setText(s_.text(2439));
-            setKeyColumnWidth(NarrowKeyColumn);
-            break;
-        case Panel::OneTouch: {
-            list_->hide();
-            oneTouchFrame_->show();
-            if (!loadingForm_) oneTouch_->setFocus();
-            setKeyColumnWidth(WideKeyColumn);
-            help_->setText(s_.text(2437));
-            const int caption = code == QLatin1String("02") ? 2387 : code == QLatin1String("22") ? 2388 : 2389;
-            oneTouchFrame_->setTitle(s_.text(caption));
-            break;
-        }
-        case Panel::Help: {
-            list_->hide();
-            oneTouchFrame_->hide();
-            const QAbstractButton* tab = functionTab(code);
-            help_->setText(s_.text(2438) + (tab ? tab->text() : QString()) + s_.text(2386));
-            setKeyColumnWidth(WideKeyColumn);
-            break;
-        }
-        }
-    });
+void DSSConsButtonsWindow::clearAllKeys() {
+    const QAbstractButton* clearTab = functionTab(ClearAllCode);
+    const QString caption = clearTab ? clearTab->text() : QString();
+    if (editor_.clearAllButtons()) keyChanged();
+    selectTab(0);
+    help_->setText(s_.text(2385) + caption + s_.text(2386));
+}
+
+void DSSConsButtonsWindow::showPanel(Panel panel, const QString& code) {
+    switch (panel) {
+    case Panel::List:
+        refreshList();
+        // A list function chosen anew shows its list from the first row.
+        if (list_->rowCount() > 0) list_->setCurrentCell(0, 0);
+        list_->scrollToTop();
+        help_->setText(s_.text(2439));
+        setKeyColumnWidth(NarrowKeyColumn);
+        break;
+    case Panel::OneTouch: {
+        list_->hide();
+        oneTouchFrame_->show();
+        if (!loadingForm_) oneTouch_->setFocus();
+        setKeyColumnWidth(WideKeyColumn);
+        help_->setText(s_.text(2437));
+        const int caption = code == QLatin1String("02") ? 2387 : code == QLatin1String("22") ? 2388 : 2389;
+        oneTouchFrame_->setTitle(s_.text(caption));
+        break;
+    }
+    case Panel::Help: {
+        list_->hide();
+        oneTouchFrame_->hide();
+        const QAbstractButton* tab = functionTab(code);
+        help_->setText(s_.text(2438) + (tab ? tab->text() : QString()) + s_.text(2386));
+        setKeyColumnWidth(WideKeyColumn);
+        break;
+    }
+    }
 }
 
 void DSSConsButtonsWindow::refreshList() {

@@ -34,24 +34,28 @@ public:
     void selectConsole(int row) { selectRow(row); }
     // A toolbar page 1-3 chosen (as a click on its tab does).
     void selectPage(int page);
-    void selectFunction(const QString& code) override;
     // ActiveFormPrint: the keys of the console shown, printed.
     void activeFormPrint();
 
 protected:
     KeyEditorBase& keyEditor() override { return editor_; }
     QTableWidget* rowList() const override { return consoles_; }
+    QStringList rowCells(int r) const override;
     int noRowToCopyText() const override { return 2435; }
-    bool pasteKeys(int to) override { return editor_.pasteKeys(to); }
     void saveRows(Recordset& rs) override { editor_.saveRows(rs); }
     void keyChanged() override;
-    void rowChanged(int row) override;
+    // A console shown: its number, its keys, and the lists of extensions and
+    // phantoms without what it holds.
+    void showHeldRow(int row) override;
+    // The toolbar logs under the form's class name.
+    QString toolbarLogName(const char* procedure) const override;
+    void clearAllKeys() override;
+    void showPanel(Panel panel, const QString& code) override;
     // The key labels anew: they show the new numbers.
     void numbersChanged() override { showKeys(); }
 
 private:
     void buildWindow();
-    void fillConsoleList();
     void showKeys();
     void initialiseToolbar(int page);
     void selectTab(int index);

@@ -2,6 +2,7 @@
 
 #include "FlexButtons.h"
 #include "KeyFormSupport.h"
+#include "core/FieldWords.h"
 #include "core/Messages.h"
 #include "core/Session.h"
 #include "platform/Database.h"
@@ -30,16 +31,17 @@ bool KeyEditorBase::clearKeysAfter(int question) {
     return true;
 }
 
-bool KeyEditorBase::confirmPaste(bool oneRow, int rowWord, const QString& label) const {
-    return s.prompts.message(core::Msg(s.lang)
-                                 .question()
-                                 .text(oneRow ? 2656 : 2654)
-                                 .text(rowWord)
-                                 .text(oneRow ? 2657 : 2655)
-                                 .text(rowWord)
-                                 .plain(label + QLatin1Char('?'))
-                                 .title(2658)
-                                 .build()) == Answer::Yes;
+bool KeyEditorBase::pasteKeys(int to) {
+    if (copiedRow < 0 || copiedRow >= rowCount() || to >= rowCount() || !mayPaste(to)) return false;
+    storeKeyData();
+    const bool every = to < 0;
+    if (!core::confirmPasteRow(s, every, rowWord(), rowLabel(copiedRow), rowPort(copiedRow)))
+        return false;  // No changes nothing
+    changed = true;
+    for (int r = 0; r < rowCount(); ++r)
+        if (every || r == to) pasteRow(copiedRow, r);
+    loadForm(heldRow);  // the held keys are the pasted ones now
+    return true;
 }
 
 void KeyEditorBase::saveInOneTransaction(Recordset& rs, int rowCount, const std::function<void(int row)>& writeRow) {

@@ -213,9 +213,23 @@ void KeyEditorWindow::selectRow(int row) {
     if (row >= 0 && row < rowList()->rowCount()) rowList()->setCurrentCell(row, 0);
 }
 
+void KeyEditorWindow::rowChanged(int row) {
+    BusyPointer busy(s_.prompts);
+    core::handled(s_.log, logName("DataTable1_RowChange"), [&] {
+        leavingRow();
+        keyEditor().storeKeyData();
+        core::logged(s_.log, logName("LoadForm"), [&] {
+            keyEditor().loadForm(row);
+            showHeldRow(row);
+        });
+        rowShown();
+    });
+}
+
 void KeyEditorWindow::selectFunction(const QString& code) {
-    core::handled(s_.log, logName("TabStrip1_Click"), [&] {
+    core::handled(s_.log, toolbarLogName("TabStrip1_Click"), [&] {
         if (QAbstractButton* b = functionTab(code)) b->setChecked(true);
+        if (code.isEmpty()) return;  // a tab without a function chooses none
         keyEditor().selectedFunction = code;
         if (code == ClearAllCode) clearAllKeys();
         else showPanel(keyEditor().panelOf(code), code);
@@ -268,18 +282,22 @@ void KeyEditorWindow::dropOnKey(const KeyDrag& d, int n, OneTouchBox* box, const
     });
 }
 
-bool KeyEditorWindow::fillRowList(QTableWidget* list, const QList<QStringList>& cells) {
+void KeyEditorWindow::fillRowList() {
+    QTableWidget* list = rowList();
+    const int rows = keyEditor().rowCount();
     switchingRow_ = true;
     list->setUpdatesEnabled(false);
-    list->setRowCount(int(cells.size()));
-    for (int r = 0; r < cells.size(); ++r)
-        for (int c = 0; c < cells.at(r).size(); ++c) list->setItem(r, c, new QTableWidgetItem(cells.at(r).at(c)));
+    list->setRowCount(rows);
+    for (int r = 0; r < rows; ++r) {
+        const QStringList cells = rowCells(r);
+        for (int c = 0; c < cells.size(); ++c) list->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+    }
     highlightCopiedRow(list);
     list->setUpdatesEnabled(true);
     switchingRow_ = false;
-    if (cells.isEmpty()) return false;
+    if (rows == 0) return;
     list->setCurrentCell(0, 0);
-    return true;
+    rowChanged(0);
 }
 
 void KeyEditorWindow::highlightCopiedRow(QTableWidget* list) {

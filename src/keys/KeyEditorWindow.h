@@ -101,7 +101,10 @@ protected:
     // The message of Copy without a current row.
     virtual int noRowToCopyText() const { return 2375; }
     // Copies the keys of the row taken by Copy onto row to, or every row for -1.
-    virtual bool pasteKeys(int to) = 0;
+    virtual bool pasteKeys(int to) { return keyEditor().pasteKeys(to); }
+    // The name the toolbar's procedures log under: by default the tag, " - "
+    // and the procedure.
+    virtual QString toolbarLogName(const char* procedure) const { return logName(procedure); }
 
     // Creates the six buttons into a row in the order Copy, Paste, Paste All, OK, Apply, Cancel.
     void createButtons(QBoxLayout* row);
@@ -109,8 +112,15 @@ protected:
     // the first column firstWidth: whole rows are chosen, never edited, and
     // a row made current shows its keys (rowChanged).
     CaptionedTable* createRowList(QWidget* parent, int columns, int firstWidth, int width);
-    // A row of the row list made current by the user or the form.
-    virtual void rowChanged(int row) = 0;
+    // A row of the row list made current by the user or the form: the held
+    // keys go back into the row they were read from (after leavingRow), the
+    // editor loads the new row and the window shows it (showHeldRow, logged
+    // as LoadForm), then rowShown; logged as the row change, with the busy
+    // pointer meanwhile.
+    void rowChanged(int row);
+    virtual void leavingRow() {}
+    virtual void showHeldRow(int row) = 0;
+    virtual void rowShown() {}
     // The selection list (list_) in its frame ("FrameItemsList", listFrame_), hidden.
     QGroupBox* createListFrame(QWidget* parent, bool takesKeysBack);
     // The one-touch box (oneTouch_) in its frame ("Frame1Touch",
@@ -151,10 +161,11 @@ protected:
     SelectionListView* createSelectionListView(QWidget* parent, bool takesKeysBack);
     // The selection list built anew for the function chosen.
     virtual void refreshList() = 0;
-    // Fills a row list with its cells (the row taken by Copy in green)
-    // without reporting row changes, then makes its first row current. False
-    // when it has no rows.
-    bool fillRowList(QTableWidget* list, const QList<QStringList>& cells);
+    // The cells row r of the row list shows.
+    virtual QStringList rowCells(int r) const = 0;
+    // Fills the row list with the editor's rows (the row taken by Copy in
+    // green) without reporting row changes, then shows its first row.
+    void fillRowList();
     // The rows of a list in the 3D-light colour, the row taken by Copy in green.
     void highlightCopiedRow(QTableWidget* list);
     // The store step of a save: the rows in one transaction (raised when the

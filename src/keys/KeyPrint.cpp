@@ -312,7 +312,7 @@ void printConsoleKeys(core::Session& s, const FlexButtons& catalogue, DSSConsBut
 QString consoleCaption(const core::Session& s, const QString& caption, const ConsoleKeyEditor& editor) {
     if (editor.heldRow < 0 || editor.heldRow >= editor.rows.size()) return caption;
     const ConsoleRow& row = editor.rows.at(editor.heldRow);
-    QString name = caption + QStringLiteral(" - ") + s.text(2440) + QStringLiteral("%1").arg(row.number, 2, 10, QLatin1Char('0'));
+    QString name = caption + QStringLiteral(" - ") + s.text(2440) + ConsoleKeyEditor::numberText(row);
     if (!row.jack.isEmpty()) name += QStringLiteral(", ") + s.text(408) + row.jack;
     return name;
 }

@@ -216,7 +216,7 @@ PFButtonsWindow::PFButtonsWindow(core::Session& s, const FlexButtons& catalogue,
         core::logged(s_.log, logName("LoadExtnGrid"), [&] { editor_.loadExtnGrid(*rs_); });
         if (const int* par = s_.lookups.parIdCol.find(QStringLiteral("EXDBUTC01_")))
             oneTouch_->setMaxLength(std::max(1, int(s_.fieldDefs.at(*par).fieldLen) - 2));
-        fillStationList();
+        fillRowList();
     });
 }
 
@@ -335,26 +335,7 @@ void PFButtonsWindow::buildWindow() {
     resize(800, 560);
 }
 
-void PFButtonsWindow::fillStationList() {
-    QList<QStringList> cells;
-    for (const PFRow& r : editor_.rows) cells.append({r.key, r.number});
-    if (fillRowList(stations_, cells)) rowChanged(0);
-}
-
-void PFButtonsWindow::rowChanged(int row) {
-    BusyPointer busy(s_.prompts);
-    core::handled(s_.log, logName("DataTable1_RowChange"), [&] {
-        // A name being edited is taken first; the held keys and names go back
-        // into the row they were read from.
-        names_->setCurrentIndex(QModelIndex());
-        editor_.storeKeyData();
-        core::logged(s_.log, logName("LoadForm"), [&] {
-            editor_.loadForm(row);
-            showKeys();
-        });
-        refreshToolbar();
-    });
-}
+void PFButtonsWindow::leavingRow() { names_->setCurrentIndex(QModelIndex()); }
 
 void PFButtonsWindow::showKeys() {
     switchingRow_ = true;
@@ -468,7 +449,7 @@ void PFButtonsWindow::click(Button b) {
 bool PFButtonsWindow::pasteKeys(int to) {
     if (to < 0 || editor_.heldRow < 0) return false;
     names_->setCurrentIndex(QModelIndex());  // a name being edited is taken first
-    const bool pasted = editor_.pasteKeys();
+    const bool pasted = editor_.pasteKeys(to);
     showKeys();
     return pasted;
 }

@@ -70,10 +70,15 @@ public:
 protected:
     KeyEditorBase& keyEditor() override { return editor_; }
     QTableWidget* rowList() const override { return stations_; }
+    QStringList rowCells(int r) const override { return {editor_.rows.at(r).key, editor_.rows.at(r).number}; }
     bool pasteKeys(int to) override;
     void saveRows(Recordset& rs) override;
     void keyChanged() override;
-    void rowChanged(int row) override;
+    // A name being edited is taken before the held keys and names are
+    // stored; a row shown gets its keys, names and toolbar.
+    void leavingRow() override;
+    void showHeldRow(int) override { showKeys(); }
+    void rowShown() override { refreshToolbar(); }
     void clearAllKeys() override;
     void showPanel(Panel panel, const QString& code) override;
     void numbersChanged() override;
@@ -81,7 +86,6 @@ protected:
 
 private:
     void buildWindow();
-    void fillStationList();
     void showKeys();
     void showKey(int n);
     void refreshToolbar();

@@ -198,20 +198,9 @@ bool PFKeyEditor::noPasteConflict() const {
     return false;
 }
 
-bool PFKeyEditor::pasteKeys() {
-    if (heldRow < 0 || heldRow >= rows.size() || !noPasteConflict()) return false;
-    storeKeyData();
-    // A console is named by its number, a station or portable station by
-    // its extension number, as the station key editor names them.
-    const PFRow& from = rows.at(copiedRow);
-    const bool consoles = kind == Kind::Consoles;
-    if (!confirmPaste(true, consoles ? ConsoleWord : ExtensionWord, consoles ? from.key : from.number))
-        return false;  // No changes nothing
-    changed = true;
-    rows[heldRow].keys = rows.at(copiedRow).keys;
-    rows[heldRow].names = rows.at(copiedRow).names;
-    loadForm(heldRow);
-    return true;
+void PFKeyEditor::pasteRow(int from, int to) {
+    rows[to].keys = rows.at(from).keys;
+    rows[to].names = rows.at(from).names;
 }
 
 void PFKeyEditor::saveRows(Recordset& rs) {

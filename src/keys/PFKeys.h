@@ -3,6 +3,7 @@
 #include "KeyEditorBase.h"
 #include "SelectionLists.h"
 #include "StationKeys.h"
+#include "core/FieldWords.h"
 
 #include <QList>
 #include <QString>
@@ -41,7 +42,6 @@ public:
     // The keys and names of the row shown; they belong to heldRow.
     std::array<QString, MaxKeys> pfKeys;
     QStringList heldNames;
-    int heldRow = -1;
     bool pfSSRow = false;
     bool ssOnlyRow = false;
 
@@ -51,6 +51,7 @@ public:
     // The port key of a jack text: the jack's ports from E0 (jacks 33-64 from E96).
     static QString pnKeyOfJack(const QString& jack);
 
+    int rowCount() const override { return int(rows.size()); }
     int keyCount() const override { return pfKeyCount; }
     const QString& key(int n) const override { return pfKeys.at(size_t(n - 1)); }
     // Stores a value on key n; key 11 of a speed-dial-only row never changes.
@@ -66,9 +67,9 @@ public:
     // The extension numbers of the list again from the numbering maps.
     void showNumbersAnew();
     // Shows a row: its keys and names become the held ones.
-    void loadForm(int row);
+    void loadForm(int row) override;
     // Writes the held keys (not key 11 of a speed-dial-only row) and shown names into their row.
-    void storeKeyData();
+    void storeKeyData() override;
     void setName(int j, const QString& name);
 
     // Label of key n on the row shown, and the text of a key value.
@@ -96,11 +97,19 @@ public:
 
     // Whether the copied row may be pasted onto the row shown (told when not).
     bool noPasteConflict() const;
-    // Copies the keys and names of copiedRow onto the row shown after the question.
-    bool pasteKeys();
     // Writes every row's keys and names into the records in one transaction
     // that is rolled back on failure (raised). Values are stored as they stand.
     void saveRows(Recordset& rs);
+
+protected:
+    // A console is named by its number, a station or portable station by its
+    // extension number, or by its port where it has none. A paste goes onto
+    // the row shown only, and carries the keys and the names.
+    int rowWord() const override { return kind == Kind::Consoles ? core::ConsoleRowWord : core::ExtensionRowWord; }
+    QString rowLabel(int r) const override { return kind == Kind::Consoles ? rows.at(r).key : rows.at(r).number; }
+    QString rowPort(int r) const override { return rows.at(r).key; }
+    bool mayPaste(int to) const override { return to >= 0 && to == heldRow && noPasteConflict(); }
+    void pasteRow(int from, int to) override;
 };
 
 }  // namespace wxa::keys

@@ -217,19 +217,6 @@ bool StationKeyEditor::clickKey(int n) {
 
 bool StationKeyEditor::clearAllButtons() { return clearKeysAfter(2367); }
 
-bool StationKeyEditor::pasteKeys(int to) {
-    if (copiedRow < 0 || copiedRow >= rows.size() || to >= rows.size()) return false;
-    storeKeyData();
-    const bool one = to >= 0;
-    if (!confirmPaste(one, ExtensionWord, rows.at(copiedRow).number)) return false;  // No changes nothing
-    changed = true;
-    const QStringList keys = rows.at(copiedRow).keys;
-    for (int r = 0; r < rows.size(); ++r)
-        if (!one || r == to) rows[r].keys = keys;
-    loadForm(heldRow);  // the held keys are the pasted ones now
-    return true;
-}
-
 void StationKeyEditor::saveRows(Recordset& rs) {
     storeKeyData();
     saveInOneTransaction(rs, int(rows.size()), [&](int r) {

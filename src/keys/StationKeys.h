@@ -2,6 +2,7 @@
 
 #include "KeyEditorBase.h"
 #include "SelectionLists.h"
+#include "core/FieldWords.h"
 
 #include <QList>
 #include <QString>
@@ -73,10 +74,8 @@ public:
     const int keyFieldOffset;  // key n is record field keyFieldOffset + n
 
     QList<StationRow> rows;
-    // The keys of the station shown; they belong to heldRow, and only there
-    // are they stored back.
+    // The keys of the station shown; they belong to heldRow.
     std::array<QString, 24> keyValues;
-    int heldRow = -1;
     QString typeName;         // the telephone type shown (a display text of the type table)
     bool allButtons = false;  // the "24 buttons" view instead of the telephone's own keys
     int shownKeys = 0;
@@ -87,6 +86,7 @@ public:
     std::array<bool, 24> changedBeyondView{};
     UsedItems usedItems;
 
+    int rowCount() const override { return int(rows.size()); }
     int keyCount() const override { return layout.count(); }
     const QString& key(int n) const override { return keyValues.at(size_t(n - 1)); }
 
@@ -97,11 +97,11 @@ public:
     // numbering plan gives it (from E192 on the large model, E96 on the small one).
     QString pnKeyOf(const QString& station) const;
     // Shows a station: its type and keys become the held ones.
-    void loadForm(int row);
+    void loadForm(int row) override;
     // The key layout of the type shown and the view chosen.
     void layoutKeys();
     // Writes the held type and keys into the row they belong to.
-    void storeKeyData();
+    void storeKeyData() override;
     // The extension numbers of the list again from the numbering maps.
     void showNumbersAnew();
 
@@ -130,12 +130,17 @@ public:
     // Clear all: every key no function after Yes.
     bool clearAllButtons();
 
-    // Copies the keys (not the type) of copiedRow into row to, or into every
-    // row for -1, after the question; false when the user said No.
-    bool pasteKeys(int to);
     // Writes every station's type and keys into the records, in one
     // transaction that is rolled back on failure (raised).
     void saveRows(Recordset& rs);
+
+protected:
+    // A station is named by its extension number, or by its port where it
+    // has none; a paste carries its keys, not its type.
+    int rowWord() const override { return core::ExtensionRowWord; }
+    QString rowLabel(int r) const override { return rows.at(r).number; }
+    QString rowPort(int r) const override { return rows.at(r).station; }
+    void pasteRow(int from, int to) override { rows[to].keys = rows.at(from).keys; }
 
 private:
     int typeKeyCount() const;

@@ -1,7 +1,5 @@
 #include "MenuTree.h"
 
-#include "platform/Paths.h"
-
 #include <QAction>
 #include <QMenu>
 #include <QKeySequence>
@@ -316,10 +314,6 @@ bool filterHolds(const QString& filter, const core::Identity& site) {
         if (holds) return true;
     }
     return false;
-}
-
-bool siteHasFile(const QString& currentSiteName) {
-    return !currentSiteName.isEmpty() && currentSiteName != files::WorkingCopy;
 }
 
 MenuTree::MenuTree(QObject* parent) : QObject(parent) {

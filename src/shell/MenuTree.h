@@ -59,11 +59,6 @@ std::span<const CountryMenuDef> countryMenuTable();
 // Whether a site identity lies in an identity filter of that form.
 bool filterHolds(const QString& filter, const core::Identity& site);
 
-// A site counts as having a file once it was saved to or opened from one:
-// the "General"/"CurrentSiteName" setting then names neither nothing nor the
-// working copy.
-bool siteHasFile(const QString& currentSiteName);
-
 // What the site-dependent menu states follow.
 struct MenuContext {
     core::Identity site;

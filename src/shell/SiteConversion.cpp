@@ -1,10 +1,10 @@
 #include "SiteConversion.h"
 
 #include "SchemaConversion.h"
-#include "MenuTree.h"
 #include "SiteFiles.h"
 #include "SiteReinit.h"
 #include "SiteWindow.h"
+#include "WholeSiteRule.h"
 #include "core/ErrorLog.h"
 #include "core/Messages.h"
 #include "core/Session.h"
@@ -146,7 +146,7 @@ bool SiteConversion::dbVerUpdateForBatch(int targetSystem, int targetVersion) {
             throw Error(err::InvalidArgument,
                         QStringLiteral("Invalid procedure call or argument (system %1, version %2)").arg(targetSystem).arg(targetVersion));
 
-        if (!s_.interactiveMode && siteHasFile(s_.settings.get(QStringLiteral("General"), QStringLiteral("CurrentSiteName")))) {
+        if (!s_.interactiveMode && siteHasFile(s_)) {
             const Answer a = s_.prompts.message(
                 Msg(s_.lang).question().icon(Icon::Information).text(2887).cr().cr().text(2888).title(2886).build());
             if (a != Answer::Yes) return false;

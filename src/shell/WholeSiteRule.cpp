@@ -5,9 +5,12 @@
 
 namespace wxa::shell {
 
+bool siteHasFile(const QString& currentSiteName) {
+    return !currentSiteName.isEmpty() && currentSiteName != files::WorkingCopy;
+}
+
 bool siteHasFile(const core::Session& s) {
-    const QString name = s.settings.get(QStringLiteral("General"), QStringLiteral("CurrentSiteName"));
-    return !name.isEmpty() && name != files::WorkingCopy;
+    return siteHasFile(s.settings.get(QStringLiteral("General"), QStringLiteral("CurrentSiteName")));
 }
 
 bool writeAllAllowed(const core::Session& s) {

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <QString>
+
 namespace wxa::core {
 class Session;
 }
 
 namespace wxa::shell {
 
-// Whether the open site has been saved to a site file: the settings name one
-// (not the working copy).
+// A site counts as having a file once it was saved to or opened from one:
+// the "General"/"CurrentSiteName" setting then names neither nothing nor the
+// working copy.
+bool siteHasFile(const QString& currentSiteName);
+// Whether the open site has a site file, by the name the session's settings hold.
 bool siteHasFile(const core::Session& session);
 
 // Whether "System Data Load (PC --> KELB)" may run: on line, in Batch mode,

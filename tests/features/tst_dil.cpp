@@ -240,6 +240,36 @@ private slots:
         QVERIFY(!w->button(DilWindow::Paste)->isEnabled() && !w->button(DilWindow::PasteAll)->isEnabled());
     }
 
+    // The paste question names the copied row by its extension number, or by
+    // its port where it has none; Yes pastes the row.
+    void pasteNamesTheCopiedRow_data() {
+        QTest::addColumn<bool>("numbered");
+        QTest::newRow("numbered") << true;
+        QTest::newRow("no number") << false;
+    }
+    void pasteNamesTheCopiedRow() {
+        QFETCH(bool, numbered);
+        DilWindow* w = open();
+        core::Session& s = *site->s;
+        if (!numbered) {
+            s.sysModel.maps.updateExtnPortNumber(QString(), 0);  // 01-1
+            w->showNumbersAnew();
+        }
+        QCOMPARE(cell(w, 0, 1).isEmpty(), !numbered);
+        const QString label = cell(w, 0, numbered ? 1 : 0);
+        w->chooseTab(tab(w, "6R"));
+        w->paint(0, First + 3);
+        QVERIFY(cell(w, 1, First + 3) != w->labelOf("6R"));
+        w->setCurrentCell(0, First);
+        w->click(DilWindow::Copy);
+        w->setCurrentCell(1, First);
+        site->env.prompts.answer(Answer::Yes);
+        w->click(DilWindow::Paste);
+        QCOMPARE(site->env.prompts.shown.last().message.text,
+                 s.text(2656) + s.text(2036) + s.text(2657) + s.text(2036) + label + QLatin1Char('?'));
+        QCOMPARE(cell(w, 1, First + 3), w->labelOf("6R"));
+    }
+
     // A Paste answered No changes nothing and leaves the form unchanged.
     void aPasteAnsweredNoChangesNothing() {
         DilWindow* w = open();

@@ -1,11 +1,13 @@
 // The question of Paste and Paste All on every key editor, asked through
 // the user's own clicks: a row of the list, Copy, another row, Paste. Each
 // editor names its rows by what they are, consoles as consoles and
-// stations by their extension number.
+// stations by their extension number, or by their port where it has none.
+// The extension forms ask the same question.
 #include "KeyFixtures.h"
 #include "keys/ButtonsForm.h"
 #include "keys/DSSConsButtonsForm.h"
 #include "keys/PFButtonsForm.h"
+#include "forms/TemplateAForm.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -87,6 +89,94 @@ private slots:
                                  s().text(rowWord) + label + QLatin1Char('?'));
         QCOMPARE(asked.title, s().text(2658));
         QCOMPARE(asked.buttons, Buttons::YesNo);
+    }
+
+    // A row whose port has no extension number is named by its port as the
+    // list shows it ("01-2"), a numbered one by its number; Yes pastes the
+    // copied keys, which Apply stores.
+    void pasteNamesARowWithoutNumberByItsPort_data() {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("port");  // the extension port of the copied row
+        QTest::addColumn<bool>("numbered");
+        QTest::addColumn<bool>("everyRow");
+        QTest::addColumn<QString>("table");  // where the first key of each row is stored
+        QTest::addColumn<QString>("keyColumn");
+        QTest::addColumn<QString>("firstKey");
+        const QString st = "Extn4COButton", ps = "PS4COButtons", pf = "EXTN5PF", pspf = "PS5TPF";
+        const QString extns = "Extensions", digital = "ExtnsDigital", portables = "PortableStation";
+        QTest::newRow("station keys, numbered") << st << 0 << 2 << 0 << true << false << digital << "EXDJCK" << "EXDBUTC01_";
+        QTest::newRow("station keys, no number") << st << 0 << 2 << 0 << false << false << digital << "EXDJCK" << "EXDBUTC01_";
+        QTest::newRow("station keys, no number, every row")
+            << st << 0 << 2 << 0 << false << true << digital << "EXDJCK" << "EXDBUTC01_";
+        QTest::newRow("portable-station keys, numbered")
+            << ps << 0 << 2 << 192 << true << false << portables << "PSTREG_PKF" << "PSTKEY01_";
+        QTest::newRow("portable-station keys, no number")
+            << ps << 0 << 2 << 192 << false << false << portables << "PSTREG_PKF" << "PSTKEY01_";
+        QTest::newRow("station PF keys, numbered") << pf << 0 << 2 << 0 << true << false << extns << "EXTJCK_PKF" << "EXTPFK01_";
+        // 01-2 onto 02-2: second ports, speed dial only.
+        QTest::newRow("station PF keys, no number") << pf << 1 << 3 << 1 << false << false << extns << "EXTJCK_PKF" << "EXTPFK01_";
+        QTest::newRow("portable-station PF keys, numbered")
+            << pspf << 0 << 2 << 192 << true << false << portables << "PSTREG_PKF" << "PSTPFK01_";
+        QTest::newRow("portable-station PF keys, no number")
+            << pspf << 0 << 2 << 192 << false << false << portables << "PSTREG_PKF" << "PSTPFK01_";
+    }
+    void pasteNamesARowWithoutNumberByItsPort() {
+        QFETCH(QString, tag);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, port);
+        QFETCH(bool, numbered);
+        QFETCH(bool, everyRow);
+        QFETCH(QString, table);
+        QFETCH(QString, keyColumn);
+        QFETCH(QString, firstKey);
+        core::NumberMaps& maps = s().sysModel.maps;
+        if (!numbered) maps.updateExtnPortNumber(QString(), port);
+        else if (maps.extnNumByPort[size_t(port)].isEmpty()) maps.updateExtnPortNumber(maps.extnNumByPort[0].left(2) + "77", port);
+        // The copied row's first key holds a function the others do not.
+        const QString rowAt = QString("SELECT %1 FROM %2 ORDER BY %3 LIMIT 1 OFFSET ?").arg("%1", table, keyColumn);
+        auto keyOf = [&](int row) { return s().siteDB->scalar(rowAt.arg(firstKey), {row}).toString(); };
+        const QVariant fromKey = s().siteDB->scalar(rowAt.arg(keyColumn), {from});
+        s().siteDB->exec(QString("UPDATE %1 SET %2 = '11' WHERE %3 = ?").arg(table, firstKey, keyColumn), {fromKey});
+        QVERIFY(keyOf(to) != "11");
+
+        auto w = open(tag);
+        auto* list = w->findChild<QTableWidget*>(QStringLiteral("DataTable1"));
+        QVERIFY(list && list->rowCount() > to);
+        QCOMPARE(list->item(from, 0)->text().isEmpty(), false);
+        QCOMPARE(list->item(from, 1)->text().isEmpty(), !numbered);
+        const QString label = list->item(from, numbered ? 1 : 0)->text();
+        clickRow(list, from);
+        QTest::mouseClick(w->button(KeyEditorWindow::Copy), Qt::LeftButton);
+        clickRow(list, to);
+        site->prompts().answer(Answer::Yes);
+        QTest::mouseClick(w->button(everyRow ? KeyEditorWindow::PasteAll : KeyEditorWindow::Paste), Qt::LeftButton);
+        const Message& asked = site->prompts().shown.last().message;
+        QCOMPARE(asked.text, s().text(everyRow ? 2654 : 2656) + s().text(2036) + s().text(everyRow ? 2655 : 2657) +
+                                 s().text(2036) + label + QLatin1Char('?'));
+        QVERIFY(w->button(KeyEditorWindow::Apply)->isEnabled());
+        QTest::mouseClick(w->button(KeyEditorWindow::Apply), Qt::LeftButton);
+        QCOMPARE(keyOf(to), QString("11"));
+        if (everyRow) QCOMPARE(keyOf(list->rowCount() - 1), QString("11"));
+    }
+
+    // An extension form names a port without a number by the port too.
+    void extensionFormNamesARowWithoutNumberByItsPort() {
+        s().siteDB->exec("UPDATE Extensions SET EXTNUM = '' WHERE EXTJCK_PKF = '01-2'");
+        s().sysModel.maps.updateExtnPortNumber(QString(), 1);
+        forms::TemplateAWindow w(s(), test::formContext(s(), "Extn1Primary"));
+        forms::TemplateGrid& g = w.grid();
+        QCOMPARE(g.text(1, 0), QString("01-2"));
+        QCOMPARE(g.text(1, 1), QString());
+        w.view()->setCurrentIndex(w.view()->model()->index(1, 1));
+        w.click(forms::TemplateAWindow::Copy);
+        w.view()->setCurrentIndex(w.view()->model()->index(3, 1));
+        site->prompts().answer(Answer::No);
+        w.click(forms::TemplateAWindow::Paste);
+        QCOMPARE(site->prompts().shown.last().message.text,
+                 s().text(2656) + s().text(2036) + s().text(2657) + s().text(2036) + "01-2?");
     }
 };
 

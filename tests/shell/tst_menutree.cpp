@@ -3,6 +3,7 @@
 #include "core/LangTable.h"
 #include "shell/MenuTree.h"
 #include "shell/StatusText.h"
+#include "shell/WholeSiteRule.h"
 
 #include <QAction>
 #include <QTest>
