@@ -41,6 +41,8 @@ constexpr int NoLanguageNumber = 3842;
 constexpr int NoMetadataRow = 3843;
 constexpr int NumberRepeated = 3844;
 constexpr int NotInLanguageMenu = 3845;
+constexpr int NoTextColumn = 3846;
+constexpr int NoName = 3847;
 constexpr int NotALanguageFile = 3945;
 constexpr int ChooseLanguageFile = 3946;
 }  // namespace texts
@@ -75,11 +77,15 @@ void appendRefused(Msg& m, const std::vector<RefusedLanguage>& refused) {
     using Why = RefusedLanguage::Why;
     m.text(texts::NotImportable);
     for (const RefusedLanguage& l : refused) {
-        m.cr().plain(QStringLiteral("    %1 (%2): ").arg(l.name, l.number));
+        const QString name = l.name.trimmed();
+        m.cr().plain(name.isEmpty() ? QStringLiteral("    (%1): ").arg(l.number)
+                                    : QStringLiteral("    %1 (%2): ").arg(name, l.number));
         switch (l.why) {
         case Why::NoLanguageNumber: m.text(texts::NoLanguageNumber); break;
         case Why::NoMetadataRow: m.text(texts::NoMetadataRow); break;
         case Why::NumberRepeated: m.text(texts::NumberRepeated); break;
+        case Why::NoTextColumn: m.text(texts::NoTextColumn).plain(l.column + QLatin1Char('.')); break;
+        case Why::NoName: m.text(texts::NoName); break;
         }
     }
 }

@@ -83,13 +83,18 @@ FileLanguages LanguageFile::languages(Database& meta) {
     for (const QVariantList& row : rows.rows) {
         const QString name = row.at(1).isNull() ? QString() : row.at(1).toString();
         const int id = languageNumber(row.at(0));
-        const auto refuse = [&](RefusedLanguage::Why why) {
-            languages.refused.push_back({name, row.at(0).toString(), why});
+        const auto refuse = [&](RefusedLanguage::Why why, const QString& column = {}) {
+            languages.refused.push_back({name, row.at(0).toString(), why, column});
         };
         if (id < 1) refuse(RefusedLanguage::Why::NoLanguageNumber);
         else if (seen.contains(id)) refuse(RefusedLanguage::Why::NumberRepeated);
         else if (meta.scalar(QStringLiteral("SELECT count(*) FROM LanguageName WHERE LangID = ?"), {id}).toInt() == 0)
             refuse(RefusedLanguage::Why::NoMetadataRow);
+        else if (!hasColumn(*db_, QStringLiteral("Resource"), languageColumn(id)))
+            refuse(RefusedLanguage::Why::NoTextColumn, languageColumn(id));
+        else if (name.trimmed().isEmpty())
+            // It would be a menu item without a text.
+            refuse(RefusedLanguage::Why::NoName);
         else {
             seen.insert(id);
             languages.offered.push_back({id, name});
@@ -145,8 +150,6 @@ std::vector<KeptValueLists> LanguageImport::run(LanguageFile& file, const std::v
         const auto it = std::find_if(offered.begin(), offered.end(), [&](const auto& o) { return o.id == l.id; });
         if (it == offered.end())
             throw Error(err::InvalidArgument, QStringLiteral("The language file does not offer language %1").arg(l.id));
-        if (it->name.isEmpty())
-            notALanguageFile(file.path(), QStringLiteral("it gives language %1 no name").arg(l.id));
         chosen.push_back(*it);
     }
 

@@ -34,10 +34,13 @@ struct RefusedLanguage {
         NoLanguageNumber,  // the number is no whole number the program can use
         NoMetadataRow,     // the metadata database has no row for the number
         NumberRepeated,    // an earlier row of the file has the number
+        NoTextColumn,      // the file's Resource has no column Language<n> for it
+        NoName,            // the file gives it no name (empty or blanks only)
     };
     QString name;
     QString number;
     Why why = Why::NoLanguageNumber;
+    QString column;  // NoTextColumn: the column the file lacks
 };
 
 // The languages a file marks valid, in its own order: those it can import
@@ -77,7 +80,8 @@ public:
 
     // The valid languages of the file (numbers above 0), in its own order:
     // offered are those of a whole number that the metadata database has a
-    // language row for, each number once; the others are refused.
+    // language row for, with a name and a column of texts in the file, each
+    // number once; the others are refused.
     FileLanguages languages(Database& meta);
     std::vector<OfferedLanguage> offered(Database& meta) { return languages(meta).offered; }
 

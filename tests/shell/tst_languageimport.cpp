@@ -266,7 +266,7 @@ private slots:
     // language, or fail the import; the metadata database never changes.
     void hostileFilesChangeNothing_data() {
         QTest::addColumn<QStringList>("statements");  // empty: not a database at all
-        QTest::addColumn<QString>("outcome");          // "refused", "nothing offered", "import fails"
+        QTest::addColumn<QString>("outcome");          // "refused", "nothing offered"
         const QString rows = "CREATE TABLE Resource (Language0 LONGTEXT, Language1 LONGTEXT)";
         const QString names = "CREATE TABLE LanguageName (LangID LONG, LangName TEXT, LangValid BOOLEAN)";
         QTest::newRow("not a database") << QStringList{} << "refused";
@@ -288,9 +288,11 @@ private slots:
         QTest::newRow("without its column")
             << QStringList{names, "CREATE TABLE Resource (Language0 LONGTEXT, Language2 LONGTEXT)",
                            "INSERT INTO LanguageName VALUES (1, 'x', 1)"}
-            << "import fails";
+            << "nothing offered";
         QTest::newRow("without a name")
-            << QStringList{names, rows, "INSERT INTO LanguageName VALUES (1, NULL, 1)"} << "import fails";
+            << QStringList{names, rows, "INSERT INTO LanguageName VALUES (1, NULL, 1)",
+                           "INSERT INTO LanguageName VALUES (1, '', 1)", "INSERT INTO LanguageName VALUES (1, '  ', 1)"}
+            << "nothing offered";
     }
     void hostileFilesChangeNothing() {
         QFETCH(QStringList, statements);
@@ -596,29 +598,55 @@ private slots:
         QCOMPARE(env->prompts.fileDialogs.size(), 2);
     }
 
-    // A file that lacks what the ticked language needs is found out at the
-    // import: it cannot be used as a language file, like any other bad file.
-    void incompleteFileRefusedAtImport_data() {
+    // A language the file marks valid but cannot give is named with the
+    // reason as soon as the file is opened, and is not in the list to be
+    // ticked; the languages beside it are offered as ever. The user's
+    // metadata database and the error log stay as they were.
+    void damagedLanguageNamedWhenFileOpens_data() {
         QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QString>("refused");  // the line that names language 3
+        QTest::addColumn<int>("reason");
+        const QString names = LanguageFileTables.first();
+        const QString one = "INSERT INTO LanguageName VALUES (1, 'One', 1)";
         QTest::newRow("no column for the language")
-            << QStringList{LanguageFileTables.first(), "CREATE TABLE Resource (RESID LONG, Language0 LONGTEXT)",
-                           "INSERT INTO LanguageName VALUES (1, 'One', 1)"};
-        QTest::newRow("no language name") << (LanguageFileTables + QStringList{"INSERT INTO LanguageName VALUES (1, NULL, 1)"});
+            << QStringList{names, "CREATE TABLE Resource (RESID LONG, Language0 LONGTEXT, Language1 LONGTEXT)", one,
+                           "INSERT INTO LanguageName VALUES (3, 'Drei', 1)"}
+            << "    Drei (3): " << 3846;
+        QTest::newRow("its column is another language's")
+            << QStringList{names, "CREATE TABLE Resource (Language0 LONGTEXT, Language1 LONGTEXT, Language33 LONGTEXT)",
+                           "INSERT INTO LanguageName VALUES (3.0, 'Drei', 1)", one}
+            << "    Drei (3): " << 3846;
+        QTest::newRow("no name") << (LanguageFileTables + QStringList{one, "INSERT INTO LanguageName VALUES (3, NULL, 1)"})
+                                 << "    (3): " << 3847;
+        QTest::newRow("blanks for a name")
+            << (LanguageFileTables + QStringList{one, "INSERT INTO LanguageName VALUES (3, '   ', 1)"}) << "    (3): "
+            << 3847;
     }
-    void incompleteFileRefusedAtImport() {
+    void damagedLanguageNamedWhenFileOpens() {
         QFETCH(QStringList, statements);
+        QFETCH(QString, refused);
+        QFETCH(int, reason);
+        QVERIFY(QFile::copy(programMeta(), userMeta()));  // languages were imported before
         startMainWindow();
-        const QByteArray shipped = bytesOf(programMeta());
+        const QByteArray before = bytesOf(userMeta());
+        QCOMPARE(app->session.metaDB->path(), userMeta());
         test::scratchDatabase(languagePath(), statements);
         importThroughWindow(languagePath(), [&](shell::LangUpdateDialog* d) {
-            d->languageList()->item(0)->setCheckState(Qt::Checked);
-            d->importButton()->click();
+            QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2402, 3841, reason}}));
+            const QString column = reason == 3846 ? QString("Language3.") : QString();
+            QCOMPARE(env->prompts.shown.front().message.text, baseText(3841) + "\r" + refused + baseText(reason) + column);
+            QCOMPARE(env->prompts.shown.front().message.icon, Icon::Exclamation);
+            QListWidget* list = d->languageList();
+            QCOMPARE(list->count(), 1);
+            QCOMPARE(list->item(0)->text(), QString("One"));
+            QCOMPARE(list->item(0)->data(Qt::UserRole).toInt(), 1);
+            QVERIFY(list->item(0)->flags() & Qt::ItemIsUserCheckable);
+            test::windowShot(*d, "langupdate-refused");
+            QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
         });
-        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2402, 3945, 3946}}));
-        QVERIFY(env->prompts.shown.front().message.text.contains(languagePath()));
-        QVERIFY(!win->menuItem("mnuLangName(1)")->isVisible());
-        QCOMPARE(bytesOf(programMeta()), shipped);
-        QVERIFY(!QFile::exists(userMeta()));
+        QCOMPARE(env->prompts.shown.size(), 1);
+        QCOMPARE(bytesOf(userMeta()), before);
+        QVERIFY(!QFile::exists(QDir(env->dataDir.path()).filePath(files::ErrorLog)));
     }
 
     void sameStoredValues_data() {
