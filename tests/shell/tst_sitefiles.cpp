@@ -118,11 +118,18 @@ class TestSiteFiles : public QObject {
     QString site(const QString& name) const { return QDir(sites->path()).filePath(name); }
     QString caption(int state, const QString& name = {}) { return s().text(2675) + s().text(2669 + state) + name; }
 
-    void start() {
+    // The program started, as the next run: what its start told is in prompts.shown.
+    void restart() {
+        win.reset();
+        app.reset();
+        env->prompts.shown.clear();
         app = std::make_unique<App>(env->paths(), env->prompts, env->clock);
         win = std::make_unique<MainWindow>(*app);
         QVERIFY(win->initialise());
         win->load();
+    }
+    void start() {
+        restart();
         env->prompts.shown.clear();
     }
 
@@ -304,13 +311,7 @@ private slots:
         QCOMPARE(general("DBDataEdited"), QString("False"));
 
         // The process ends here; the next start.
-        win.reset();
-        app.reset();
-        env->prompts.shown.clear();
-        app = std::make_unique<App>(env->paths(), env->prompts, env->clock);
-        win = std::make_unique<MainWindow>(*app);
-        QVERIFY(win->initialise());
-        win->load();
+        restart();
         QVERIFY(!env->prompts.wasShown(2612));
         QVERIFY(!s().siteDBOpen && !s().siteDBEdited);
         QCOMPARE(win->windowTitle(), caption(1));
@@ -464,13 +465,7 @@ private slots:
         Settings(ini).save("General", "DBDataEdited", "True");
         const QList<int> stays{2611, 3940, 3942, 3955};
         const auto startAgain = [&] {
-            win.reset();
-            app.reset();
-            env->prompts.shown.clear();
-            app = std::make_unique<App>(env->paths(), env->prompts, env->clock);
-            win = std::make_unique<MainWindow>(*app);
-            QVERIFY(win->initialise());
-            win->load();
+            restart();
             QCOMPARE(env->prompts.shownIds(), QList<QList<int>>{stays});
             QVERIFY(env->prompts.shown.front().message.text.contains(workingCopy()));
         };
