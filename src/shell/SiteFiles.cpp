@@ -83,6 +83,28 @@ bool settingIsTrue(const QString& v) {
     return v.trimmed().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || text::val(v) != 0;
 }
 
+// The edited flag as the one word that lets a working copy go: "False" (any
+// letter case, blanks aside). A value cut short or mistyped says nothing.
+bool settingIsFalse(const QString& v) { return v.trimmed().compare(QLatin1String("False"), Qt::CaseInsensitive) == 0; }
+
+// The settings that name the file of the site set aside, removed once it is
+// gone: they never name a kept copy that is not there.
+void forgetKeptSite(Settings& settings) {
+    for (const QString& key : {KeptSiteName, KeptSitePath})
+        if (settings.contains(General, key)) settings.remove(General, key);
+}
+
+// Moves a working copy, with the commits still in its log, to a name of its
+// own beside it; that name, or empty when it cannot be moved and stays. The
+// log moves first and the file after it, so the two never part.
+QString moveAside(const QString& path) {
+    const QString kept = damagedNameFor(path);
+    if (!Database::renameLog(path, kept)) return {};
+    if (QFile::rename(path, kept)) return kept;
+    Database::renameLog(kept, path);
+    return {};
+}
+
 // Waits until the file (or folder) has reached the disk.
 void syncToDisk(const QString& path) {
 #ifdef Q_OS_UNIX
@@ -265,26 +287,31 @@ void SiteFiles::recoverTempDB() {
         Database::removeFile(s_.paths.data(name));
     const QString path = workingCopyPath();
     const bool putBack = bringBackKeptSite(path);
-    // Only settings that say the copy holds nothing unsaved let it go. Settings
-    // that were lost (damaged, removed) say nothing: the copy may be the only
-    // place of the user's edits, and it comes back.
-    const bool known = s_.settings.contains(General, DBDataEdited);
-    const bool edited = settingIsTrue(s_.settings.get(General, DBDataEdited));
-    if ((edited || !known) && QFileInfo::exists(path)) {
+    // Only settings that say "False" let the copy go. Settings that were lost
+    // (damaged, removed), hold another value, or could not be written in the
+    // run that left the copy say nothing: the copy may be the only place of
+    // the user's edits, and it comes back.
+    const QString flag = s_.settings.get(General, DBDataEdited);
+    const bool unwritable = !s_.settings.writeError().isEmpty();
+    const bool edited = settingIsTrue(flag);
+    const bool saved = settingIsFalse(flag) && !unwritable;
+    if (!saved && QFileInfo::exists(path)) {
         // The user is told the copy is back only once it is.
         if (reopenWorkingCopy(path)) {
             // From here on the settings say again what the copy holds.
-            if (!known) s_.settings.save(General, DBDataEdited, flagText(true));
-            tellReopened(putBack ? 3954 : known ? 2612 : 3735);
-        } else
+            if (!edited) s_.settings.save(General, DBDataEdited, flagText(true));
+            tellReopened(putBack ? 3954 : edited ? 2612 : unwritable ? 3958 : 3735);
+        } else {
             setAsideWorkingCopy(path);
-    } else if (!edited) {
+        }
+    } else if (saved) {
         Database::removeFile(path);
     }
     if (!s_.siteDBOpen) {
         window_.enableMenus(false);
-        // No working copy is open: none holds unsaved edits.
-        if (edited) s_.settings.save(General, DBDataEdited, flagText(false));
+        // No working copy is open: none holds unsaved edits, unless the one
+        // that could not be reopened is still under its name.
+        if (!copyStuck_ && !settingIsFalse(flag)) s_.settings.save(General, DBDataEdited, flagText(false));
     }
     updateCaption();
 }
@@ -296,7 +323,10 @@ void SiteFiles::recoverTempDB() {
 // set-aside copy is found first.
 bool SiteFiles::bringBackKeptSite(const QString& path) {
     const QString kept = s_.paths.data(KeptCopy);
-    if (!QFileInfo::exists(kept)) return false;
+    if (!QFileInfo::exists(kept)) {
+        forgetKeptSite(s_.settings);  // left by a stop after the copy went
+        return false;
+    }
     s_.settings.saveAll(General, {{DBDataEdited, QStringLiteral("True")},
                                   {CurrentSiteName, s_.settings.get(General, KeptSiteName, files::WorkingCopy)},
                                   {CurrentSitePath, s_.settings.get(General, KeptSitePath, s_.paths.dataDir)}});
@@ -310,6 +340,7 @@ bool SiteFiles::bringBackKeptSite(const QString& path) {
         s_.settings.saveAll(General, {{CurrentSiteName, files::WorkingCopy}, {CurrentSitePath, s_.paths.dataDir}});
         return false;
     }
+    forgetKeptSite(s_.settings);
     return true;
 }
 
@@ -369,34 +400,46 @@ bool SiteFiles::reopenWorkingCopy(const QString& path) {
 void SiteFiles::tellReopened(int why) {
     Msg m(s_.lang);
     m.information().text(why).cr().cr().text(2613);
-    if (!s_.settings.contains(General, CurrentSiteName)) m.cr().cr().text(3736);
+    // Settings that cannot be written may name another site's file: the
+    // copy is open untitled (reopenWorkingCopy).
+    if (!s_.settings.writeError().isEmpty()) m.cr().cr().text(3957);
+    else if (!s_.settings.contains(General, CurrentSiteName)) m.cr().cr().text(3736);
     s_.prompts.message(m.title(2611).build());
 }
 
 // A working copy that cannot be reopened may still be the only copy of the
-// user's work: it is kept under a name of its own, never removed.
+// user's work: it is kept under a name of its own, never removed. One that
+// cannot be moved stays under its name, described as holding unsaved edits:
+// no start, no exit and no new working copy removes it.
 void SiteFiles::setAsideWorkingCopy(const QString& path) {
-    const QString kept = damagedNameFor(path);
-    // The commits still in the write-ahead log go along, or the kept file
-    // would lack them: the log moves first and the file after it, so the two
-    // never part.
-    bool renamed = false;
-    if (Database::renameLog(path, kept)) {
-        renamed = QFile::rename(path, kept);
-        if (!renamed) Database::renameLog(kept, path);
+    const QString kept = moveAside(path);
+    copyStuck_ = kept.isEmpty();
+    tellSetAside(kept, copyStuck_ ? 3955 : 3943);
+}
+
+void SiteFiles::tellSetAside(const QString& kept, int then) {
+    Msg m(s_.lang);
+    m.warning().text(3940).cr().cr();
+    if (kept.isEmpty()) m.text(3942).plain(QDir::toNativeSeparators(workingCopyPath()));
+    else m.text(3941).plain(QDir::toNativeSeparators(kept));
+    if (then) m.cr().cr().text(then);
+    s_.prompts.message(m.title(2611).build());
+}
+
+bool SiteFiles::workingCopyNameFree() {
+    if (!copyStuck_) return true;
+    const QString path = workingCopyPath();
+    if (QFileInfo::exists(path)) {
+        const QString kept = moveAside(path);
+        if (kept.isEmpty()) {
+            tellSetAside({}, 3956);
+            return false;
+        }
+        tellSetAside(kept, 0);
     }
-    s_.prompts.message(Msg(s_.lang)
-                           .warning()
-                           .text(3940)
-                           .cr()
-                           .cr()
-                           .text(renamed ? 3941 : 3942)
-                           .plain(QDir::toNativeSeparators(renamed ? kept : path))
-                           .cr()
-                           .cr()
-                           .text(3943)
-                           .title(2611)
-                           .build());
+    copyStuck_ = false;
+    s_.settings.save(General, DBDataEdited, flagText(false));
+    return true;
 }
 
 bool SiteFiles::settleEdits() {
@@ -417,6 +460,10 @@ bool SiteFiles::newDB(const std::function<void()>& settled, int country) {
         if (openedFormsExist(2614)) return;
         s_.prompts.setPointer(Pointer::Busy);
         if (!settleEdits()) return;
+        if (!workingCopyNameFree()) {
+            s_.prompts.setPointer(Pointer::Default);
+            return;
+        }
         const QString path = country < 0 ? startup::installationTemplate(s_) : startup::countryTemplate(s_, country);
         if (path.isEmpty())
             throw Error(err::FileNotFound, QStringLiteral("File not found (the template of country %1)").arg(country));
@@ -443,8 +490,14 @@ bool SiteFiles::newDB(const std::function<void()>& settled, int country) {
 }
 
 // A copy whose putting back failed stays, for the next start to offer.
+// The settings that name its file go with it.
 KeptSite::~KeptSite() {
-    if (!copy.isEmpty() && !puttingBack) Database::removeFile(copy);
+    if (copy.isEmpty() || puttingBack || !Database::removeFile(copy) || !settings) return;
+    try {
+        forgetKeptSite(*settings);
+    } catch (...) {
+        // Left for the next start, which clears them when it finds no kept copy.
+    }
 }
 
 // The copy is made complete under a fresh name and renamed to the name the
@@ -458,8 +511,15 @@ std::unique_ptr<KeptSite> SiteFiles::keepSite() {
         compactInto(*s_.siteDB, fresh);
         s_.settings.saveAll(General, {{KeptSiteName, s_.settings.get(General, CurrentSiteName, files::WorkingCopy)},
                                       {KeptSitePath, s_.settings.get(General, CurrentSitePath, s_.paths.dataDir)}});
-        renameOver(fresh, s_.paths.data(KeptCopy));
+        try {
+            renameOver(fresh, s_.paths.data(KeptCopy));
+        } catch (...) {
+            Database::removeFile(fresh);
+            forgetKeptSite(s_.settings);
+            throw;
+        }
         kept->copy = s_.paths.data(KeptCopy);
+        kept->settings = &s_.settings;
     }
     kept->edited = s_.siteDBEdited;
     kept->state = s_.siteState;
@@ -498,7 +558,7 @@ void SiteFiles::fileOpen() {
     core::handled(s_.log, QStringLiteral("frmMain - mnuOpen_Click"), [&] {
         // Declining to save keeps the edited flag: should the open fail, the
         // site in the working copy still has its unsaved changes.
-        if (settleEdits()) saveDatabase(true);
+        if (settleEdits() && workingCopyNameFree()) saveDatabase(true);
     });
 }
 
@@ -733,9 +793,12 @@ void SiteFiles::replace(const QString& fresh, const QString& target) {
 }
 
 void SiteFiles::closeWorkingCopy(bool remove) {
+    // The copy of the last session that could be neither reopened nor set
+    // aside is none of this run's: it stays, and so does its flag.
+    if (copyStuck_) return;
     // The flag first: a stop before the copy is gone leaves one that the
     // next start removes, not one it offers back.
-    if (settingIsTrue(s_.settings.get(General, DBDataEdited))) s_.settings.save(General, DBDataEdited, flagText(false));
+    if (!settingIsFalse(s_.settings.get(General, DBDataEdited))) s_.settings.save(General, DBDataEdited, flagText(false));
     s_.siteDB.reset();
     s_.siteDBOpen = false;
     s_.siteDBEdited = false;

@@ -11,6 +11,7 @@
 
 namespace wxa {
 class Database;
+class Settings;
 }
 
 namespace wxa::core {
@@ -24,7 +25,8 @@ class SiteWindow;
 
 // A site put aside while a whole-site read replaces the working copy: a
 // compacted copy of the old working copy (none when no site was open) and
-// the state that goes with it. The copy is removed with it.
+// the state that goes with it. The copy is removed with it, and so are the
+// settings that name its file.
 struct KeptSite {
     KeptSite() = default;
     ~KeptSite();
@@ -38,6 +40,7 @@ struct KeptSite {
     core::Identity site;
     QString sitePath;
     QString name, namePath, dataEdited;  // the settings of the site
+    Settings* settings = nullptr;        // where its file is named, while there is a copy
 };
 
 // The life cycle of the site database. Forms only ever touch the working
@@ -77,6 +80,8 @@ public:
     void fileOpen();
     // The working copy is no longer the open site: closed, and removed from
     // the data folder with remove. It holds no unsaved edits from then on.
+    // A copy of the last session that could not be reopened nor set aside
+    // is left as it is.
     void closeWorkingCopy(bool remove);
 
     // The save question for an edited site. False when the user cancelled
@@ -99,6 +104,14 @@ private:
     bool bringBackKeptSite(const QString& path);
     void tellReopened(int why);
     void setAsideWorkingCopy(const QString& path);
+    // The working copy could not be reopened: kept under the name kept, or
+    // still under its own when kept is empty; then is told after it (0: nothing).
+    void tellSetAside(const QString& kept, int then);
+    // True when a new working copy may take the working copy's name: the
+    // copy of the last session that could not be reopened nor moved at the
+    // start is moved aside first; false, after telling the user, when it
+    // still cannot be.
+    bool workingCopyNameFree();
     // False, after telling the user, when no site is open to be saved.
     bool siteToSave();
     std::optional<Chosen> chooseSiteFile(bool open);
@@ -121,6 +134,10 @@ private:
     core::Session& s_;
     SiteWindow& window_;
     AppReinitSteps steps_;
+    // The working copy of the last session, which could be neither reopened
+    // nor set aside, is still under its name: it holds what may be the
+    // user's only edits.
+    bool copyStuck_ = false;
 };
 
 // The main window's caption for the session's site state; a site file's

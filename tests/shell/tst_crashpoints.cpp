@@ -316,12 +316,15 @@ private slots:
                 QVERIFY2(allowed.count(name) && allowed.at(name).contains(markOf(s.siteDB->path())), where.constData());
                 QCOMPARE(QDir(s.sitePath), QDir(sites->path()));
             }
-            // A site set aside by the read comes back, edits and all.
+            // A site set aside by the read comes back, edits and all; the
+            // settings that named its file go with it.
             if (snap.data.count("WXA_Kept.dat")) {
                 QVERIFY2(s.siteDBOpen && markOf(s.siteDB->path()) == "A*", where.constData());
                 QCOMPARE(name, QString("A.Vdb"));
                 QVERIFY(prompts.wasShown(3954));
             }
+            for (const char* key : {"KeptSiteName", "KeptSitePath"})
+                QVERIFY2(!s.settings.contains("General", key), qPrintable(snap.where + ": " + key));
             // Nothing but the user's site files beside them.
             for (const auto& [file, bytes] : filesIn(sites->path()))
                 QVERIFY2(file.endsWith(".Vdb"), qPrintable(snap.where + ": " + file));
@@ -348,6 +351,61 @@ private slots:
             next.reset();
         }
         QVERIFY2(snapshots.size() >= 2, qPrintable(QString::number(snapshots.size())));
+    }
+
+    // The site set aside while a whole-site read replaces it goes once the
+    // read is over, whether it completed or the site came back, and so do
+    // the settings that name its file: none is left for Exit to leave.
+    void theKeptSiteGoesWithItsSettings_data() {
+        QTest::addColumn<bool>("completes");
+        QTest::newRow("the read completes") << true;
+        QTest::newRow("a table fails, the site comes back") << false;
+    }
+    void theKeptSiteGoesWithItsSettings() {
+        QFETCH(bool, completes);
+        QTemporaryDir shipped;
+        QString templ;
+        if (!completes) {
+            // A column no field stands for: the table pass fails once the fresh copy is in.
+            templ = QDir(shipped.path()).filePath(files::Template);
+            QVERIFY(QFile::copy(test::TestEnv::builtProgramDir() + "/" + files::Template, templ));
+            QFile::setPermissions(templ, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            Database::open(templ, Database::Mode::ReadWrite)->exec("ALTER TABLE COLines ADD COLUMN Unknown TEXT");
+        }
+        rig = std::make_unique<test::MainRig>(test::pbxConfig(pbxsim::Model::Master, false),
+                                              test::LinkRig::imageOf({0, 2, 4}, pbxsim::Model::Master, 1), templ);
+        QVERIFY(rig->win);
+        shell::MainWindow& w = *rig->win;
+        auto& prompts = rig->env.prompts;
+        const QString data = rig->env.dataDir.path();
+        const auto keptNamed = [&] {
+            Settings onDisk(QDir(data).filePath(files::Settings));
+            return onDisk.contains("General", "KeptSiteName") || onDisk.contains("General", "KeptSitePath");
+        };
+        w.fileNew();
+        mark(rig->s(), "A");
+        prompts.choose(site("A.Vdb"));
+        w.fileSaveAs();
+        mark(rig->s(), "A*");
+        QVERIFY(rig->connect());
+        bool setAside = false;
+        fault::setHook([&](const QString& where) {
+            if (where == "renamed to WXA_Kept.dat") setAside = keptNamed();
+        });
+        prompts.answers = {Answer::Yes, Answer::No};  // read, and do not save A's edits
+        w.loadAllFormsKELBtoPC();
+        fault::setHook({});
+        QVERIFY(setAside);  // named while it was there
+        QCOMPARE(rig->s().transfer.ok, completes);
+        QCOMPARE(markOf(rig->s().siteDB->path()), completes ? QString() : QString("A*"));
+        QVERIFY(!QFile::exists(QDir(data).filePath("WXA_Kept.dat")));
+        QVERIFY(!keptNamed());
+
+        prompts.answer(Answer::No);  // Exit: do not save
+        w.show();
+        w.menuItem("mnuExit")->trigger();
+        QVERIFY(w.exitAccepted());
+        QVERIFY(!keptNamed());
     }
 };
 

@@ -118,11 +118,18 @@ class TestSiteFiles : public QObject {
     QString site(const QString& name) const { return QDir(sites->path()).filePath(name); }
     QString caption(int state, const QString& name = {}) { return s().text(2675) + s().text(2669 + state) + name; }
 
-    void start() {
+    // The program started, as the next run: what its start told is in prompts.shown.
+    void restart() {
+        win.reset();
+        app.reset();
+        env->prompts.shown.clear();
         app = std::make_unique<App>(env->paths(), env->prompts, env->clock);
         win = std::make_unique<MainWindow>(*app);
         QVERIFY(win->initialise());
         win->load();
+    }
+    void start() {
+        restart();
         env->prompts.shown.clear();
     }
 
@@ -246,6 +253,9 @@ private slots:
         // Settings that never said (lost, removed): the copy may hold the
         // only edits, and comes back.
         QTest::newRow("never set") << "" << true << "" << 3 << true;
+        // "False" as a user may type it lets the copy go; nothing else does.
+        QTest::newRow("saved, typed in small letters with blanks") << " false " << true << "" << 1 << false;
+        QTest::newRow("a number") << "0" << true << "" << 3 << true;
     }
     void recoveryAtStart() {
         QFETCH(QString, edited);
@@ -301,13 +311,7 @@ private slots:
         QCOMPARE(general("DBDataEdited"), QString("False"));
 
         // The process ends here; the next start.
-        win.reset();
-        app.reset();
-        env->prompts.shown.clear();
-        app = std::make_unique<App>(env->paths(), env->prompts, env->clock);
-        win = std::make_unique<MainWindow>(*app);
-        QVERIFY(win->initialise());
-        win->load();
+        restart();
         QVERIFY(!env->prompts.wasShown(2612));
         QVERIFY(!s().siteDBOpen && !s().siteDBEdited);
         QCOMPARE(win->windowTitle(), caption(1));
@@ -418,9 +422,10 @@ private slots:
         QVERIFY(win->initialise());
         win->load();
         if (logBlocked) {
-            QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2611, 3940, 3942, 3943}}));
+            QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2611, 3940, 3942, 3955}}));
             QCOMPARE(bytesOf(log), logged);
             QVERIFY(QFile::exists(workingCopy()));
+            QVERIFY(QDir(kept + "-wal").removeRecursively());  // New then sets both aside
         } else if (damaged) {
             QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2611, 3940, 3941, 3943}}));
             QCOMPARE(bytesOf(kept + "-wal"), logged);
@@ -436,6 +441,80 @@ private slots:
         QVERIFY(s().siteDBOpen);
         QVERIFY(!s().siteDB->hasTable(EditTable));
         QCOMPARE(s().siteDB->scalar("PRAGMA quick_check").toString(), QString("ok"));
+    }
+
+    // A working copy that can be neither reopened nor set aside stays under
+    // its name, as the message says, and the settings go on describing it
+    // as holding unsaved edits: no start and no Exit removes it, and New and
+    // Open set it aside first, or change nothing while it cannot be moved.
+    void aCopyThatCannotBeSetAsideStays_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("the next start") << "start";
+        QTest::newRow("Exit, then the next start") << "exit";
+        QTest::newRow("New") << "new";
+        QTest::newRow("Open") << "open";
+    }
+    void aCopyThatCannotBeSetAsideStays() {
+        QFETCH(QString, then);
+        const QByteArray copy = QByteArray("KELB site notes\r\n").repeated(300), log("not the engine's log");
+        put(workingCopy(), copy);
+        put(workingCopy() + "-wal", log);
+        const QString kept = QDir(env->dataDir.path()).filePath("WXA_Temp-damaged.dat");
+        QVERIFY(QDir().mkpath(kept + "-wal"));  // the name its log would take is a folder's
+        const QString ini = QDir(env->dataDir.path()).filePath(files::Settings);
+        Settings(ini).save("General", "DBDataEdited", "True");
+        const QList<int> stays{2611, 3940, 3942, 3955};
+        const auto startAgain = [&] {
+            restart();
+            QCOMPARE(env->prompts.shownIds(), QList<QList<int>>{stays});
+            QVERIFY(env->prompts.shown.front().message.text.contains(workingCopy()));
+        };
+        const auto untouched = [&] {
+            QCOMPARE(bytesOf(workingCopy()), copy);
+            QCOMPARE(bytesOf(workingCopy() + "-wal"), log);
+            QCOMPARE(Settings(ini).get("General", "DBDataEdited"), QString("True"));
+        };
+        startAgain();
+        untouched();
+        QVERIFY(!s().siteDBOpen);
+
+        if (then == "start") {
+            startAgain();
+            untouched();
+            return;
+        }
+        if (then == "exit") {
+            win->show();
+            win->menuItem("mnuExit")->trigger();
+            QVERIFY(win->exitAccepted());
+            untouched();
+            startAgain();
+            untouched();
+            return;
+        }
+        const QString other = siteFileFrom("other.Vdb", {});
+        const auto command = [&] {
+            env->prompts.shown.clear();
+            if (then == "new") return win->fileNew();
+            env->prompts.choose(other);
+            win->fileOpen();
+        };
+        command();
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2611, 3940, 3942, 3956}}));
+        QVERIFY(env->prompts.fileDialogs.isEmpty());
+        QVERIFY(!s().siteDBOpen);
+        untouched();
+
+        // Once it can move, it goes to a name of its own, and the user is told where.
+        QVERIFY(QDir(kept + "-wal").removeRecursively());
+        command();
+        QCOMPARE(env->prompts.shownIds().value(0), (QList<int>{2611, 3940, 3941}));
+        QVERIFY(env->prompts.shown.front().message.text.contains(kept));
+        QVERIFY(s().siteDBOpen);
+        QCOMPARE(win->windowTitle(), then == "new" ? caption(5) : caption(4, "other.Vdb"));
+        QCOMPARE(bytesOf(kept), copy);
+        QCOMPARE(bytesOf(kept + "-wal"), log);
+        QCOMPARE(general("DBDataEdited"), QString("False"));
     }
 
     // A file that cannot be opened as a site is refused and stays as it was;

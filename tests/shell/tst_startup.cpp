@@ -436,6 +436,16 @@ private slots:
         QTest::newRow("removed") << "removed" << QList<QList<int>>{unnamed} << 3;
         QTest::newRow("emptied") << "emptied" << QList<QList<int>>{unnamed} << 3;
         QTest::newRow("without the edited flag") << "no flag" << QList<QList<int>>{{2611, 3735, 2613}} << 4;
+        // Only "False" lets a start remove the copy: a value cut short by hand says nothing.
+        QTest::newRow("the flag cut to Tr") << "Tr" << QList<QList<int>>{{2611, 3735, 2613}} << 4;
+        QTest::newRow("the flag cut to nothing") << "" << QList<QList<int>>{{2611, 3735, 2613}} << 4;
+        // A file that cannot be written may name another site's file, and
+        // may still say "False" from before the edit: the copy comes back
+        // untitled, and the message says so.
+        const QList<int> unwritable{3710, 3715, 3716};
+        QTest::newRow("read-only") << "read-only" << QList<QList<int>>{unwritable, {2611, 2612, 2613, 3957}} << 3;
+        QTest::newRow("read-only, the edit never recorded")
+            << "read-only, False" << QList<QList<int>>{unwritable, {2611, 3958, 2613, 3957}} << 3;
     }
     void theWorkingCopyComesBackWhateverTheSettingsSay() {
         QFETCH(QString, settingsFile);
@@ -453,6 +463,14 @@ private slots:
         if (settingsFile == "removed") QVERIFY(QFile::remove(ini));
         if (settingsFile == "emptied") writeFile(ini, {});
         if (settingsFile == "no flag") settings().remove("General", "DBDataEdited");
+        const auto flagTypedAs = [&](const QByteArray& typed) {
+            QByteArray text = iniBytes();
+            QVERIFY(text.contains("DBDataEdited=True"));
+            writeFile(ini, text.replace("DBDataEdited=True", "DBDataEdited=" + typed));
+        };
+        if (settingsFile == "Tr" || settingsFile.isEmpty()) flagTypedAs(settingsFile.toUtf8());
+        if (settingsFile == "read-only, False") flagTypedAs("False");
+        if (settingsFile.startsWith("read-only")) refuseSettingsWrites();
         env->prompts.shown.clear();
 
         auto app = makeApp();
