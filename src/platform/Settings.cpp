@@ -158,9 +158,23 @@ QString decodedLine(QByteArrayView bytes) {
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
-// The new file that a write makes beside the file, "wxa.ini.Ab3xYz" (as
-// Qt's own writes of earlier builds did).
-const QString TempSuffix = QStringLiteral(".XXXXXX");
+// The new file that a write makes beside the file, "wxa.ini.wxa-Ab3xYz": a
+// name no user gives a copy of the file, so that a start may remove it.
+const QString TempSuffix = QStringLiteral(".wxa-XXXXXX");
+
+// Whether name is a file that a write stopped half-way left beside the
+// settings file named fileName: one of ours, or one of Qt's own writes of
+// earlier builds ("wxa.ini.Ab3xYz"). Those six random characters are told
+// from a copy the user named ("wxa.ini.backup", "wxa.ini.Old123" ...) only
+// when they mix capitals, small letters and digits; a leftover of Qt's that
+// does not is kept rather than risk a user's file.
+bool leftByStoppedWrite(const QString& name, const QString& fileName) {
+    static const QRegularExpression ours(QStringLiteral("^\\.wxa-[A-Za-z0-9]{6}$"));
+    static const QRegularExpression qts(QStringLiteral("^\\.(?=.*[A-Z])(?=.*[a-z])(?=.*[0-9])[A-Za-z0-9]{6}$"));
+    if (!name.startsWith(fileName)) return false;
+    const QString rest = name.sliced(fileName.size());
+    return ours.match(rest).hasMatch() || qts.match(rest).hasMatch();
+}
 
 Settings::WriteFault& writeFault() {
     static Settings::WriteFault fault;
@@ -311,11 +325,9 @@ Settings::Settings(const QString& iniPath) : store_(std::make_unique<Store>()) {
     st.path = QFileInfo(iniPath).absoluteFilePath();
     // What writes stopped half-way left beside it goes.
     const QFileInfo info(st.path);
-    const QRegularExpression temp(QStringLiteral("^") + QRegularExpression::escape(info.fileName()) +
-                                  QStringLiteral("\\.[A-Za-z0-9]{6}$"));
     const QDir folder = info.dir();
     for (const QString& left : folder.entryList({info.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
-        if (temp.match(left).hasMatch()) QFile::remove(folder.filePath(left));
+        if (leftByStoppedWrite(left, info.fileName())) QFile::remove(folder.filePath(left));
     // A file that cannot be opened is read again at the first write, and
     // never written over meanwhile.
     QFile file(st.path);

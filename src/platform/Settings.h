@@ -25,7 +25,7 @@ namespace wxa {
 // key, the "[General]" line wins. A line that is not UTF-8 is read as
 // Latin-1, as an editor of another code page saves it; the other lines stay
 // UTF-8. The file is written whole, UTF-8, through a new file beside it
-// ("wxa.ini.XXXXXX") renamed over it; comments are not kept.
+// ("wxa.ini.wxa-XXXXXX") renamed over it; comments are not kept.
 //
 // The file may be edited while the program runs: each write, and reload(),
 // first reads it again when it differs from what the program last read or
@@ -39,7 +39,8 @@ public:
     // A file at iniPath that cannot be read as settings (not text, or not
     // of this format) is never written over: it is set aside under a name
     // of its own beside it, and the settings start empty. The new files of
-    // writes that were stopped ("wxa.ini.XXXXXX" beside it) are removed.
+    // writes that were stopped ("wxa.ini.wxa-XXXXXX" beside it, and Qt's
+    // own "wxa.ini.Ab3xYz" of earlier builds) are removed.
     explicit Settings(const QString& iniPath);
     ~Settings();
     Settings(const Settings&) = delete;

@@ -364,11 +364,13 @@ private slots:
     }
 
     // A write stopped half-way leaves its new file beside wxa.ini
-    // ("wxa.ini.Ab3xYz", as Qt's own writes of earlier builds did too); the
-    // next start removes such files, and only them.
+    // ("wxa.ini.wxa-Ab3xYz", and "wxa.ini.Ab3xYz" of Qt's own writes of
+    // earlier builds); the next start removes such files, and never a copy
+    // the user named like one.
     void whatStoppedWritesLeftIsRemoved() {
-        const QStringList left{"wxa.ini.Ab3xYz", "wxa.ini.000000"};
-        const QStringList others{"wxa.ini.bak", "wxa.ini.Ab3xYz.txt", "wxa.ini.Ab3-Yz", "other.ini.Ab3xYz", "wxa-damaged.ini"};
+        const QStringList left{"wxa.ini.wxa-Ab3xYz", "wxa.ini.wxa-000000", "wxa.ini.Ab3xYz"};
+        const QStringList others{"wxa.ini.bak",    "wxa.ini.backup",     "wxa.ini.Backup",   "wxa.ini.000000",
+                                 "wxa.ini.Ab3xYz.txt", "wxa.ini.Ab3-Yz", "other.ini.Ab3xYz", "wxa-damaged.ini"};
         for (const QString& name : left + others) writeFile(dir_.filePath(name), "[General]\nDBDataEdited=True\n");
         writeFile(iniPath(), "[General]\nInstallationCountry=2\n");
         {
