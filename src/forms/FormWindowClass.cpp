@@ -125,7 +125,6 @@ bool endEditOnFocusOut(QAbstractItemDelegate* delegate, QObject* object, QEvent*
     // A command button of the editor's own window takes the text itself.
     if (focusGoesToOwnCommand(editor)) return true;
     // The focus has not left the editor (a list's drop-down is part of it).
-    if (editor->isActiveWindow() && QApplication::focusWidget() == editor) return true;
     for (const QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
         if (w == editor) return true;
     const bool byClick = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
