@@ -395,6 +395,7 @@ void Settings::commit(const QList<Name>& changed) {
     std::optional<QByteArray> now;
     if (QFile file(st.path); file.open(QIODevice::ReadOnly)) now = file.readAll();
     else if (QFileInfo::exists(st.path)) return failed(QStringLiteral("It cannot be read: ") + file.errorString());
+    std::optional<QString> keptAs;
     if (now != st.lastBytes) {
         if (!now) {
             // Removed: the values the program holds go to a new file.
@@ -402,24 +403,31 @@ void Settings::commit(const QList<Name>& changed) {
         } else if (auto values = Store::parsed(*now)) {
             st.takeIn(std::move(*values), changed);
         } else {
-            // The user's edit cannot be read: it is kept as it is, and the
-            // values the program holds go to a new file.
-            const QString kept = damagedNameFor(st.path);
-            if (QFile file(st.path); !file.rename(kept))
-                return failed(QStringLiteral("It is not a settings file, and it could not be renamed: ") + file.errorString());
+            // The user's edit cannot be read: a copy keeps it as it is, and
+            // the values the program holds replace it. The file is never
+            // missing meanwhile: a stop leaves either one or the other.
+            keptAs = damagedNameFor(st.path);
+            if (QFile file(st.path); !file.copy(*keptAs))
+                return failed(QStringLiteral("It is not a settings file, and no copy of it could be kept: ") +
+                              file.errorString());
             st.onDisk.clear();
-            now.reset();
-            if (onSetAside_) onSetAside_(st.path, kept);
         }
         st.lastBytes = now;
     }
-    if (changed.isEmpty() && st.allWritten()) return;
-    const QByteArray bytes = st.text();
-    if (const QString why = replaceFile(st.path, bytes); !why.isEmpty()) return failed(why);
-    st.onDisk = st.values;
-    st.lastBytes = bytes;
-    writeError_.clear();
-    failureTold_ = false;
+    QString why;
+    if (!changed.isEmpty() || !st.allWritten()) {
+        const QByteArray bytes = st.text();
+        why = replaceFile(st.path, bytes);
+        if (why.isEmpty()) {
+            st.onDisk = st.values;
+            st.lastBytes = bytes;
+            writeError_.clear();
+            failureTold_ = false;
+        }
+    }
+    // Told once the new file is in place (or its failure follows).
+    if (keptAs && onSetAside_) onSetAside_(st.path, *keptAs);
+    if (!why.isEmpty()) failed(why);
 }
 
 void Settings::failed(const QString& why) {

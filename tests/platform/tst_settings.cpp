@@ -327,7 +327,11 @@ private slots:
         const QString General = QStringLiteral("General"), Communication = QStringLiteral("Communication");
         Settings s(iniPath());
         QStringList told;
-        s.onSetAside([&](const QString& file, const QString& keptAs) { told << file << keptAs; });
+        s.onSetAside([&](const QString& file, const QString& keptAs) {
+            told << file << keptAs;
+            // The settings are back in their file before the user is told.
+            QVERIFY(readAll(iniPath()).contains("InstallationCountry=2"));
+        });
         s.onWriteFailure([&](const QString& file, const QString& why) { told << file << why; });
         s.saveAll(General, {{"InstallationCountry", "2"}, {"CurrentSiteName", "shop.Vdb"}, {"CurrentSitePath", "/home/dealer"}});
         s.save(Communication, QStringLiteral("ComPort"), QStringLiteral("2"));
