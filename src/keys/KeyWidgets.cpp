@@ -245,7 +245,8 @@ void OneTouchBox::keyPressEvent(QKeyEvent* e) {
     // A key with Ctrl (not AltGr's Ctrl+Alt) or Meta is a command of the box
     // (Ctrl+V pastes), not a character.
     const Qt::KeyboardModifiers m = e->modifiers();
-    const bool command = ((m & Qt::ControlModifier) && !(m & Qt::AltModifier)) || (m & Qt::MetaModifier);
+    const bool command =
+        (m.testFlag(Qt::ControlModifier) && !m.testFlag(Qt::AltModifier)) || m.testFlag(Qt::MetaModifier);
     if (!command && t.size() == 1 && t[0].isPrint()) {
         char16_t code = t[0].unicode();
         if (!cells::charClassesOf(s_).validKeyAscii(code, cells::KeyDialString)) {
