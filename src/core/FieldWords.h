@@ -35,11 +35,13 @@ bool confirmDiscardChanges(Session& s, bool changed, const QString& formCaption)
 // Words that name the rows of a list in the paste question.
 constexpr int ExtensionRowWord = 2036;
 constexpr int ConsoleRowWord = 2263;
+constexpr int PortableRowWord = 2531;  // "Portable Station "
 
 // The question of Paste (onto one row) or Paste All (onto every row): true
-// on Yes. It names the copied row by the row word and its label: an
-// extension's number or, for a port without a number, the port as the list
-// shows it ("01-2"), so that the question always names a row.
+// on Yes. It names the copied row by the row word (what the row is: an
+// extension, a portable station, a console) and its label: an extension
+// number or, for a port without a number, the port as the list shows it
+// ("01-2", a portable station's "02"), so that the question always names a row.
 bool confirmPasteRow(Session& s, bool everyRow, int rowWord, const QString& label, const QString& port);
 
 }  // namespace wxa::core

@@ -343,9 +343,12 @@ void DilWindow::ownButton(int index) {
     case PasteAll: {
         if (copiedRow_ < 0 || (index == Paste && current < 0)) return;
         const bool all = index == PasteAll;
-        // The copied row is named by its number, or by its port where it has none.
-        const bool pasted = core::confirmPasteRow(s_, all, core::ExtensionRowWord, grid_.text(copiedRow_, 1),
-                                                  grid_.text(copiedRow_, 0));  // No changes nothing
+        // The copied row is named as what it is (an extension or a portable
+        // station, by the key its record source starts with), by its number,
+        // or by its port where it has none.
+        const bool portable = !grid_.cells.columns.at(0).name.startsWith(QLatin1String("EXT"), Qt::CaseInsensitive);
+        const bool pasted = core::confirmPasteRow(s_, all, portable ? core::PortableRowWord : core::ExtensionRowWord,
+                                                  grid_.text(copiedRow_, 1), grid_.text(copiedRow_, 0));  // No changes nothing
         if (pasted)
             for (int r = 0; r < grid_.rowCount(); ++r)
                 if (r != copiedRow_ && (all || r == current))

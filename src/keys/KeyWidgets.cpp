@@ -235,15 +235,19 @@ QString OneTouchBox::filtered(core::Session& s, const QString& text) {
     QString kept;
     for (QChar ch : text) {
         char16_t code = ch.unicode();
-        if (!classes.validKeyAscii(code, cells::KeyDialString)) break;
-        kept += QChar(code);
+        kept += classes.validKeyAscii(code, cells::KeyDialString) ? QChar(code) : ch;
     }
     return kept;
 }
 
 void OneTouchBox::keyPressEvent(QKeyEvent* e) {
     const QString t = e->text();
-    if (t.size() == 1 && t[0].isPrint()) {
+    // A key with Ctrl (not AltGr's Ctrl+Alt) or Meta is a command of the box
+    // (Ctrl+V pastes), not a character.
+    const Qt::KeyboardModifiers m = e->modifiers();
+    const bool command =
+        (m.testFlag(Qt::ControlModifier) && !m.testFlag(Qt::AltModifier)) || m.testFlag(Qt::MetaModifier);
+    if (!command && t.size() == 1 && t[0].isPrint()) {
         char16_t code = t[0].unicode();
         if (!cells::charClassesOf(s_).validKeyAscii(code, cells::KeyDialString)) {
             s_.prompts.beep();

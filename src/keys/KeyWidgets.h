@@ -118,9 +118,11 @@ private:
 
 // The one-touch box: takes dial-string characters only (digits, "*", "#",
 // "P", "F", "-", "[", "]"; "p" and "f" become capitals; anything else is
-// refused with a beep when typed and cut off, with what follows, when
-// pasted). A press and a move drag the box; a key of the grid dropped on it
-// puts that key's parameter into it.
+// refused with a beep when typed). A pasted text is kept whole, a character
+// it should not hold included: the box is dropped on a key only after the
+// check, which names the character, so nothing is cut unseen. A press and a
+// move drag the box; a key of the grid dropped on it puts that key's
+// parameter into it.
 class OneTouchBox : public QLineEdit {
     Q_OBJECT
 public:
@@ -129,7 +131,8 @@ public:
     const QString owner;
     // Whether a selection-list row dropped on the box is reported.
     bool takesListDrops = false;
-    // The text a changed box keeps: cut before the first refused character.
+    // The text a changed box shows: each dial-string character in the case
+    // the class wants ("p" as "P"), any other character as it stands.
     static QString filtered(core::Session& s, const QString& text);
 
 signals:

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -454,12 +455,16 @@ bool PFButtonsWindow::pasteKeys(int to) {
     return pasted;
 }
 
-bool PFButtonsWindow::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && rs_ && !property("activated").toBool()) {
-        setProperty("activated", true);
-        oneTouch_->setFocus();  // the form opens ready for a one-touch number
-    }
-    return KeyEditorWindow::event(e);
+void PFButtonsWindow::showEvent(QShowEvent* e) {
+    KeyEditorWindow::showEvent(e);
+    // The form opens ready for a one-touch number: the box has the focus
+    // when the form first shows, whether the main window is active then or
+    // only later. An activation afterwards (the main window given back after
+    // a message box, say) leaves the focus where the user had it: in a
+    // speed-dial name whose text was refused, the cursor stays there.
+    if (opened_ || !rs_) return;
+    opened_ = true;
+    oneTouch_->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace wxa::keys

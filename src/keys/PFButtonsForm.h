@@ -82,7 +82,7 @@ protected:
     void clearAllKeys() override;
     void showPanel(Panel panel, const QString& code) override;
     void numbersChanged() override;
-    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void buildWindow();
@@ -93,6 +93,7 @@ private:
 
     PFKeyEditor editor_;
     int nameLength_ = 10;
+    bool opened_ = false;  // the form has shown once
 
     CaptionedTable* stations_ = nullptr;
     QGroupBox* frame1_ = nullptr;

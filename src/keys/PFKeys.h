@@ -102,10 +102,14 @@ public:
     void saveRows(Recordset& rs);
 
 protected:
-    // A console is named by its number, a station or portable station by its
-    // extension number, or by its port where it has none. A paste goes onto
-    // the row shown only, and carries the keys and the names.
-    int rowWord() const override { return kind == Kind::Consoles ? core::ConsoleRowWord : core::ExtensionRowWord; }
+    // A console is named by its number, a station or portable station as
+    // what it is, by its extension number, or by its port where it has none.
+    // A paste goes onto the row shown only, and carries the keys and the names.
+    int rowWord() const override {
+        return kind == Kind::Consoles ? core::ConsoleRowWord
+               : kind == Kind::Portables ? core::PortableRowWord
+                                         : core::ExtensionRowWord;
+    }
     QString rowLabel(int r) const override { return kind == Kind::Consoles ? rows.at(r).key : rows.at(r).number; }
     QString rowPort(int r) const override { return rows.at(r).key; }
     bool mayPaste(int to) const override { return to >= 0 && to == heldRow && noPasteConflict(); }

@@ -135,9 +135,10 @@ public:
     void saveRows(Recordset& rs);
 
 protected:
-    // A station is named by its extension number, or by its port where it
-    // has none; a paste carries its keys, not its type.
-    int rowWord() const override { return core::ExtensionRowWord; }
+    // A station or portable station is named as what it is, by its extension
+    // number, or by its port where it has none; a paste carries its keys, not
+    // its type.
+    int rowWord() const override { return psButton ? core::PortableRowWord : core::ExtensionRowWord; }
     QString rowLabel(int r) const override { return rows.at(r).number; }
     QString rowPort(int r) const override { return rows.at(r).station; }
     void pasteRow(int from, int to) override { rows[to].keys = rows.at(from).keys; }

@@ -4,6 +4,7 @@
 #include "FeatureFixtures.h"
 #include "features/DilForm.h"
 #include "forms/TemplateAForm.h"
+#include "sysmodel/NumberPlan.h"
 
 #include <QPushButton>
 #include <QTabBar>
@@ -240,21 +241,33 @@ private slots:
         QVERIFY(!w->button(DilWindow::Paste)->isEnabled() && !w->button(DilWindow::PasteAll)->isEnabled());
     }
 
-    // The paste question names the copied row by its extension number, or by
-    // its port where it has none; Yes pastes the row.
+    // The paste question names the copied row as what it is, an extension or
+    // a portable station, by its extension number, or by its port where it
+    // has none; Yes pastes the row.
     void pasteNamesTheCopiedRow_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("rowWord");  // 2036 "Extension", 2531 "Portable Station"
         QTest::addColumn<bool>("numbered");
-        QTest::newRow("numbered") << true;
-        QTest::newRow("no number") << false;
+        QTest::newRow("extensions, numbered") << Form << 2036 << true;
+        QTest::newRow("extensions, no number") << Form << 2036 << false;
+        QTest::newRow("portable stations, numbered") << "PS6DIL1N" << 2531 << true;
+        QTest::newRow("portable stations, no number") << "PS6DIL1N" << 2531 << false;
     }
     void pasteNamesTheCopiedRow() {
+        QFETCH(QString, form);
+        QFETCH(int, rowWord);
         QFETCH(bool, numbered);
-        DilWindow* w = open();
+        DilWindow* w = open(Small, form);
         core::Session& s = *site->s;
-        if (!numbered) {
-            s.sysModel.maps.updateExtnPortNumber(QString(), 0);  // 01-1
-            w->showNumbersAnew();
-        }
+        // The first row's extension port gets a number, or loses it.
+        const QString portKey = sysmodel::NumberPlan(s).getENPRowValue(w->grid().cells.columns.at(1).name, cell(w, 0, 0));
+        QVERIFY2(portKey.startsWith('E'), qPrintable(portKey));
+        const int port = portKey.mid(1).toInt();
+        core::NumberMaps& maps = s.sysModel.maps;
+        const QString number = numbered ? maps.extnNumByPort[0].left(1) + "77" : QString();
+        maps.updateExtnPortNumber(number, port);
+        maps.updatePNtoExtn(number, portKey);
+        w->showNumbersAnew();
         QCOMPARE(cell(w, 0, 1).isEmpty(), !numbered);
         const QString label = cell(w, 0, numbered ? 1 : 0);
         w->chooseTab(tab(w, "6R"));
@@ -265,8 +278,9 @@ private slots:
         w->setCurrentCell(1, First);
         site->env.prompts.answer(Answer::Yes);
         w->click(DilWindow::Paste);
-        QCOMPARE(site->env.prompts.shown.last().message.text,
-                 s.text(2656) + s.text(2036) + s.text(2657) + s.text(2036) + label + QLatin1Char('?'));
+        const QString asked = site->env.prompts.shown.last().message.text;
+        QCOMPARE(asked, s.text(2656) + s.text(rowWord) + s.text(2657) + s.text(rowWord) + label + QLatin1Char('?'));
+        if (rowWord != 2036) QVERIFY2(!asked.contains(s.text(2036).trimmed()), qPrintable(asked));
         QCOMPARE(cell(w, 1, First + 3), w->labelOf("6R"));
     }
 

@@ -9,7 +9,9 @@
 #include "keys/KeyLabels.h"
 #include "core/PhoneTables.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -284,10 +286,19 @@ private slots:
         QTest::keyClicks(box, "1p2a");
         QCOMPARE(box->text(), QString("1P2"));
         QCOMPARE(prompts().beeps, 1);
-        box->setText("12a34");  // pasted: cut at the refused character
-        QCOMPARE(box->text(), QString("12"));
-        // Empty box: nothing; unbalanced brackets: the message, nothing changes.
+        // A pasted text is kept whole, its case as the class wants; the drop
+        // names the refused character, and the key keeps its value.
         const QString before = w->editor().key(5);
+        QGuiApplication::clipboard()->setText("12a3p4");
+        box->selectAll();
+        QTest::keySequence(box, QKeySequence::Paste);
+        QCOMPARE(box->text(), QString("12a3P4"));
+        dropOnKey(*w, 5, "txt1Touch", box->text());
+        QVERIFY(prompts().wasShown(2812));
+        QVERIFY(prompts().shown.last().message.text.contains("12a3P4"));
+        QCOMPARE(w->editor().key(5), before);
+        QCOMPARE(box->text(), QString("12a3P4"));  // to be corrected
+        // Empty box: nothing; unbalanced brackets: the message, nothing changes.
         box->clear();
         dropOnKey(*w, 5, "txt1Touch", "");
         box->setText("12[3");

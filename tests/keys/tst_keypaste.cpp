@@ -1,7 +1,8 @@
 // The question of Paste and Paste All on every key editor, asked through
 // the user's own clicks: a row of the list, Copy, another row, Paste. Each
-// editor names its rows by what they are, consoles as consoles and
-// stations by their extension number, or by their port where it has none.
+// editor names its rows by what they are, consoles as consoles, stations
+// as extensions and portable stations as portable stations, by their
+// extension number, or by their port where they have none.
 // The extension forms ask the same question.
 #include "KeyFixtures.h"
 #include "keys/ButtonsForm.h"
@@ -51,13 +52,14 @@ private slots:
     void pasteQuestionNamesTheCopiedRow_data() {
         QTest::addColumn<QString>("tag");
         QTest::addColumn<bool>("everyRow");
-        QTest::addColumn<int>("rowWord");      // 2036 "Extension", 2263 "Console"
+        QTest::addColumn<int>("rowWord");      // 2036 "Extension", 2263 "Console", 2531 "Portable Station"
         QTest::addColumn<int>("labelColumn");  // the list column that names the row
         QTest::newRow("station keys") << "Extn4COButton" << false << 2036 << 1;
         QTest::newRow("station keys, every row") << "Extn4COButton" << true << 2036 << 1;
-        QTest::newRow("portable-station keys") << "PS4COButtons" << false << 2036 << 1;
+        QTest::newRow("portable-station keys") << "PS4COButtons" << false << 2531 << 1;
+        QTest::newRow("portable-station keys, every row") << "PS4COButtons" << true << 2531 << 1;
         QTest::newRow("station PF keys") << "EXTN5PF" << false << 2036 << 1;
-        QTest::newRow("portable-station PF keys") << "PS5TPF" << false << 2036 << 1;
+        QTest::newRow("portable-station PF keys") << "PS5TPF" << false << 2531 << 1;
         QTest::newRow("console PF keys") << "DSS3PF" << false << 2263 << 0;
         QTest::newRow("DSS console keys") << "DSS2Buttons" << false << 2263 << 0;
         QTest::newRow("DSS console keys, every row") << "DSS2Buttons" << true << 2263 << 0;
@@ -89,11 +91,13 @@ private slots:
                                  s().text(rowWord) + label + QLatin1Char('?'));
         QCOMPARE(asked.title, s().text(2658));
         QCOMPARE(asked.buttons, Buttons::YesNo);
+        // A portable station is never called an extension.
+        if (rowWord != 2036) QVERIFY2(!asked.text.contains(s().text(2036).trimmed()), qPrintable(asked.text));
     }
 
     // A row whose port has no extension number is named by its port as the
-    // list shows it ("01-2"), a numbered one by its number; Yes pastes the
-    // copied keys, which Apply stores.
+    // list shows it ("01-2", a portable station's "01"), a numbered one by its
+    // number; Yes pastes the copied keys, which Apply stores.
     void pasteNamesARowWithoutNumberByItsPort_data() {
         QTest::addColumn<QString>("tag");
         QTest::addColumn<int>("from");
@@ -114,6 +118,8 @@ private slots:
             << ps << 0 << 2 << 192 << true << false << portables << "PSTREG_PKF" << "PSTKEY01_";
         QTest::newRow("portable-station keys, no number")
             << ps << 0 << 2 << 192 << false << false << portables << "PSTREG_PKF" << "PSTKEY01_";
+        QTest::newRow("portable-station keys, no number, every row")
+            << ps << 0 << 2 << 192 << false << true << portables << "PSTREG_PKF" << "PSTKEY01_";
         QTest::newRow("station PF keys, numbered") << pf << 0 << 2 << 0 << true << false << extns << "EXTJCK_PKF" << "EXTPFK01_";
         // 01-2 onto 02-2: second ports, speed dial only.
         QTest::newRow("station PF keys, no number") << pf << 1 << 3 << 1 << false << false << extns << "EXTJCK_PKF" << "EXTPFK01_";
@@ -154,8 +160,9 @@ private slots:
         site->prompts().answer(Answer::Yes);
         QTest::mouseClick(w->button(everyRow ? KeyEditorWindow::PasteAll : KeyEditorWindow::Paste), Qt::LeftButton);
         const Message& asked = site->prompts().shown.last().message;
-        QCOMPARE(asked.text, s().text(everyRow ? 2654 : 2656) + s().text(2036) + s().text(everyRow ? 2655 : 2657) +
-                                 s().text(2036) + label + QLatin1Char('?'));
+        const int word = tag.startsWith(QLatin1String("PS")) ? 2531 : 2036;  // "Portable Station", "Extension"
+        QCOMPARE(asked.text, s().text(everyRow ? 2654 : 2656) + s().text(word) + s().text(everyRow ? 2655 : 2657) +
+                                 s().text(word) + label + QLatin1Char('?'));
         QVERIFY(w->button(KeyEditorWindow::Apply)->isEnabled());
         QTest::mouseClick(w->button(KeyEditorWindow::Apply), Qt::LeftButton);
         QCOMPARE(keyOf(to), QString("11"));

@@ -1,14 +1,20 @@
 // The PF key editor (frmPFButtons) on its three forms: the tabs and key
 // labels of each kind of row, key 11 of a speed-dial-only port, the
-// speed-dial names, drops on the keys, Copy and Paste, and the save of every
-// row in one transaction with the values as they stand.
+// speed-dial names and a name refused after any number of clicks, drops on
+// the keys, Copy and Paste, and the save of every row in one transaction
+// with the values as they stand.
+#include "CellTyping.h"
 #include "KeyFixtures.h"
 #include "RecordingRunner.h"
 #include "keys/PFButtonsForm.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -212,6 +218,106 @@ private slots:
         QCOMPARE(names->currentRow(), 3);
         w->selectStation(rowOf(*w, "02-1"));
         QCOMPARE(w->editor().rows[rowOf(*w, "01-1")].names[2], shown);
+    }
+
+    // A name refused as the user clicks elsewhere keeps the cursor, as in the
+    // grids, however the clicks come and whenever the window is activated
+    // again after the box: the form is opened in the main window's client
+    // area while that is active, a name with a character names do not take
+    // is pasted into row 2, and each click elsewhere (row 5's name, a row of
+    // the station list, the one-touch box) is told once; while the box shows
+    // the window is not active, and it is activated again only afterwards,
+    // as a window manager does. The refused text and the cursor stay in row
+    // 2's name, the click is let go, and what is typed next corrects the name
+    // there. The portable stations' form has the same names.
+    void aRefusedNameKeepsTheCursorAfterEveryClick_data() {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("nameColumn");
+        QTest::addColumn<QStringList>("clicks");  // "name" (row 5's name), "station", "one-touch"
+        QTest::newRow("stations, one click") << "EXTN5PF" << "EXTSDN02_" << QStringList{"name"};
+        QTest::newRow("stations, two clicks") << "EXTN5PF" << "EXTSDN02_" << QStringList{"name", "name"};
+        QTest::newRow("stations, three clicks elsewhere")
+            << "EXTN5PF" << "EXTSDN02_" << QStringList{"name", "station", "one-touch"};
+        QTest::newRow("portable stations, two clicks") << "PS5TPF" << "PSTSDN02_" << QStringList{"name", "station"};
+    }
+    void aRefusedNameKeepsTheCursorAfterEveryClick() {
+        QFETCH(QString, tag);
+        QFETCH(QString, nameColumn);
+        QFETCH(QStringList, clicks);
+        QMdiArea area;
+        area.resize(1000, 700);
+        area.show();
+        area.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&area));
+        // Opened from the menu of the active main window.
+        auto* w = new PFButtonsWindow(s(), site->catalogue, test::formContext(s(), qPrintable(tag)));
+        QMdiSubWindow* frame = area.addSubWindow(w);
+        w->show();
+        frame->show();
+        area.setActiveSubWindow(frame);
+        QCoreApplication::processEvents();
+        QVERIFY(w->oneTouchBox()->hasFocus());  // the form opens ready for a one-touch number
+        const int first = 0;
+        const QString stored = w->editor().rows[first].names[1];
+        QTableWidget* names = w->nameGrid();
+        QPointer<QLineEdit> editor = test::typeLeavingEditorOpen(names, names->model()->index(1, 0), QString());
+        QVERIFY(editor);
+        QGuiApplication::clipboard()->setText("Ann~Lee");
+        editor->selectAll();
+        QTest::keySequence(editor, QKeySequence::Paste);
+        QCOMPARE(editor->text(), QString("Ann~Lee"));
+
+        // The box takes the activation from the main window while it shows.
+        QWidget box;
+        box.resize(200, 80);
+        prompts().whileShown = [&](const Message&) {
+            box.show();
+            box.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&box));
+        };
+        for (const QString& where : clicks) {
+            prompts().shown.clear();
+            if (where == "name") {
+                QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualRect(names->model()->index(4, 0)).center());
+            } else if (where == "station") {
+                QTableWidget* list = w->stationList();
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(3, 0)).center());
+            } else {
+                QVERIFY(w->oneTouchBox()->isVisible());
+                QTest::mouseClick(w->oneTouchBox(), Qt::LeftButton);
+            }
+            QCoreApplication::processEvents();
+            QCOMPARE(prompts().shownIds().size(), 1);
+            QVERIFY(prompts().wasShown(2812));
+            // The box closes; the main window is activated again.
+            box.hide();
+            area.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&area));
+            QCoreApplication::processEvents();
+            QVERIFY2(editor && editor->hasFocus(),
+                     qPrintable(where + ": " + (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : "none")));
+            QCOMPARE(QApplication::focusWidget(), editor.data());
+            QCOMPARE(editor->text(), QString("Ann~Lee"));
+            QCOMPARE(names->currentIndex(), names->model()->index(1, 0));
+            QCOMPARE(w->stationList()->currentRow(), first);
+        }
+        if (clicks.size() > 1) test::windowShot(area, "pf-refused-name-" + tag.toLower());
+        QVERIFY(w->oneTouchBox()->text().isEmpty());
+        prompts().whileShown = nullptr;
+        // What is typed next goes into row 2's name; Enter stores it there.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), "Ann Lee");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(w->oneTouchBox()->text().isEmpty());
+        QCOMPARE(names->item(1, 0)->text(), QString("Ann Lee"));
+        QCOMPARE(names->item(4, 0)->text(), w->editor().rows[first].names[4]);
+        w->click(PFButtonsWindow::Apply);
+        QCOMPARE(s().siteDB->scalar(QString("SELECT %1 FROM %2 ORDER BY %3 LIMIT 1")
+                                        .arg(nameColumn, tag == "PS5TPF" ? "PortableStation" : "Extensions",
+                                             tag == "PS5TPF" ? "PSTREG_PKF" : "EXTJCK_PKF"))
+                     .toString(),
+                 QString("Ann Lee"));
+        QVERIFY(stored != "Ann Lee");
     }
 
     // Keys and names are stored as they stand, a quote among them; the rows
