@@ -42,13 +42,24 @@ bool forwardingRefused(core::Session& s, const TemplateGrid& g, int from, int r,
     return false;
 }
 
+// What the paste question calls a row: a portable station or a DSS console
+// on their forms (their key column says which), an extension elsewhere.
+int rowWord(const TemplateGrid& grid) {
+    const QString key = grid.columnCount() > 0 ? grid.cells.columns.at(0).name : QString();
+    if (key.startsWith(QLatin1String("PST"), Qt::CaseInsensitive)) return core::PortableRowWord;
+    if (key.startsWith(QLatin1String("DSS"), Qt::CaseInsensitive)) return core::ConsoleRowWord;
+    return core::ExtensionRowWord;
+}
+
 }  // namespace
 
 int pasteRow(core::Session& s, TemplateGrid& grid, int from, int to, int first, const QString& tag) {
     if (from < 0 || from >= grid.rowCount() || to >= grid.rowCount()) return 0;
-    // The row is named by its number (column 1), or by its port (column 0) where it has none.
-    if (!core::confirmPasteRow(s, to < 0, core::ExtensionRowWord, grid.columnCount() > 1 ? grid.text(from, 1) : QString(),
-                               grid.text(from, 0)))
+    // The row is named by its number (column 1), or by its port (column 0) where it has none;
+    // a console by its own number (column 0), never by its jack.
+    const int word = rowWord(grid);
+    const bool byNumber = word != core::ConsoleRowWord && grid.columnCount() > 1;
+    if (!core::confirmPasteRow(s, to < 0, word, byNumber ? grid.text(from, 1) : QString(), grid.text(from, 0)))
         return 0;
     const bool fromSecond = isSecondPort(grid.text(from, 0));
     int changed = 0;

@@ -728,6 +728,36 @@ private slots:
         QCOMPARE(g.text(4, name), before.at(4).at(name));
     }
 
+    void pasteQuestionNamesTheRowByWhatItIs_data() {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("rowWord");
+        QTest::newRow("extensions") << "Extn1Primary" << 2036;
+        QTest::newRow("portable stations") << "PS1Primary" << 2531;
+        QTest::newRow("portable station groups") << "PS3ExtnGroup" << 2531;
+        QTest::newRow("DSS consoles") << "DSS1Consoles" << 2263;
+    }
+
+    void pasteQuestionNamesTheRowByWhatItIs() {
+        QFETCH(QString, form);
+        QFETCH(int, rowWord);
+        openSite(Large);
+        auto w = open(form);
+        forms::TemplateGrid& g = w->grid();
+        QVERIFY(g.rowCount() > 2);
+        const QList<QStringList> before = g.cells.rows;
+        w->view()->setCurrentIndex(w->view()->model()->index(0, 1));
+        w->click(TemplateAWindow::Copy);
+        w->view()->setCurrentIndex(w->view()->model()->index(2, 1));
+        env->prompts.answer(Answer::No);
+        w->click(TemplateAWindow::Paste);
+        const QString word = s->text(rowWord);
+        // A console by its own number, any other row by its number, or by its port where it has none.
+        const QString label = rowWord == 2263 || g.text(0, 1).isEmpty() ? g.text(0, 0) : g.text(0, 1);
+        QCOMPARE(env->prompts.shown.last().message.text,
+                 s->text(2656) + word + s->text(2657) + word + label + "?");
+        QCOMPARE(g.cells.rows, before);
+    }
+
     void aRecordThatIsGoneRollsTheSaveBack() {
         openSite(Large);
         auto w = open("Extn1Primary");
