@@ -346,7 +346,8 @@ private slots:
         QCOMPARE(stored("PortDevice1"), QString("/dev/ttyUSB0"));
         QCOMPARE(panel->modemInitialise()->text(), QString("ATX4"));
         QCOMPARE(panel->modemWaitTime()->text(), QString("9"));
-        test::windowShot(*window, QStringLiteral("connection-panel-after-hand-edit"));
+        panel->adjustSize();
+        test::windowShot(*panel, QStringLiteral("connection-panel-after-hand-edit"));
 
         // What the user types still goes to the file, the device and the
         // number included, as Connect takes them.

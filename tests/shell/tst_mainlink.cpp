@@ -532,6 +532,7 @@ private slots:
         }
         QTest::mouseClick(panel()->passwordBox(), Qt::LeftButton);
         QTest::keyClicks(panel()->passwordBox(), QString::fromLatin1(test::Password));
+        test::windowShot(*panel(), QStringLiteral("connection-hand-edited-device-") + (openBefore ? "open-before" : "opened-after"));
         QTest::mouseClick(panel()->connectButton(), Qt::LeftButton);
 
         QVERIFY2(s().onLine, qPrintable(env->prompts.shown.isEmpty() ? QString() : lastShown().text));
