@@ -6,7 +6,9 @@
 #include "platform/Settings.h"
 #include "platform/Text.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,6 +31,8 @@ constexpr int LongestText = 30;  // the number to dial and the modem's own strin
 constexpr int LongestWait = 30;  // seconds of pause the dial number may ask for
 constexpr int DefaultParity = 4;  // "None"
 const QString ParityLetters = QStringLiteral("MSEO");  // by list index; any other index is "N"
+const QString RS232CommSettings = QStringLiteral("RS232CommSettings");
+const QString DefaultPortSettings = QStringLiteral("9600,N,8,1");
 
 QLabel* label(const QString& name, QWidget* parent) {
     auto* l = new QLabel(parent);
@@ -76,6 +80,23 @@ const QStringList& modemInterfaceLabels() {
         return l;
     }();
     return labels;
+}
+
+QString withPortSettingsPart(const QString& text, int part, const QString& value) {
+    if (text.isEmpty()) return withPortSettingsPart(DefaultPortSettings, part, value);
+    QString whole = text;
+    qsizetype comma = whole.indexOf(QLatin1Char(','));
+    if (comma < 0) {
+        comma = whole.size();
+        whole += QLatin1Char(',');
+    }
+    // The parts after the speed stand one, three and five places after its comma.
+    const QString defaultTail = DefaultPortSettings.mid(DefaultPortSettings.indexOf(QLatin1Char(',')));
+    const qsizetype tail = whole.size() - comma;
+    if (tail < defaultTail.size()) whole += defaultTail.mid(tail);
+    if (part == 0) return value + whole.mid(comma);
+    if (part >= 1 && part <= 3 && !value.isEmpty()) whole[comma + 2 * part - 1] = value.front();
+    return whole;
 }
 
 PortSettingsText splitPortSettings(const QString& text) {
@@ -144,7 +165,7 @@ ConnectionPanel::ConnectionPanel(Settings& settings, QWidget* parent)
         QComboBox* c = list(QStringLiteral("ComboRs232(%1)").arg(i), rs232Items[i], rs232Frame_);
         rs232_[static_cast<size_t>(i)] = c;
         rs232Layout->addRow(label1(3 + i, rs232Frame_), c);
-        connect(c, &QComboBox::activated, this, &ConnectionPanel::savePortSettings);
+        connect(c, &QComboBox::activated, this, [this, i] { savePortSettingsPart(i); });
     }
 
     modemMode_ = list(QStringLiteral("comboModemMode"), {}, modemFrame_);
@@ -171,24 +192,32 @@ ConnectionPanel::ConnectionPanel(Settings& settings, QWidget* parent)
         showPortDevice();
     });
     connect(portDevice_, &QComboBox::activated, this, &ConnectionPanel::savePortDevice);
-    connect(portDevice_->lineEdit(), &QLineEdit::editingFinished, this, &ConnectionPanel::savePortDevice);
     connect(lineEnd_, &QComboBox::activated, this, [this] { saveIndex("CRAndLF", lineEnd_); });
     connect(modemMode_, &QComboBox::activated, this, [this] { saveIndex("ModemManualConnect", modemMode_); });
     connect(dialMode_, &QComboBox::activated, this, [this] { saveIndex("ModemDialMode", dialMode_); });
     connect(interface_, &QComboBox::activated, this, [this] { saveIndex("ModemInterface", interface_); });
-    connect(initialise_, &QLineEdit::editingFinished, this,
-            [this] { settings_.save(Communication, QStringLiteral("ModemInitialise"), initialise_->text()); });
-    connect(waitTime_, &QLineEdit::editingFinished, this, &ConnectionPanel::saveWaitTime);
+    // A box is stored as the user leaves it, unless for Connect, which
+    // stores it itself: a message the store shows (a hand edit it cannot
+    // read) must not come while Connect is being pressed, or the click
+    // would be lost under the message box.
+    auto storedOnLeaving = [this](QLineEdit* edit, void (ConnectionPanel::*store)()) {
+        connect(edit, &QLineEdit::editingFinished, this, [this, store] {
+            if (!leavingForConnect()) (this->*store)();
+        });
+    };
+    storedOnLeaving(portDevice_->lineEdit(), &ConnectionPanel::savePortDevice);
+    storedOnLeaving(initialise_, &ConnectionPanel::saveModemInitialise);
+    storedOnLeaving(waitTime_, &ConnectionPanel::saveWaitTime);
+    // The number is kept as it is typed, and again as Connect takes it.
+    storedOnLeaving(dial_, &ConnectionPanel::saveDialNumber);
+    connect_->installEventFilter(this);
     connect(password_, &QLineEdit::returnPressed, this, [this] {
         if (connect_->isEnabled()) connect_->click();
     });
-    connect(connect_, &QPushButton::clicked, this, &ConnectionPanel::connectClicked);
+    connect(connect_, &QPushButton::clicked, this, &ConnectionPanel::connectChosen);
     connect(disconnect_, &QPushButton::clicked, this, &ConnectionPanel::disconnectClicked);
     connect(close_, &QPushButton::clicked, this, &ConnectionPanel::closeClicked);
     connect(stop_, &QPushButton::clicked, this, &ConnectionPanel::stopClicked);
-    // The number is kept as it is typed, and again as Connect takes it.
-    connect(dial_, &QLineEdit::editingFinished, this, &ConnectionPanel::saveDialNumber);
-    connect(connect_, &QPushButton::pressed, this, &ConnectionPanel::saveDialNumber);
 
     auto* buttons = new QVBoxLayout;
     for (QPushButton* b : {connect_, stop_, disconnect_, close_}) buttons->addWidget(b);
@@ -217,8 +246,7 @@ int ConnectionPanel::storedIndex(const char* key, const char* defaultValue, cons
 }
 
 void ConnectionPanel::restoreTranslatedLists() {
-    const PortSettingsText port232 =
-        splitPortSettings(settings_.get(Communication, QStringLiteral("RS232CommSettings"), QStringLiteral("9600,N,8,1")));
+    const PortSettingsText port232 = splitPortSettings(settings_.get(Communication, RS232CommSettings, DefaultPortSettings));
     const qsizetype parity = port232.parity.isNull() ? -1 : ParityLetters.indexOf(port232.parity.toUpper());
     rs232_[1]->setCurrentIndex(parity >= 0 ? static_cast<int>(parity) : DefaultParity);
     modemMode_->setCurrentIndex(storedIndex("ModemManualConnect", "0", modemMode_));
@@ -226,30 +254,73 @@ void ConnectionPanel::restoreTranslatedLists() {
 }
 
 void ConnectionPanel::open(bool onLine, bool modemLink) {
+    // Opened again while it shows (its shortcut pressed while typing in a
+    // box): what was typed is kept before the panel is filled anew.
+    if (isVisible()) storeEdits();
     show();
-    const qint64 port = text::wholeVal(settings_.get(Communication, QStringLiteral("ComPort"), QStringLiteral("1")));
-    comPort_->setCurrentIndex(port >= 1 && port <= comPort_->count() ? static_cast<int>(port - 1) : -1);
-    showPortDevice();
-    lineEnd_->setCurrentIndex(storedIndex("CRAndLF", "1", lineEnd_));
-
-    const PortSettingsText port232 =
-        splitPortSettings(settings_.get(Communication, QStringLiteral("RS232CommSettings"), QStringLiteral("9600,N,8,1")));
-    select(rs232_[0], port232.speed);
-    select(rs232_[2], port232.dataBits);
-    select(rs232_[3], port232.stopBits);
-    restoreTranslatedLists();
-    interface_->setCurrentIndex(storedIndex("ModemInterface", "0", interface_));
-    initialise_->setText(settings_.get(Communication, QStringLiteral("ModemInitialise")));
+    // The file as it is now: an edit made by hand while the program runs
+    // shows in the panel.
+    settings_.reload();
+    showSettings();
     setOnLine(onLine);
-    const qint64 wait = text::wholeVal(settings_.get(Communication, QStringLiteral("ModemWaitTime"), QString::number(link::DefaultModemWaitTime)));
-    waitTime_->setText(QString::number(std::clamp<qint64>(wait, 0, LongestWait)));
-
-    dial_->setText(settings_.get(Communication, QStringLiteral("ModemDialNumber")));
     password_->clear();
     showStatus({});
     options_[modemLink ? 1 : 0]->setChecked(true);
     chooseLink(modemLink ? 1 : 0);
     password_->setFocus();
+}
+
+void ConnectionPanel::showSettings() {
+    const qint64 port = text::wholeVal(settings_.get(Communication, QStringLiteral("ComPort"), QStringLiteral("1")));
+    comPort_->setCurrentIndex(port >= 1 && port <= comPort_->count() ? static_cast<int>(port - 1) : -1);
+    showPortDevice();
+    lineEnd_->setCurrentIndex(storedIndex("CRAndLF", "1", lineEnd_));
+    showPortSettings();
+    interface_->setCurrentIndex(storedIndex("ModemInterface", "0", interface_));
+    fill(initialise_, settings_.get(Communication, QStringLiteral("ModemInitialise")));
+    const qint64 wait = text::wholeVal(settings_.get(Communication, QStringLiteral("ModemWaitTime"), QString::number(link::DefaultModemWaitTime)));
+    fill(waitTime_, QString::number(std::clamp<qint64>(wait, 0, LongestWait)));
+    fill(dial_, settings_.get(Communication, QStringLiteral("ModemDialNumber")));
+}
+
+void ConnectionPanel::fill(QLineEdit* box, const QString& text) {
+    box->setText(text);
+    filled_[box] = text;
+}
+
+bool ConnectionPanel::changed(const QLineEdit* box) const { return box->text() != filled_.value(box); }
+
+void ConnectionPanel::showPortSettings() {
+    const PortSettingsText port232 = splitPortSettings(settings_.get(Communication, RS232CommSettings, DefaultPortSettings));
+    select(rs232_[0], port232.speed);
+    select(rs232_[2], port232.dataBits);
+    select(rs232_[3], port232.stopBits);
+    restoreTranslatedLists();
+}
+
+void ConnectionPanel::connectChosen() {
+    // What the user typed is stored, then the file is read as it is now:
+    // the panel shows what the connection will use, a hand edit included.
+    storeEdits();
+    settings_.reload();
+    showSettings();
+    emit connectClicked();
+}
+
+void ConnectionPanel::storeEdits() {
+    savePortDevice();
+    saveModemInitialise();
+    saveWaitTime();
+    saveDialNumber();
+}
+
+bool ConnectionPanel::leavingForConnect() const { return QApplication::focusWidget() == connect_; }
+
+bool ConnectionPanel::eventFilter(QObject* watched, QEvent* event) {
+    // The focus left Connect without a click (a Tab, a click elsewhere):
+    // what the box before it held is stored now.
+    if (watched == connect_ && event->type() == QEvent::FocusOut && !connecting_) storeEdits();
+    return QWidget::eventFilter(watched, event);
 }
 
 QStringList machineSerialPorts() {
@@ -273,14 +344,19 @@ void ConnectionPanel::showPortDevice() {
     portDevice_->setCurrentIndex(static_cast<int>(offered.indexOf(device)));
     portDevice_->setEditText(device);
     portDevice_->setToolTip(device);
+    shownDevice_ = device;
 }
 
 void ConnectionPanel::savePortDevice() {
     const int port = comPort_->currentIndex() + 1;
     if (port < 1) return;
+    // Only a device the user typed or picked is stored: the one the panel
+    // shows may be older than a hand edit of the file.
+    const QString typed = portDevice_->currentText();
+    if (typed == shownDevice_) return;
+    const QString device = typed.trimmed();
+    shownDevice_ = typed;
     const QString key = QStringLiteral("PortDevice%1").arg(port);
-    const QString device = portDevice_->currentText().trimmed();
-    if (device == link::SerialTransport::devicePath(settings_, port)) return;
     // Nothing typed: the port's own device again.
     if (device.isEmpty())
         settings_.remove(Communication, key);
@@ -300,19 +376,23 @@ void ConnectionPanel::setOnLine(bool onLine) {
 
 void ConnectionPanel::setConnecting(bool connecting) {
     connecting_ = connecting;
-    if (connecting) showStatus({});
+    // The focus goes straight to Stop, and back to the password after: it
+    // never passes through the other controls as they are greyed.
+    if (connecting) {
+        showStatus({});
+        stop_->setEnabled(true);
+        stop_->show();
+        stop_->setFocus();
+    }
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (child != stop_ && child != status_) child->setEnabled(!connecting);
-    stop_->setVisible(connecting);
-    stop_->setEnabled(connecting);
-    if (connecting) {
-        stop_->setFocus();
-        return;
-    }
+    if (connecting) return;
     // Connect or Disconnect, by the state the connection left.
     setOnLine(onLine_);
     // Typing goes to the password again at once, without a click first.
     password_->setFocus();
+    stop_->hide();
+    stop_->setEnabled(false);
 }
 
 void ConnectionPanel::showStatus(const QString& status) {
@@ -320,7 +400,19 @@ void ConnectionPanel::showStatus(const QString& status) {
     status_->setVisible(!status.isEmpty());
 }
 
-void ConnectionPanel::saveDialNumber() { settings_.save(Communication, QStringLiteral("ModemDialNumber"), dial_->text()); }
+// A box stores its text only when it was changed since it was filled or
+// stored: the text it shows may be older than a hand edit of the file.
+void ConnectionPanel::saveDialNumber() {
+    if (!changed(dial_)) return;
+    filled_[dial_] = dial_->text();
+    settings_.save(Communication, QStringLiteral("ModemDialNumber"), dial_->text());
+}
+
+void ConnectionPanel::saveModemInitialise() {
+    if (!changed(initialise_)) return;
+    filled_[initialise_] = initialise_->text();
+    settings_.save(Communication, QStringLiteral("ModemInitialise"), initialise_->text());
+}
 
 void ConnectionPanel::chooseLink(int index) {
     modemFrame_->setVisible(index == 1);
@@ -331,17 +423,27 @@ void ConnectionPanel::saveIndex(const char* key, const QComboBox* box) {
     settings_.save(Communication, QLatin1String(key), QString::number(box->currentIndex()));
 }
 
-void ConnectionPanel::savePortSettings() {
-    const int parity = rs232_[1]->currentIndex();
-    const QChar letter = parity >= 0 && parity < ParityLetters.size() ? ParityLetters.at(parity) : QLatin1Char('N');
-    settings_.save(Communication, QStringLiteral("RS232CommSettings"),
-                   QStringLiteral("%1,%2,%3,%4").arg(rs232_[0]->currentText(), letter, rs232_[2]->currentText(),
-                                                     rs232_[3]->currentText()));
+void ConnectionPanel::savePortSettingsPart(int part) {
+    QString value;
+    if (part == 1) {
+        const int parity = rs232_[1]->currentIndex();
+        value = parity >= 0 && parity < ParityLetters.size() ? ParityLetters.at(parity) : QLatin1Char('N');
+    } else {
+        value = rs232_[static_cast<size_t>(part)]->currentText();
+    }
+    // The four lists make one setting: the parts the user did not choose
+    // keep what the file holds now, a hand edit included, not what the
+    // lists showed.
+    settings_.reload();
+    const QString stored = settings_.get(Communication, RS232CommSettings, DefaultPortSettings);
+    settings_.save(Communication, RS232CommSettings, withPortSettingsPart(stored, part, value));
+    showPortSettings();
 }
 
 void ConnectionPanel::saveWaitTime() {
+    if (!changed(waitTime_)) return;
     const qint64 wait = std::clamp<qint64>(text::wholeVal(waitTime_->text()), 0, LongestWait);
-    waitTime_->setText(QString::number(wait));
+    fill(waitTime_, QString::number(wait));
     settings_.save(Communication, QStringLiteral("ModemWaitTime"), waitTime_->text());
 }
 

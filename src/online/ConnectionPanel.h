@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 #include <array>
@@ -25,6 +26,12 @@ namespace wxa::online {
 // The modem interfaces a modem link can use, by their index in the settings.
 const QStringList& modemInterfaceLabels();
 
+// The port settings text with one of its four parts (0 the speed, 1 the
+// parity letter, 2 the data bits, 3 the stop bits, where the panel reads
+// them) replaced by value; everything else is kept as it is. A text that
+// stops short gets the missing parts of "9600,N,8,1".
+QString withPortSettingsPart(const QString& text, int part, const QString& value);
+
 // The port settings text as the panel shows it: split at the first comma,
 // the speed before it, then the single characters one, three and five
 // places after it ("9600,N,8,1").
@@ -45,12 +52,18 @@ QStringList machineSerialPorts();
 // connect. Each setting is stored in the "Communication" settings as the
 // user leaves it, the number to dial too; the password is never stored.
 // While a connection is made the panel shows its steps, and Stop ends it.
+//
+// The settings file may be edited by hand while the program runs: the panel
+// reads it again when it opens and at Connect, and shows what it holds. It
+// stores only what the user changed in the panel, never a value it merely
+// shows, so a hand edit made while it is open is not written over.
 class ConnectionPanel : public QWidget {
     Q_OBJECT
 public:
     explicit ConnectionPanel(Settings& settings, QWidget* parent = nullptr);
 
-    // Shows the panel filled from the settings, Connect or Disconnect
+    // Shows the panel filled from the settings as the file holds them now
+    // (an edit still in one of its boxes is stored first), Connect or Disconnect
     // enabled by the on-line state, the password empty and the option of
     // the link in use chosen; the focus in the password.
     void open(bool onLine, bool modemLink);
@@ -80,6 +93,9 @@ public:
     std::function<QStringList()> machinePorts = machineSerialPorts;
     // Shows the device of the chosen port number among those offered.
     void showPortDevice();
+    // Stores what the user typed into the panel's boxes and has not been
+    // stored yet; a box the user did not change stores nothing.
+    void storeEdits();
     QComboBox* lineEnd() const { return lineEnd_; }
     QRadioButton* option(int index) const { return options_.at(static_cast<size_t>(index)); }
     QComboBox* rs232(int index) const { return rs232_.at(static_cast<size_t>(index)); }
@@ -99,6 +115,8 @@ public:
     QLabel* statusLabel() const { return status_; }
 
 signals:
+    // Connect was pressed: by then the panel's edits are stored and the
+    // panel shows the settings the connection will use.
     void connectClicked();
     void disconnectClicked();
     void closeClicked();
@@ -106,11 +124,21 @@ signals:
     // The user chose a direct (false) or a modem (true) link.
     void modemLinkChosen(bool modem);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void connectChosen();
+    void showSettings();
+    void showPortSettings();
+    bool leavingForConnect() const;
+    void fill(QLineEdit* box, const QString& text);
+    bool changed(const QLineEdit* box) const;
     void chooseLink(int index);
     void saveIndex(const char* key, const QComboBox* box);
-    void savePortSettings();
+    void savePortSettingsPart(int part);
     void savePortDevice();
+    void saveModemInitialise();
     void saveWaitTime();
     void saveDialNumber();
     int storedIndex(const char* key, const char* defaultValue, const QComboBox* box) const;
@@ -135,6 +163,8 @@ private:
     QPushButton* close_;
     QPushButton* stop_;
     QLabel* status_;
+    QString shownDevice_;  // the device of the chosen port as the settings gave it
+    QHash<const QLineEdit*, QString> filled_;  // each box's text as filled from the settings or stored
     bool onLine_ = false;
     bool connecting_ = false;
 };

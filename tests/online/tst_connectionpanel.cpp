@@ -1,6 +1,8 @@
 // The connection panel: its controls filled from the "Communication"
 // settings, and what it stores as the user leaves a control.
+#include "HandEdit.h"
 #include "TestEnv.h"
+#include "WindowShot.h"
 #include "online/ConnectionPanel.h"
 
 #include <QComboBox>
@@ -13,6 +15,7 @@
 
 using namespace wxa;
 using online::ConnectionPanel;
+using online::PortSettingsText;
 
 namespace {
 const QString Communication = QStringLiteral("Communication");
@@ -28,6 +31,12 @@ class TestConnectionPanel : public QObject {
 
     QString stored(const char* key) { return s->settings.get(Communication, QLatin1String(key)); }
     void store(const char* key, const QString& value) { s->settings.save(Communication, QLatin1String(key), value); }
+    // What the settings file itself holds, read afresh.
+    QString inFile(const char* key) { return Settings(s->settings.fileName()).get(Communication, QLatin1String(key)); }
+    void editByHand(const QList<std::pair<QString, QString>>& values) {
+        QVERIFY(test::editByHand(s->settings.fileName(), Communication, values));
+    }
+    void storeAll(const QList<std::pair<QString, QString>>& values) { s->settings.saveAll(Communication, values); }
 
 private slots:
     void init() {
@@ -255,6 +264,171 @@ private slots:
         QCOMPARE(panel->connectButton()->isEnabled(), !onLine);
         QCOMPARE(panel->disconnectButton()->isEnabled(), onLine);
         QVERIFY(!panel->stopButton()->isVisible());
+    }
+
+    // Settings changed by hand in the file while the program runs show when
+    // the panel opens, whether or not it has been open before.
+    void handEditShownWhenOpened_data() {
+        QTest::addColumn<bool>("openedBefore");
+        QTest::newRow("first opening") << false;
+        QTest::newRow("opened again") << true;
+    }
+    void handEditShownWhenOpened() {
+        QFETCH(bool, openedBefore);
+        storeAll({{"ComPort", "1"}, {"PortDevice1", "/dev/pts/7"}, {"RS232CommSettings", "9600,N,8,1"},
+                  {"ModemInitialise", "ATZ"}, {"ModemDialNumber", "111"}});
+        panel->machinePorts = [] { return QStringList{"/dev/ttyS0"}; };
+        if (openedBefore) {
+            panel->open(false, true);
+            QCOMPARE(panel->portDevice()->currentText(), QString("/dev/pts/7"));
+            panel->closeButton()->click();
+        }
+        editByHand({{"PortDevice1", "/dev/ttyUSB0"}, {"RS232CommSettings", "4800,E,7,2"}, {"ModemInitialise", "ATX4"},
+                    {"ModemDialNumber", "222"}});
+
+        panel->open(false, true);
+
+        QCOMPARE(panel->portDevice()->currentText(), QString("/dev/ttyUSB0"));
+        QCOMPARE(panel->portDevice()->toolTip(), QString("/dev/ttyUSB0"));
+        QCOMPARE(panel->comPort()->itemData(0, Qt::ToolTipRole).toString(), QString("/dev/ttyUSB0"));
+        QCOMPARE(panel->rs232(0)->currentText(), QString("4800"));
+        QCOMPARE(panel->parity()->currentIndex(), 2);
+        QCOMPARE(panel->rs232(2)->currentText(), QString("7"));
+        QCOMPARE(panel->modemInitialise()->text(), QString("ATX4"));
+        QCOMPARE(panel->dialNumber(), QString("222"));
+        QCOMPARE(inFile("PortDevice1"), QString("/dev/ttyUSB0"));
+    }
+
+    // The panel open, the file edited by hand, then Connect, as a user who
+    // looked through the panel's boxes first: nothing the panel merely
+    // showed is written over the edit, and at Connect the panel shows and
+    // gives what the file holds.
+    void handEditKeptAtConnect_data() {
+        QTest::addColumn<bool>("byMouse");  // else Enter in the password
+        QTest::newRow("Connect clicked") << true;
+        QTest::newRow("Enter in the password") << false;
+    }
+    void handEditKeptAtConnect() {
+        QFETCH(bool, byMouse);
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        storeAll({{"ComPort", "1"}, {"PortDevice1", "/dev/pts/7"}, {"ModemInitialise", "ATZ"}, {"ModemWaitTime", "5"},
+                  {"ModemDialNumber", "111"}});
+        panel->machinePorts = [] { return QStringList{"/dev/ttyS0"}; };
+        panel->open(false, true);
+        editByHand({{"PortDevice1", "/dev/ttyUSB0"}, {"ModemInitialise", "ATX4"}, {"ModemWaitTime", "9"}, {"ModemDialNumber", "222"}});
+        // What the connection is given, as the main window takes it: the
+        // panel greyed while it connects.
+        QString deviceAtConnect, dialAtConnect;
+        connect(panel, &ConnectionPanel::connectClicked, this, [&] {
+            deviceAtConnect = panel->portDevice()->currentText();
+            dialAtConnect = panel->dialNumber();
+            panel->setConnecting(true);
+        });
+        QSignalSpy connects(panel, &ConnectionPanel::connectClicked);
+
+        for (QWidget* box : std::initializer_list<QWidget*>{panel->portDevice()->lineEdit(), panel->modemInitialise(),
+                                                            panel->modemWaitTime(), panel->dialBox(), panel->passwordBox()})
+            QTest::mouseClick(box, Qt::LeftButton);
+        QTest::keyClicks(panel->passwordBox(), QStringLiteral("kelb"));
+        if (byMouse)
+            QTest::mouseClick(panel->connectButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(panel->passwordBox(), Qt::Key_Return);
+        panel->setConnecting(false);
+
+        QCOMPARE(connects.size(), 1);
+        QCOMPARE(deviceAtConnect, QString("/dev/ttyUSB0"));
+        QCOMPARE(dialAtConnect, QString("222"));
+        QCOMPARE(inFile("PortDevice1"), QString("/dev/ttyUSB0"));
+        QCOMPARE(inFile("ModemInitialise"), QString("ATX4"));
+        QCOMPARE(inFile("ModemWaitTime"), QString("9"));
+        QCOMPARE(inFile("ModemDialNumber"), QString("222"));
+        QCOMPARE(stored("PortDevice1"), QString("/dev/ttyUSB0"));
+        QCOMPARE(panel->modemInitialise()->text(), QString("ATX4"));
+        QCOMPARE(panel->modemWaitTime()->text(), QString("9"));
+        panel->adjustSize();
+        test::windowShot(*panel, QStringLiteral("connection-panel-after-hand-edit"));
+
+        // What the user types still goes to the file, the device and the
+        // number included, as Connect takes them.
+        editByHand({{"PortDevice1", "/dev/pts/3"}});
+        panel->portDevice()->lineEdit()->selectAll();
+        QTest::keyClicks(panel->portDevice()->lineEdit(), QStringLiteral("/dev/ttyACM0"));
+        QTest::mouseClick(panel->dialBox(), Qt::LeftButton);
+        QTest::keyClicks(panel->dialBox(), QStringLiteral("9"));
+        QTest::mouseClick(panel->connectButton(), Qt::LeftButton);
+        panel->setConnecting(false);
+        QCOMPARE(connects.size(), 2);
+        QCOMPARE(deviceAtConnect, QString("/dev/ttyACM0"));
+        QCOMPARE(dialAtConnect, QString("2229"));
+        QCOMPARE(inFile("PortDevice1"), QString("/dev/ttyACM0"));
+        QCOMPARE(inFile("ModemDialNumber"), QString("2229"));
+    }
+
+    // A box the user typed into, then Connect pressed but let go of away
+    // from it (no click): the text is stored as the focus leaves Connect.
+    void editStoredWithoutAClickOnConnect() {
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        panel->open(false, true);
+        QSignalSpy connects(panel, &ConnectionPanel::connectClicked);
+        QTest::mouseClick(panel->modemInitialise(), Qt::LeftButton);
+        QTest::keyClicks(panel->modemInitialise(), QStringLiteral("ATL0"));
+        QTest::mousePress(panel->connectButton(), Qt::LeftButton);
+        QVERIFY(panel->connectButton()->hasFocus());
+        QTest::mouseRelease(panel->connectButton(), Qt::LeftButton, {}, QPoint(-20, -20));
+        QTest::mouseClick(panel->passwordBox(), Qt::LeftButton);
+        QCOMPARE(connects.size(), 0);
+        QCOMPARE(inFile("ModemInitialise"), QString("ATL0"));
+    }
+
+    // One of the four port lists chosen after the file was edited by hand:
+    // the other three parts keep what the file holds, not what the lists
+    // showed.
+    void portListKeepsTheFilesOtherParts_data() {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("speed") << 0 << 5 << "300,O,7,2";
+        QTest::newRow("parity") << 1 << 2 << "19200,E,7,2";
+        QTest::newRow("data bits") << 2 << 0 << "19200,O,8,2";
+        QTest::newRow("stop bits") << 3 << 0 << "19200,O,7,1";
+    }
+    void portListKeepsTheFilesOtherParts() {
+        QFETCH(int, list);
+        QFETCH(int, index);
+        store("RS232CommSettings", "9600,N,8,1");
+        panel->open(false, false);
+        editByHand({{"RS232CommSettings", "19200,O,7,2"}});
+        QComboBox* box = panel->rs232(list);
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+        QTEST(inFile("RS232CommSettings"), "stored");
+        // The lists show what is stored.
+        const PortSettingsText parts = online::splitPortSettings(inFile("RS232CommSettings"));
+        QCOMPARE(panel->rs232(0)->currentIndex(), panel->rs232(0)->findText(parts.speed));
+        QCOMPARE(panel->rs232(2)->currentText(), parts.dataBits);
+        QCOMPARE(panel->rs232(3)->currentText(), parts.stopBits);
+    }
+
+    // One part of the port settings text replaced, every other character
+    // kept; a text that stops short completed from the defaults.
+    void portSettingsPart_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("part");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("speed") << "9600,E,7,2" << 0 << "1200" << "1200,E,7,2";
+        QTest::newRow("stop bits") << "9600,E,7,2" << 3 << "1" << "9600,E,7,1";
+        QTest::newRow("more than the panel reads") << "9600,N,8,1.5" << 2 << "7" << "9600,N,7,1.5";
+        QTest::newRow("speed alone") << "4800" << 1 << "M" << "4800,M,8,1";
+        QTest::newRow("stops after the parity") << "4800,E" << 3 << "2" << "4800,E,8,2";
+        QTest::newRow("empty") << "" << 0 << "300" << "300,N,8,1";
+    }
+    void portSettingsPart() {
+        QFETCH(QString, text);
+        QFETCH(int, part);
+        QFETCH(QString, value);
+        QTEST(online::withPortSettingsPart(text, part, value), "result");
     }
 
     void linkOptions() {

@@ -1,14 +1,19 @@
 // The main window's part of the connection: the panel, Connect and
 // Disconnect, the status menu, and a lost link, over the simulated PBX on
 // the in-process line handed to the program.
+#include "HandEdit.h"
 #include "HayesModem.h"
 #include "LinkRig.h"
+#include "PtyServer.h"
 #include "ShellFixtures.h"
 #include "WindowShot.h"
 #include "online/ConnectionPanel.h"
+#include "platform/Clock.h"
 #include "platform/Recordset.h"
+#include "platform/WidgetPrompts.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
@@ -58,11 +63,24 @@ public:
     explicit ModalPrompts(ScriptedPrompts& script) : script_(script) {}
     // Sees each message as it is shown.
     std::function<void(const Message&)> seen;
+    // Each message shows in the program's own message box, which takes the
+    // focus as the user's does, and is closed after a moment.
+    bool realBoxes = false;
+    // What the user does while such a box shows.
+    std::function<void()> whileBoxShows;
 
     Answer message(const Message& m) override {
         if (seen) seen(m);
         const Answer a = script_.message(m);
-        spin(80);
+        if (realBoxes) {
+            if (whileBoxShows) QTimer::singleShot(20, whileBoxShows);
+            QTimer::singleShot(80, [] {
+                if (QWidget* box = QApplication::activeModalWidget()) box->close();
+            });
+            WidgetPrompts().message(m);
+        } else {
+            spin(80);
+        }
         return a;
     }
     std::optional<QString> input(const QString& p, const QString& t, const QString& d) override { return script_.input(p, t, d); }
@@ -86,6 +104,10 @@ class TestMainLink : public QObject {
     std::unique_ptr<pbxsim::SimTransport> line;
     std::unique_ptr<App> app;
     std::unique_ptr<MainWindow> w;
+    // A PBX on a pseudo-terminal, which the program opens as its serial port.
+    SystemClock realTime;
+    std::unique_ptr<pbxsim::Simulator> terminalPbx;
+    std::unique_ptr<pbxsim::PtyServer> terminal;
 
     core::Session& s() { return app->session; }
     online::ConnectionPanel* panel() { return w->connectionPanel(); }
@@ -172,6 +194,8 @@ private slots:
     void cleanup() {
         w.reset();
         app.reset();
+        terminal.reset();
+        terminalPbx.reset();
         line.reset();
         modemOnLine.reset();
         pbx.reset();
@@ -466,6 +490,107 @@ private slots:
 
     // Disconnect in Interactive mode leaves it and says what became of the
     // forms; in Batch mode it only tells.
+    // The device of port 1 changed by hand in the settings file while the
+    // program runs (the device stored before is gone; the new one is a PBX
+    // on a pseudo-terminal): the panel shows the new device when it opens,
+    // or, open already, at Connect; Connect opens it, and the file keeps it.
+    void handEditedDeviceIsOpened_data() {
+        QTest::addColumn<bool>("openBefore");
+        QTest::newRow("panel opened after the edit") << false;
+        QTest::newRow("panel open during the edit") << true;
+    }
+    void handEditedDeviceIsOpened() {
+        QFETCH(bool, openBefore);
+        shutDown();
+        terminalPbx = std::make_unique<pbxsim::Simulator>(test::pbxConfig(pbxsim::Model::Master, true),
+                                                          test::LinkRig::imageOf({0, 2, 4}, pbxsim::Model::Master), realTime);
+        terminal = std::make_unique<pbxsim::PtyServer>(*terminalPbx);
+        QString error;
+        const QString device = terminal->open(error);
+        QVERIFY2(!device.isEmpty(), qPrintable(error));
+        QTemporaryDir dir;
+        const QString gone = dir.filePath(QStringLiteral("ttyGone"));
+        app = std::make_unique<App>(env->paths(), *prompts, realTime);
+        app->link.pauses = {0, 0, 0, 0, 0, 0, 0};
+        const QString communication = QStringLiteral("Communication");
+        s().settings.saveAll(communication, {{"ComPort", "1"}, {"PortDevice1", gone}, {"RS232CommSettings", "9600,N,8,1"}, {"CRAndLF", "1"}});
+        w = test::startedMainWindow(*app);
+        QVERIFY(w);
+        w->resize(1000, 600);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        if (openBefore) {
+            w->openConnectionPanel();
+            QCOMPARE(panel()->portDevice()->currentText(), gone);
+        }
+        env->prompts.shown.clear();
+
+        QVERIFY(test::editByHand(s().settings.fileName(), communication, {{"PortDevice1", device}}));
+        if (!openBefore) {
+            w->openConnectionPanel();
+            QCOMPARE(panel()->portDevice()->currentText(), device);
+        }
+        QTest::mouseClick(panel()->passwordBox(), Qt::LeftButton);
+        QTest::keyClicks(panel()->passwordBox(), QString::fromLatin1(test::Password));
+        test::windowShot(*panel(), QStringLiteral("connection-hand-edited-device-") + (openBefore ? "open-before" : "opened-after"));
+        QTest::mouseClick(panel()->connectButton(), Qt::LeftButton);
+
+        QVERIFY2(s().onLine, qPrintable(env->prompts.shown.isEmpty() ? QString() : lastShown().text));
+        QCOMPARE(shown(), (QList<QList<int>>{{2636, 2637}}));
+        QVERIFY(!terminalPbx->requests().isEmpty());
+        QCOMPARE(panel()->portDevice()->currentText(), device);
+        QCOMPARE(Settings(s().settings.fileName()).get(communication, QStringLiteral("PortDevice1")), device);
+        QVERIFY(app->connection.disconnect());
+    }
+
+    // A hand edit the program cannot read (a line without "="), made while
+    // the panel is open: Connect tells it once, in a message box that takes
+    // the focus, and goes on connecting; a device typed into the panel just
+    // before is stored.
+    void unreadableHandEditAtConnect_data() {
+        QTest::addColumn<QString>("typedDevice");  // empty: none
+        QTest::newRow("the password typed") << "";
+        QTest::newRow("a device typed, then Connect") << "/dev/ttyUSB1";
+    }
+    void unreadableHandEditAtConnect() {
+        QFETCH(QString, typedDevice);
+        prompts->realBoxes = true;
+        fillInThePanel(QString::fromLatin1(test::Password));
+        if (!typedDevice.isEmpty()) {
+            QLineEdit* device = panel()->portDevice()->lineEdit();
+            QTest::mouseClick(device, Qt::LeftButton);
+            device->selectAll();
+            QTest::keyClicks(device, typedDevice);
+        }
+        env->prompts.shown.clear();
+        const QString ini = s().settings.fileName();
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray edited = file.readAll() + "PortDevice1 /dev/ttyUSB0\n";
+        file.close();
+        QVERIFY(test::saveAsAnEditorDoes(ini, edited));
+
+        // Connect pressed; the user lets go of the mouse button while a box
+        // shows, if one shows while it is held.
+        bool letGo = false;
+        prompts->whileBoxShows = [&] {
+            if (!std::exchange(letGo, true)) QTest::mouseRelease(panel()->connectButton(), Qt::LeftButton);
+        };
+        QTest::mousePress(panel()->connectButton(), Qt::LeftButton);
+        if (!std::exchange(letGo, true)) QTest::mouseRelease(panel()->connectButton(), Qt::LeftButton);
+        prompts->whileBoxShows = nullptr;
+
+        QCOMPARE(shown(), (QList<QList<int>>{{3710, 3711, 3941, 3712}, {2636, 2637}}));
+        QVERIFY(s().onLine);
+        QCOMPARE(statusMenu(), OnLine);
+        QFile kept(QDir(env->dataDir.path()).filePath(QStringLiteral("wxa-damaged.ini")));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), edited);
+        if (!typedDevice.isEmpty())
+            QCOMPARE(Settings(ini).get(QStringLiteral("Communication"), QStringLiteral("PortDevice1")), typedDevice);
+        prompts->realBoxes = false;
+    }
+
     void disconnectLeavesInteractiveMode() {
         connected();
         s().interactiveMode = true;
