@@ -664,6 +664,37 @@ private slots:
         QCOMPARE(onDisk.get("Registration", "CountryRegion"), QString("0"));
     }
 
+    // A line the program cannot read, typed into the settings file just
+    // before a small site is converted to a large one (whose voice-mail
+    // numbers the conversion checks on the side): the run's one settings
+    // object finds it, keeps it aside and says so once; every setting stays.
+    void aDamagedEditFoundDuringAConversionIsTold() {
+        auto app = makeApp();
+        auto w = test::startedMainWindow(*app);
+        QVERIFY(w);
+        const core::Session& s = app->session;
+        w->fileNew();
+        QVERIFY(w->dbVerUpdateForBatch(1, 4, true));
+        QCOMPARE(s.site.system, 1);
+        QFile ini(iniPath());
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("PortDevice1 /dev/ttyUSB0\n");
+        ini.close();
+        const QByteArray typed = iniBytes();
+        env->prompts.shown.clear();
+
+        QVERIFY(w->dbVerUpdateForBatch(2, 4, true));
+        QCOMPARE(s.site.system, 2);
+        const QString kept = QDir(env->dataDir.path()).filePath("wxa-damaged.ini");
+        QCOMPARE(env->prompts.shownIds().value(0), (QList<int>{3710, 3711, 3941, 3712}));
+        QVERIFY(env->prompts.shown.front().message.text.contains(kept));
+        QCOMPARE(bytesOf(kept), typed);
+        const Settings onDisk = settings();
+        QCOMPARE(onDisk.get("General", "CurrentSiteName"), files::WorkingCopy);
+        QCOMPARE(onDisk.get("General", "DBDataEdited"), QString("True"));
+        QCOMPARE(onDisk.get("Registration", "Language"), QString("0"));
+    }
+
     // A run stopped inside the conversion's transaction leaves the copy it
     // was converting and that copy's journal. The next start removes both
     // (the site it reopens is the one before the conversion), and the site
