@@ -8,9 +8,18 @@
 
 namespace wxa::core {
 
-Session::Session(Paths p, Prompts& pr, Clock& c)
+Session::Session(Paths p, Prompts& pr, Clock& c, Settings& runSettings)
     : paths(std::move(p)),
-      settings(paths.data(files::Settings)),
+      settings(runSettings),
+      prompts(pr),
+      clock(c),
+      log(paths.data(files::ErrorLog), c, pr, &lang),
+      sysModel(log) {}
+
+Session::Session(Paths p, Prompts& pr, Clock& c)
+    : ownSettings_(std::make_unique<Settings>(p.data(files::Settings))),
+      paths(std::move(p)),
+      settings(*ownSettings_),
       prompts(pr),
       clock(c),
       log(paths.data(files::ErrorLog), c, pr, &lang),
@@ -63,8 +72,12 @@ std::unique_ptr<Database> Session::openWorkingCopy(const QString& path, Database
 void Session::workingCopyChanging() {
     const QString general = QStringLiteral("General"), edited = QStringLiteral("DBDataEdited"),
                   set = QStringLiteral("True");
-    // Said once: every later change finds the flag set.
+    // Written once; every later change finds the flag set, and only has the
+    // file checked (read again only when its bytes differ): an older file
+    // put back over it since gets the program's own values back, the flag
+    // included, before the change reaches the copy.
     if (settings.get(general, edited) != set) settings.save(general, edited, set);
+    else settings.sync();
 }
 
 }  // namespace wxa::core

@@ -37,9 +37,19 @@ namespace wxa::core {
 class Session {
 public:
     Session(Paths paths, Prompts& prompts, Clock& clock);
+    // A session for work on the side within the same run (a copy of the
+    // site checked by the numbering rules): it reads and writes the run's
+    // own settings, whose messages stay the run's.
+    Session(Paths paths, Prompts& prompts, Clock& clock, Settings& runSettings);
 
+private:
+    std::unique_ptr<Settings> ownSettings_;  // none in a session on the side
+
+public:
     Paths paths;
-    Settings settings;
+    // One object for the settings file in a run: a second one would read,
+    // set aside and write the same file behind the first one's back.
+    Settings& settings;
     Prompts& prompts;
     Clock& clock;
 

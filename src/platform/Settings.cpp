@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace wxa {
@@ -163,17 +164,11 @@ QString decodedLine(QByteArrayView bytes) {
 const QString TempSuffix = QStringLiteral(".wxa-XXXXXX");
 
 // Whether name is a file that a write stopped half-way left beside the
-// settings file named fileName: one of ours, or one of Qt's own writes of
-// earlier builds ("wxa.ini.Ab3xYz"). Those six random characters are told
-// from a copy the user named ("wxa.ini.backup", "wxa.ini.Old123" ...) only
-// when they mix capitals, small letters and digits; a leftover of Qt's that
-// does not is kept rather than risk a user's file.
+// settings file named fileName: only a name the program itself gives. A
+// copy the user made ("wxa.ini.backup", "wxa.ini.Old123" ...) is never one.
 bool leftByStoppedWrite(const QString& name, const QString& fileName) {
     static const QRegularExpression ours(QStringLiteral("^\\.wxa-[A-Za-z0-9]{6}$"));
-    static const QRegularExpression qts(QStringLiteral("^\\.(?=.*[A-Z])(?=.*[a-z])(?=.*[0-9])[A-Za-z0-9]{6}$"));
-    if (!name.startsWith(fileName)) return false;
-    const QString rest = name.sliced(fileName.size());
-    return ours.match(rest).hasMatch() || qts.match(rest).hasMatch();
+    return name.startsWith(fileName) && ours.match(name.sliced(fileName.size())).hasMatch();
 }
 
 Settings::WriteFault& writeFault() {
@@ -181,38 +176,78 @@ Settings::WriteFault& writeFault() {
     return fault;
 }
 
-// Writes bytes as the whole file at path, replacing it at once: the reason
-// when it cannot, empty when it did.
-QString replaceFile(const QString& given, const QByteArray& bytes) {
-    if (writeFault())
-        if (QString why = writeFault()(given); !why.isEmpty()) return why;
+Settings::BeforeRename& beforeRename() {
+    static Settings::BeforeRename hook;
+    return hook;
+}
+
+// Waits until the file, or the folder, has reached the disk.
+void syncToDisk(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The bytes of the file at path; none when there is no file, or it cannot be read.
+std::optional<QByteArray> bytesAt(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return file.readAll();
+}
+
+// What became of a write of the file.
+enum class Written {
+    Replaced,     // the new file is in place
+    FileChanged,  // the file changed since it was read: nothing was replaced
+    Failed,
+};
+
+// Writes bytes as the whole file at path, replacing it at once; why says
+// why it failed. Just before the rename, unchanged (when given) tells whether
+// the file is still as it was read; when it is not, nothing is replaced.
+Written replaceFile(const QString& given, const QByteArray& bytes, const std::function<bool()>& unchanged,
+                    QString& why) {
+    why.clear();
+    if (writeFault()) why = writeFault()(given);
+    if (!why.isEmpty()) return Written::Failed;
     // A link the user made stays: the file it points to is replaced.
     const QString path = QFileInfo(given).isSymLink() ? QFileInfo(given).symLinkTarget() : given;
     const QFileInfo info(path);
     // A file the user may not write is not replaced, though its folder would let it.
     if (info.exists())
-        if (QFile file(path); !file.open(QIODevice::ReadWrite | QIODevice::Append)) return file.errorString();
+        if (QFile file(path); !file.open(QIODevice::ReadWrite | QIODevice::Append)) {
+            why = file.errorString();
+            return Written::Failed;
+        }
     const QFile::Permissions mode = info.exists() ? info.permissions()
                                                   : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
                                                         QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
     // A start of another instance may take the new file for one a stopped
     // write left, and remove it before it is renamed: it is written again.
-    QString why;
     for (int attempt = 0; attempt < 2; ++attempt) {
         QTemporaryFile beside(path + TempSuffix);
-        if (!beside.open()) return beside.errorString();
-        if (beside.write(bytes) != bytes.size() || !beside.flush()) return beside.errorString();
-        if (::fsync(beside.handle()) != 0) return qt_error_string(errno);
+        const auto fails = [&](const QString& reason) {
+            why = reason;
+            return Written::Failed;
+        };
+        if (!beside.open()) return fails(beside.errorString());
+        if (beside.write(bytes) != bytes.size() || !beside.flush()) return fails(beside.errorString());
+        if (::fsync(beside.handle()) != 0) return fails(qt_error_string(errno));
         beside.setPermissions(mode);
+        if (beforeRename()) beforeRename()(given);
+        if (unchanged && !unchanged()) return Written::FileChanged;
         if (::rename(QFile::encodeName(beside.fileName()).constData(), QFile::encodeName(path).constData()) == 0) {
             beside.setAutoRemove(false);
-            return {};
+            // The new name is on the disk too, not only the new content.
+            syncToDisk(info.absolutePath());
+            return Written::Replaced;
         }
         const int error = errno;
         why = qt_error_string(error);
         if (error != ENOENT) break;
     }
-    return why;
+    return Written::Failed;
 }
 
 }  // namespace
@@ -227,6 +262,7 @@ struct Settings::Store {
     QString path;
     Values values;  // what the program holds
     Values onDisk;  // what the file held when it was last read or written
+    std::set<Name> own;  // the keys whose values are the program's (keepOwn)
     std::optional<QByteArray> lastBytes;  // its bytes then; none: there was no file
     // The names as the program spells them, by their folded names.
     std::map<Name, QString> keySpelling;
@@ -248,8 +284,9 @@ struct Settings::Store {
         bool qtGeneral = false;
         qsizetype from = 0;
         while (from <= data.size()) {
-            qsizetype end = data.indexOf('\n', from);
-            if (end < 0) end = data.size();
+            // A line ends at LF, at CR (an old Mac editor's line end) or at both.
+            qsizetype end = from;
+            while (end < data.size() && data[end] != '\n' && data[end] != '\r') ++end;
             const QString text = decodedLine(data.sliced(from, end - from));
             from = end + 1;
             const QStringView line = QStringView(text).trimmed();
@@ -257,6 +294,10 @@ struct Settings::Store {
             if (line.front() == u'[') {
                 const qsizetype close = line.indexOf(u']');
                 if (close < 0) return std::nullopt;
+                // After the bracket only a comment: a setting typed on the
+                // same line would be lost.
+                const QStringView rest = line.sliced(close + 1).trimmed();
+                if (!rest.isEmpty() && rest.front() != u';' && rest.front() != u'#') return std::nullopt;
                 const QStringView sectionName = line.sliced(1, close - 1).trimmed();
                 qtGeneral = sectionName.compare(QtGeneral, Qt::CaseInsensitive) == 0;
                 section = qtGeneral ? QStringLiteral("General") : unescapedKey(sectionName);
@@ -302,14 +343,17 @@ struct Settings::Store {
 
     // Takes in the file as the user changed it: each value the program has
     // changed since it last read or wrote the file (those of changed among
-    // them) stays as the program has it; every other comes from the file.
+    // them) stays as the program has it, and so does each of its own keys,
+    // held or not; every other comes from the file.
     void takeIn(Values file, const QList<Name>& changed) {
         std::set<Name> names(changed.begin(), changed.end());
+        names.insert(own.begin(), own.end());
         for (const auto& [name, entry] : values) names.insert(name);
         for (const auto& [name, entry] : onDisk) names.insert(name);
         Values merged = file;
         for (const Name& name : names) {
-            if (!changed.contains(name) && valueOf(values, name) == valueOf(onDisk, name)) continue;
+            if (!own.count(name) && !changed.contains(name) && valueOf(values, name) == valueOf(onDisk, name))
+                continue;
             if (const auto it = values.find(name); it != values.end()) merged[name] = it->second;
             else merged.erase(name);
         }
@@ -319,6 +363,8 @@ struct Settings::Store {
 };
 
 void Settings::setWriteFault(WriteFault fault) { writeFault() = std::move(fault); }
+
+void Settings::setBeforeRename(BeforeRename hook) { beforeRename() = std::move(hook); }
 
 Settings::Settings(const QString& iniPath) : store_(std::make_unique<Store>()) {
     Store& st = *store_;
@@ -340,7 +386,11 @@ Settings::Settings(const QString& iniPath) : store_(std::make_unique<Store>()) {
         return;
     }
     const QString kept = damagedNameFor(st.path);
-    if (QFile::rename(st.path, kept)) setAside_ = kept;
+    if (QFile::rename(st.path, kept)) {
+        setAside_ = kept;
+        syncToDisk(kept);
+        syncToDisk(info.absolutePath());
+    }
 }
 
 Settings::~Settings() = default;
@@ -385,48 +435,72 @@ void Settings::remove(const QString& section, const QString& key) {
     commit({n});
 }
 
+void Settings::keepOwn(const QString& section, const QStringList& keys) {
+    for (const QString& key : keys) store_->own.insert(name(section, key));
+}
+
 void Settings::sync() { commit({}); }
 
 void Settings::reload() { commit({}); }
 
 void Settings::commit(const QList<Name>& changed) {
     Store& st = *store_;
-    // The file as it is now: the user may have changed it since.
-    std::optional<QByteArray> now;
-    if (QFile file(st.path); file.open(QIODevice::ReadOnly)) now = file.readAll();
-    else if (QFileInfo::exists(st.path)) return failed(QStringLiteral("It cannot be read: ") + file.errorString());
-    std::optional<QString> keptAs;
-    if (now != st.lastBytes) {
-        if (!now) {
-            // Removed: the values the program holds go to a new file.
-            st.onDisk.clear();
-        } else if (auto values = Store::parsed(*now)) {
-            st.takeIn(std::move(*values), changed);
-        } else {
-            // The user's edit cannot be read: a copy keeps it as it is, and
-            // the values the program holds replace it. The file is never
-            // missing meanwhile: a stop leaves either one or the other.
-            keptAs = damagedNameFor(st.path);
-            if (QFile file(st.path); !file.copy(*keptAs))
-                return failed(QStringLiteral("It is not a settings file, and no copy of it could be kept: ") +
-                              file.errorString());
-            st.onDisk.clear();
-        }
-        st.lastBytes = now;
-    }
+    QStringList keptAs;
     QString why;
-    if (!changed.isEmpty() || !st.allWritten()) {
+    // A hand edit saved while the new file is written is found just before
+    // the rename: it is taken in, and the file written again. Edits without
+    // end let the last round go ahead.
+    constexpr int Rounds = 5;
+    for (int round = 1; round <= Rounds; ++round) {
+        // The file as it is now: the user may have changed it since.
+        const std::optional<QByteArray> now = bytesAt(st.path);
+        if (!now && QFileInfo::exists(st.path)) {
+            QFile file(st.path);
+            file.open(QIODevice::ReadOnly);
+            why = QStringLiteral("It cannot be read: ") + file.errorString();
+            break;
+        }
+        if (now != st.lastBytes) {
+            std::optional<Store::Values> values = now ? Store::parsed(*now) : std::nullopt;
+            if (!now || (values && values->empty())) {
+                // Removed, or emptied (an editor may empty the file before
+                // it writes): the values the program holds go to the file.
+                st.onDisk.clear();
+            } else if (values) {
+                st.takeIn(std::move(*values), changed);
+            } else {
+                // The user's edit cannot be read: a copy keeps it as it is, and
+                // the values the program holds replace it. The file is never
+                // missing meanwhile: a stop leaves either one or the other.
+                const QString kept = damagedNameFor(st.path);
+                if (QFile file(st.path); !file.copy(kept)) {
+                    why = QStringLiteral("It is not a settings file, and no copy of it could be kept: ") +
+                          file.errorString();
+                    break;
+                }
+                syncToDisk(kept);
+                syncToDisk(QFileInfo(kept).absolutePath());
+                keptAs << kept;
+                st.onDisk.clear();
+            }
+            st.lastBytes = now;
+        }
+        if (changed.isEmpty() && st.allWritten()) break;
         const QByteArray bytes = st.text();
-        why = replaceFile(st.path, bytes);
-        if (why.isEmpty()) {
+        const auto unchanged = [&] { return round == Rounds || bytesAt(st.path) == now; };
+        const Written written = replaceFile(st.path, bytes, unchanged, why);
+        if (written == Written::FileChanged) continue;
+        if (written == Written::Replaced) {
             st.onDisk = st.values;
             st.lastBytes = bytes;
             writeError_.clear();
             failureTold_ = false;
         }
+        break;
     }
     // Told once the new file is in place (or its failure follows).
-    if (keptAs && onSetAside_) onSetAside_(st.path, *keptAs);
+    if (onSetAside_)
+        for (const QString& kept : keptAs) onSetAside_(st.path, kept);
     if (!why.isEmpty()) failed(why);
 }
 

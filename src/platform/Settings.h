@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QList>
 #include <functional>
 #include <memory>
@@ -16,7 +17,8 @@ namespace wxa {
 //
 // Backed by a plain INI file that a user reads and edits: one "[Section]"
 // per section, "General" like any other, then "Key=Value" lines; a line
-// that starts with ";" or "#" is a comment. A value is taken as typed,
+// that starts with ";" or "#" is a comment, and so is the rest of a section
+// line after its bracket. A line ends at LF, CR or both. A value is taken as typed,
 // blanks around it aside; a backslash starts an escape as in C ("\\",
 // "\"", "\n", "\t", "\x1F"), a value with blanks at its ends is written in
 // double quotes, and one that starts with "@" is written with "@@". Files
@@ -30,17 +32,21 @@ namespace wxa {
 // The file may be edited while the program runs: each write, and reload(),
 // first reads it again when it differs from what the program last read or
 // wrote, and takes in the user's edits; a value the program changed and
-// has not written yet stays as the program has it. A changed file that
-// cannot be read as settings is kept under a name of its own (the handler
-// set by onSetAside is told), and the values the program holds are written
-// to a new file.
+// has not written yet stays as the program has it, and so does every value
+// of the keys the program keeps as its own (keepOwn). A file that holds no
+// setting at all (emptied) counts as removed: the values the program holds
+// are written to it. A changed file that cannot be read as settings is kept
+// under a name of its own (the handler set by onSetAside is told), and the
+// values the program holds are written to a new file. An edit saved while
+// the program writes its new file is read and taken in before that file
+// replaces it.
 class Settings {
 public:
     // A file at iniPath that cannot be read as settings (not text, or not
     // of this format) is never written over: it is set aside under a name
     // of its own beside it, and the settings start empty. The new files of
-    // writes that were stopped ("wxa.ini.wxa-XXXXXX" beside it, and Qt's
-    // own "wxa.ini.Ab3xYz" of earlier builds) are removed.
+    // writes that were stopped ("wxa.ini.wxa-XXXXXX" beside it) are removed;
+    // no other file is.
     explicit Settings(const QString& iniPath);
     ~Settings();
     Settings(const Settings&) = delete;
@@ -65,6 +71,14 @@ public:
     // they were.
     void reload();
 
+    // The keys of section whose values are the program's own from now on:
+    // what it holds for them (read from the file at the start, or set since)
+    // is what it acts on, so a re-read never takes them from the file, and a
+    // file that holds other values for them, or lacks them, or holds them
+    // where the program holds none, gets the program's values back at the
+    // next write (reload() and sync() write then too).
+    void keepOwn(const QString& section, const QStringList& keys);
+
     QString fileName() const;
     // Where the file found unreadable at the start was set aside; empty when
     // it was read (or there was none).
@@ -86,6 +100,11 @@ public:
     // user may not write does; the tests run as root, who writes any file.
     using WriteFault = std::function<QString(const QString& path)>;
     static void setWriteFault(WriteFault fault);
+    // Test equipment: called with the file's path once each new file is
+    // written beside it and just before the file is read again and the new
+    // one renamed over it (a hand edit saved at that instant).
+    using BeforeRename = std::function<void(const QString& path)>;
+    static void setBeforeRename(BeforeRename hook);
 
 private:
     struct Store;

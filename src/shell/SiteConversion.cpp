@@ -214,7 +214,7 @@ bool SiteConversion::dbVerUpdateForBatch(int targetSystem, int targetVersion) {
 QStringList SiteConversion::fillVoiceMailPorts(std::unique_ptr<Database>& copy, const Identity& target) {
     static constexpr const char* Suffixes[] = {"71", "72", "73", "74", "75", "76", "79", "80", "85", "86", "87", "88"};
     QuietPrompts quiet;  // the rules' own messages are not shown one by one
-    core::Session scratch(s_.paths, quiet, s_.clock);
+    core::Session scratch(s_.paths, quiet, s_.clock, s_.settings);  // the run's one settings object
     scratch.lang = s_.lang;
     scratch.site = target;
     scratch.siteDB = std::move(copy);

@@ -247,7 +247,16 @@ struct SiteFiles::Chosen {
 };
 
 SiteFiles::SiteFiles(App& app, SiteWindow& window)
-    : s_(app.session), window_(window), steps_(app, window) {}
+    : s_(app.session), window_(window), steps_(app, window) {
+    // The settings that describe the working copy: which site file it
+    // belongs to, whether it holds unsaved edits, the site set aside by a
+    // read and the record of a replace. Read from the file at the start,
+    // they are the program's own while it runs (Save, the caption and Exit
+    // go by them): an older file copied over the settings, or one emptied,
+    // gets them back at the next write, and never hands them to the program.
+    s_.settings.keepOwn(General, {CurrentSiteName, CurrentSitePath, DBDataEdited, KeptSiteName, KeptSitePath,
+                                  ReplacedFile, ReplacementDigest, EditedOnceReplaced});
+}
 
 SiteFiles::~SiteFiles() = default;
 

@@ -52,7 +52,10 @@ private slots:
         for (const QString& f : QDir(dir_.path()).entryList({QStringLiteral("wxa-damaged*")}, QDir::Files))
             QFile::remove(dir_.filePath(f));
     }
-    void cleanup() { Settings::setWriteFault({}); }
+    void cleanup() {
+        Settings::setWriteFault({});
+        Settings::setBeforeRename({});
+    }
 
     // Every value must read back the same from a new Settings object on the
     // same file, whatever the INI format makes of its section or its text.
@@ -146,6 +149,14 @@ private slots:
         QTest::newRow("Windows line ends, BOM, blanks, comments")
             << QByteArray("\xEF\xBB\xBF; the dealer's settings\r\n# country\r\n  [ General ]  \r\n InstallationCountry = 3 \r\n")
             << "General" << "InstallationCountry" << "3";
+        QTest::newRow("old Mac line ends (CR alone)")
+            << QByteArray("; the dealer's settings\r[General]\rDefaultPSPin=0000\rInstallationCountry=3\r")
+            << "General" << "InstallationCountry" << "3";
+        QTest::newRow("CR alone, the last line without one")
+            << QByteArray("[Communication]\rComPort=1\r\r[General]\rInstallationCountry=4") << "General" << "InstallationCountry" << "4";
+        QTest::newRow("a comment after a section's bracket")
+            << QByteArray("[General] ; the dealer's country\nInstallationCountry=2\n[Communication]# port\nComPort=3\n")
+            << "Communication" << "ComPort" << "3";
         QTest::newRow("a semicolon in a value") << QByteArray("[General]\nCurrentCustomer=Acme; Branch 2\n") << "General" << "CurrentCustomer" << "Acme; Branch 2";
         QTest::newRow("a Windows path") << QByteArray("[General]\nDDIFolder=C:\\Sites\\DDI\n") << "General" << "DDIFolder" << "C:\\Sites\\DDI";
         QTest::newRow("Latin-1 from an old editor") << QByteArray("[General]\nCurrentCustomer=J\xFCrgen\n") << "General" << "CurrentCustomer" << QStringLiteral("Jürgen");
@@ -221,6 +232,8 @@ private slots:
         QTest::newRow("a NUL byte") << QByteArray("[General]\nX=1\0\n", 14);
         QTest::newRow("a line that is no setting") << QByteArray("[General]\nInstallationCountry 2\n");
         QTest::newRow("a section not closed") << QByteArray("[General\nInstallationCountry=2\n");
+        QTest::newRow("a setting after a section's bracket") << QByteArray("[General] InstallationCountry=2\n");
+        QTest::newRow("two sections on a line") << QByteArray("[General][Communication]\nComPort=2\n");
     }
     void aFileThatIsNotSettingsIsSetAside() {
         QFETCH(QByteArray, content);
@@ -320,6 +333,10 @@ private slots:
         QTest::newRow("a line without =, then a log-in's reload") << QByteArray("PortDevice1 /dev/ttyUSB0\n") << "reload";
         QTest::newRow("a section not closed, then a removal") << QByteArray("[Communication\nComPort=3\n") << "remove";
         QTest::newRow("a NUL byte, then several values") << QByteArray("X=1\0\n", 5) << "save all";
+        QTest::newRow("a setting after a section's bracket, then a save")
+            << QByteArray("[Communication] PortDevice1=/dev/ttyUSB0\n") << "save";
+        QTest::newRow("the same in a file of CR line ends, then a reload")
+            << QByteArray("\r[Registration] Language=2\r") << "reload";
     }
     void aChangedFileThatCannotBeReadIsKeptAside() {
         QFETCH(QByteArray, typed);
@@ -368,13 +385,14 @@ private slots:
     }
 
     // A write stopped half-way leaves its new file beside wxa.ini
-    // ("wxa.ini.wxa-Ab3xYz", and "wxa.ini.Ab3xYz" of Qt's own writes of
-    // earlier builds); the next start removes such files, and never a copy
-    // the user named like one.
+    // ("wxa.ini.wxa-Ab3xYz"); the next start removes such files, and no
+    // other: a copy the user named keeps its name, whatever it looks like.
     void whatStoppedWritesLeftIsRemoved() {
-        const QStringList left{"wxa.ini.wxa-Ab3xYz", "wxa.ini.wxa-000000", "wxa.ini.Ab3xYz"};
+        const QStringList left{"wxa.ini.wxa-Ab3xYz", "wxa.ini.wxa-000000"};
         const QStringList others{"wxa.ini.bak",    "wxa.ini.backup",     "wxa.ini.Backup",   "wxa.ini.000000",
-                                 "wxa.ini.Ab3xYz.txt", "wxa.ini.Ab3-Yz", "other.ini.Ab3xYz", "wxa-damaged.ini"};
+                                 "wxa.ini.Ab3xYz.txt", "wxa.ini.Ab3-Yz", "other.ini.Ab3xYz", "wxa-damaged.ini",
+                                 "wxa.ini.Ab3xYz", "wxa.ini.Old123", "wxa.ini.Save01", "wxa.ini.Copy1a",
+                                 "wxa.ini.wxa-Ab3xY", "wxa.ini.wxa-Ab3xYz.bak"};
         for (const QString& name : left + others) writeFile(dir_.filePath(name), "[General]\nDBDataEdited=True\n");
         writeFile(iniPath(), "[General]\nInstallationCountry=2\n");
         {
@@ -386,6 +404,138 @@ private slots:
         expected.sort();
         QCOMPARE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
         for (const QString& name : others) QFile::remove(dir_.filePath(name));
+    }
+
+    // The keys the program keeps as its own (those that describe its
+    // working copy) are read from the file at the start; afterwards an
+    // older file copied over it, or a hand edit, never gives them to the
+    // program, and its next write (a save of another value, a sync, a
+    // reload) puts the program's values back, while every other hand edit
+    // is taken in as ever.
+    void theProgramsOwnKeysStayItsOwn_data() {
+        QTest::addColumn<QByteArray>("edit");   // the file put in place while the program runs
+        QTest::addColumn<QString>("write");     // what finds it
+        const QByteArray older("[General]\nCurrentSiteName=B.Vdb\nCurrentSitePath=/sites/old\nDBDataEdited=False\n"
+                               "InstallationCountry=3\n");
+        QTest::newRow("an older file, then a save of another value") << older << "save";
+        QTest::newRow("an older file, then a sync") << older << "sync";
+        QTest::newRow("an older file, then a log-in's reload") << older << "reload";
+        QTest::newRow("the own keys removed by hand, then a sync")
+            << QByteArray("[General]\nInstallationCountry=3\n") << "sync";
+        QTest::newRow("own keys the program does not hold, in small letters, then a save")
+            << QByteArray("[general]\nkeptsitename=B.Vdb\nKeptSitePath=/sites/old\nCurrentSiteName=A.Vdb\n"
+                          "CurrentSitePath=/sites\nDBDataEdited=True\nInstallationCountry=3\n")
+            << "save";
+    }
+    void theProgramsOwnKeysStayItsOwn() {
+        QFETCH(QByteArray, edit);
+        QFETCH(QString, write);
+        const QString General = QStringLiteral("General");
+        writeFile(iniPath(), "[General]\nCurrentSiteName=A.Vdb\nCurrentSitePath=/sites\nDBDataEdited=True\n"
+                             "InstallationCountry=2\n");
+        Settings s(iniPath());
+        s.keepOwn(General, {"CurrentSiteName", "CurrentSitePath", "DBDataEdited", "KeptSiteName", "KeptSitePath"});
+        QCOMPARE(s.get(General, "CurrentSiteName"), QStringLiteral("A.Vdb"));  // the start's read takes them
+        writeFile(iniPath(), edit);
+        if (write == "save") s.save(QStringLiteral("Registration"), QStringLiteral("Language"), QStringLiteral("0"));
+        if (write == "sync") s.sync();
+        if (write == "reload") s.reload();
+        const Settings onDisk(iniPath());
+        for (const Settings* settings : std::initializer_list<const Settings*>{&s, &onDisk}) {
+            QCOMPARE(settings->get(General, "CurrentSiteName"), QStringLiteral("A.Vdb"));
+            QCOMPARE(settings->get(General, "CurrentSitePath"), QStringLiteral("/sites"));
+            QCOMPARE(settings->get(General, "DBDataEdited"), QStringLiteral("True"));
+            QVERIFY(!settings->contains(General, "KeptSiteName"));
+            QVERIFY(!settings->contains(General, "KeptSitePath"));
+            QCOMPARE(settings->get(General, "InstallationCountry"), QStringLiteral("3"));  // the hand edit
+        }
+        // What the program sets from then on is written as ever.
+        s.saveAll(General, {{"DBDataEdited", "False"}, {"KeptSiteName", "C.Vdb"}});
+        QCOMPARE(Settings(iniPath()).get(General, "DBDataEdited"), QStringLiteral("False"));
+        QCOMPARE(Settings(iniPath()).get(General, "KeptSiteName"), QStringLiteral("C.Vdb"));
+    }
+
+    // A file emptied while the program runs (an editor that empties it
+    // before it writes can be read at that instant) counts as removed:
+    // every value the program holds goes back into it, not only the one
+    // being written.
+    void anEmptiedFileGetsEveryValueBack_data() {
+        QTest::addColumn<QByteArray>("emptied");
+        QTest::addColumn<QString>("write");
+        QTest::newRow("0 bytes, then a save") << QByteArray() << "save";
+        QTest::newRow("0 bytes, then a reload") << QByteArray() << "reload";
+        QTest::newRow("blanks and comments, then a save") << QByteArray("\xEF\xBB\xBF\n  \r\n; nothing yet\n# here\n") << "save";
+        QTest::newRow("a section without settings, then a sync") << QByteArray("[General]\n") << "sync";
+    }
+    void anEmptiedFileGetsEveryValueBack() {
+        QFETCH(QByteArray, emptied);
+        QFETCH(QString, write);
+        const QString General = QStringLiteral("General"), Communication = QStringLiteral("Communication");
+        Settings s(iniPath());
+        s.saveAll(General, {{"InstallationCountry", "2"}, {"CurrentSiteName", "shop.Vdb"}, {"CurrentSitePath", "/sites"}});
+        s.save(Communication, QStringLiteral("PortDevice1"), QStringLiteral("/dev/ttyUSB0"));
+        writeFile(iniPath(), emptied);
+        if (write == "save") s.save(General, QStringLiteral("DBDataEdited"), QStringLiteral("True"));
+        if (write == "sync") s.sync();
+        if (write == "reload") s.reload();
+        const Settings onDisk(iniPath());
+        for (const Settings* settings : std::initializer_list<const Settings*>{&s, &onDisk}) {
+            QCOMPARE(settings->get(General, "InstallationCountry"), QStringLiteral("2"));
+            QCOMPARE(settings->get(General, "CurrentSiteName"), QStringLiteral("shop.Vdb"));
+            QCOMPARE(settings->get(General, "CurrentSitePath"), QStringLiteral("/sites"));
+            QCOMPARE(settings->get(Communication, "PortDevice1"), QStringLiteral("/dev/ttyUSB0"));
+            QCOMPARE(settings->contains(General, "DBDataEdited"), write == "save");
+        }
+    }
+
+    // A hand edit saved while the program writes its new file (after its
+    // read of the file, before the rename) is read again and taken in: the
+    // file the program leaves holds both the edit and the program's value.
+    // An edit saved at every write cannot hold the program up for ever.
+    void anEditSavedDuringAWriteIsTakenIn_data() {
+        QTest::addColumn<QByteArray>("edit");
+        QTest::addColumn<int>("edits");  // at how many writes beside the file
+        QTest::addColumn<QString>("country");
+        QTest::newRow("a value changed, once") << QByteArray("InstallationCountry=3\n") << 1 << "3";
+        QTest::newRow("a line the program cannot read")
+            << QByteArray("InstallationCountry 3\n") << 1 << "2";
+        QTest::newRow("edits without end") << QByteArray("InstallationCountry=4\n") << 1000 << "4";
+    }
+    void anEditSavedDuringAWriteIsTakenIn() {
+        QFETCH(QByteArray, edit);
+        QFETCH(int, edits);
+        QFETCH(QString, country);
+        const QString General = QStringLiteral("General");
+        Settings s(iniPath());
+        QStringList told;
+        s.onSetAside([&](const QString&, const QString& keptAs) { told << keptAs; });
+        s.saveAll(General, {{"InstallationCountry", "2"}, {"CurrentSiteName", "shop.Vdb"}});
+        int calls = 0;
+        Settings::setBeforeRename([&](const QString& path) {
+            QCOMPARE(path, iniPath());
+            if (calls++ >= edits) return;
+            QByteArray text = readAll(iniPath());
+            writeFile(iniPath(), text.replace(text.indexOf("InstallationCountry"), 22, "") + edit +
+                                     "MaintenanceAccessCode=" + QByteArray::number(calls) + "\n");
+        });
+        s.save(General, QStringLiteral("DBDataEdited"), QStringLiteral("True"));
+        Settings::setBeforeRename({});
+        QCOMPARE(calls, edits == 1 ? 2 : 5);  // the write, once again after each edit, a few times at most
+        const Settings onDisk(iniPath());
+        for (const Settings* settings : std::initializer_list<const Settings*>{&s, &onDisk}) {
+            QCOMPARE(settings->get(General, "DBDataEdited"), QStringLiteral("True"));
+            QCOMPARE(settings->get(General, "CurrentSiteName"), QStringLiteral("shop.Vdb"));
+            QCOMPARE(settings->get(General, "InstallationCountry"), country);
+        }
+        if (edit.contains('=')) {
+            QVERIFY(told.isEmpty());
+            QCOMPARE(s.get(General, "MaintenanceAccessCode"), QString::number(edits == 1 ? 1 : 4));
+        } else {
+            // Kept aside and told, as any edit the program cannot read.
+            QCOMPARE(told, QStringList{dir_.filePath(QStringLiteral("wxa-damaged.ini"))});
+            QVERIFY(readAll(told.front()).contains(edit));
+        }
+        QCOMPARE(QDir(dir_.path()).entryList({"wxa.ini*"}, QDir::Files | QDir::Hidden), QStringList{QStringLiteral("wxa.ini")});
     }
 
     void sectionsKeepTheirKeysApart() {

@@ -56,9 +56,11 @@ class TestStartup : public QObject {
     }
     // A name typed into the first extension's form, then its OK: true when
     // the form took it and closed.
-    static bool nameTypedAndOk(MainWindow& w) {
+    static bool nameTypedAndOk(MainWindow& w, const QString& name = QStringLiteral("ANNA")) {
+        // A form closed before is gone, as the event loop would have seen to.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         forms::TemplateAWindow* form = test::loadTemplateA(w, "Extn1Primary");
-        if (!form || !form->edit(0, form->grid().columnOf("EXTNAM"), "ANNA")) return false;
+        if (!form || !form->edit(0, form->grid().columnOf("EXTNAM"), name)) return false;
         QTest::mouseClick(form->findChild<QPushButton*>("cmdButtons(0)"), Qt::LeftButton);
         return !test::openTemplateA(w, "Extn1Primary");
     }
@@ -76,9 +78,15 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    QByteArray iniBytes() const {
-        QFile f(iniPath());
+    QByteArray iniBytes() const { return bytesOf(iniPath()); }
+    static QByteArray bytesOf(const QString& path) {
+        QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static int named(const QString& site, const QString& name) {
+        return Database::open(site, Database::Mode::ReadOnly)
+            ->scalar("SELECT count(*) FROM Extensions WHERE EXTNAM = ?", {name})
+            .toInt();
     }
     // The settings file as one the user may not write (the tests run as root).
     void refuseSettingsWrites() const {
@@ -535,6 +543,156 @@ private slots:
             QCOMPARE(after, before);
             QCOMPARE(now->get("General", "DBDataEdited"), QString("True"));
         }
+    }
+
+    // Sites A.Vdb and B.Vdb, A open; a settings file saved while B was the
+    // open site (an editor had it open since) is copied over the current
+    // one. The working copy is A's all the same: the edit made next goes to
+    // A.Vdb with Save, or comes back as A's at the next start after a stop,
+    // and B.Vdb is never written.
+    void anOlderSettingsFileNamingAnotherSiteNeverTakesTheSave_data() {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("File > Save") << false;
+        QTest::newRow("stopped after the OK, saved at the next start") << true;
+    }
+    void anOlderSettingsFileNamingAnotherSiteNeverTakesTheSave() {
+        QFETCH(bool, stopped);
+        const QString a = QDir(env->dataDir.path()).filePath("A.Vdb"), b = QDir(env->dataDir.path()).filePath("B.Vdb");
+        QByteArray bSaved;
+        {
+            auto app = makeApp();
+            auto w = startedOnSavedSite(*app, b);
+            QVERIFY(w);
+            const core::Session& s = app->session;
+            QVERIFY(nameTypedAndOk(*w, "BERT"));
+            w->fileSave();
+            QVERIFY(s.saveSucceeded);
+            const QByteArray older = iniBytes();
+            QVERIFY(older.contains("CurrentSiteName=B.Vdb") && older.contains("DBDataEdited=False"));
+            bSaved = bytesOf(b);
+            w->fileNew();
+            env->prompts.choose(a);
+            w->fileSaveAs();
+            QVERIFY(s.saveSucceeded);
+            QCOMPARE(w->windowTitle(), s.text(2675) + s.text(2673) + "A.Vdb");
+            env->prompts.shown.clear();
+
+            writeFile(iniPath(), older);
+            QVERIFY(nameTypedAndOk(*w, "ANNA"));
+            QVERIFY(iniBytes().contains("CurrentSiteName=A.Vdb"));
+            QVERIFY(iniBytes().contains("DBDataEdited=True"));
+            if (!stopped) {
+                w->fileSave();
+                QVERIFY(s.saveSucceeded);
+                QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2396, 2632}}));
+                QCOMPARE(w->windowTitle(), s.text(2675) + s.text(2673) + "A.Vdb");
+            }
+        }  // ended without the exit, as a killed process
+        if (stopped) {
+            env->prompts.shown.clear();
+            auto app = makeApp();
+            auto w = test::startedMainWindow(*app);
+            QVERIFY(w);
+            const core::Session& s = app->session;
+            QVERIFY(s.siteDBOpen);
+            QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2611, 2612, 2613}}));
+            QCOMPARE(w->windowTitle(), s.text(2675) + s.text(2673) + "A.Vdb");
+            w->fileSave();
+            QVERIFY(s.saveSucceeded);
+        }
+        QCOMPARE(named(a, "ANNA"), 1);
+        QCOMPARE(bytesOf(b), bSaved);
+        QCOMPARE(named(b, "BERT"), 1);
+    }
+
+    // The settings file as it was before the first edit (saying that the
+    // working copy holds no unsaved edits) put back after that edit's OK:
+    // the next edit's OK says so again in the file, and a stop after it
+    // brings both edits back at the next start.
+    void anOlderFilePutBackGetsTheEditedFlagAgain() {
+        const QString site = QDir(env->dataDir.path()).filePath("shop.Vdb");
+        {
+            auto app = makeApp();
+            auto w = startedOnSavedSite(*app, site);
+            QVERIFY(w);
+            const QByteArray older = iniBytes();
+            QVERIFY(older.contains("DBDataEdited=False"));
+            QVERIFY(nameTypedAndOk(*w, "ANNA"));
+            QVERIFY(iniBytes().contains("DBDataEdited=True"));
+            writeFile(iniPath(), older);
+            QVERIFY(nameTypedAndOk(*w, "BERT"));
+            QVERIFY(iniBytes().contains("DBDataEdited=True"));
+            QVERIFY(!iniBytes().contains("DBDataEdited=False"));
+        }  // ended without the exit, as a killed process
+        env->prompts.shown.clear();
+        auto app = makeApp();
+        auto w = test::startedMainWindow(*app);
+        QVERIFY(w);
+        QVERIFY(app->session.siteDBOpen);
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2611, 2612, 2613}}));
+        QCOMPARE(app->session.siteDB->scalar("SELECT count(*) FROM Extensions WHERE EXTNAM = 'BERT'").toInt(), 1);
+    }
+
+    // The settings file emptied while the program runs (an editor that
+    // empties it before it writes, read at that instant): the next write
+    // puts every setting back, the hand-typed ones and those that describe
+    // the working copy alike, and says nothing.
+    void anEmptiedSettingsFileGetsEverySettingBack_data() {
+        QTest::addColumn<QByteArray>("emptied");
+        QTest::newRow("0 bytes") << QByteArray();
+        QTest::newRow("blank lines and a comment") << QByteArray("\n\r\n; nothing here yet\n");
+    }
+    void anEmptiedSettingsFileGetsEverySettingBack() {
+        QFETCH(QByteArray, emptied);
+        writeIni("[General]\nInstallationCountry=0\n[Communication]\nPortDevice1=/dev/ttyUSB0\n");
+        const QString site = QDir(env->dataDir.path()).filePath("shop.Vdb");
+        auto app = makeApp();
+        auto w = startedOnSavedSite(*app, site);
+        QVERIFY(w);
+        QVERIFY(app->session.saveSucceeded);
+        env->prompts.shown.clear();
+        writeFile(iniPath(), emptied);
+        QVERIFY(nameTypedAndOk(*w));
+        QVERIFY(env->prompts.shown.isEmpty());
+        const Settings onDisk = settings();
+        QCOMPARE(onDisk.get("General", "InstallationCountry"), QString("0"));
+        QCOMPARE(onDisk.get("Communication", "PortDevice1"), QString("/dev/ttyUSB0"));
+        QCOMPARE(onDisk.get("General", "CurrentSiteName"), QString("shop.Vdb"));
+        QCOMPARE(QDir(onDisk.get("General", "CurrentSitePath")), QDir(env->dataDir.path()));
+        QCOMPARE(onDisk.get("General", "DBDataEdited"), QString("True"));
+        QCOMPARE(onDisk.get("Registration", "Language"), QString("0"));
+        QCOMPARE(onDisk.get("Registration", "CountryRegion"), QString("0"));
+    }
+
+    // A line the program cannot read, typed into the settings file just
+    // before a small site is converted to a large one (whose voice-mail
+    // numbers the conversion checks on the side): the run's one settings
+    // object finds it, keeps it aside and says so once; every setting stays.
+    void aDamagedEditFoundDuringAConversionIsTold() {
+        auto app = makeApp();
+        auto w = test::startedMainWindow(*app);
+        QVERIFY(w);
+        const core::Session& s = app->session;
+        w->fileNew();
+        QVERIFY(w->dbVerUpdateForBatch(1, 4, true));
+        QCOMPARE(s.site.system, 1);
+        QFile ini(iniPath());
+        QVERIFY(ini.open(QIODevice::Append));
+        ini.write("PortDevice1 /dev/ttyUSB0\n");
+        ini.close();
+        const QByteArray typed = iniBytes();
+        env->prompts.shown.clear();
+
+        QVERIFY(w->dbVerUpdateForBatch(2, 4, true));
+        QCOMPARE(s.site.system, 2);
+        const QString kept = QDir(env->dataDir.path()).filePath("wxa-damaged.ini");
+        QCOMPARE(env->prompts.shownIds().value(0), (QList<int>{3710, 3711, 3941, 3712}));
+        QVERIFY(env->prompts.shown.front().message.text.contains(kept));
+        QCOMPARE(bytesOf(kept), typed);
+        const Settings onDisk = settings();
+        QCOMPARE(onDisk.get("General", "CurrentSiteName"), files::WorkingCopy);
+        QCOMPARE(onDisk.get("General", "DBDataEdited"), QString("True"));
+        QCOMPARE(onDisk.get("Registration", "Language"), QString("0"));
     }
 
     // A run stopped inside the conversion's transaction leaves the copy it
