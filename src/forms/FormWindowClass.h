@@ -70,17 +70,25 @@ bool takeEditorText(QAbstractItemDelegate* delegate, QWidget* editor);
 bool movesCurrentCell(const QKeyEvent& key);
 // After the text was taken: closes the editor and moves as the key says.
 void moveOn(QAbstractItemDelegate* delegate, QWidget* editor, const QKeyEvent& key);
-// For the event filter of a delegate: true when the event is the focus-out
-// of a cell editor, which this has dealt with (the delegate passes it on to
-// the editor and does nothing more with it). The focus leaving an editor for
-// anything else (a click on another cell, another grid, another window) ends
-// the edit as Enter does: the text is taken, and a text the check refuses
-// keeps the editor open on its cell, the cursor back in it; the click that
-// took the focus is swallowed, so the cell clicked does not become current.
-// A focus that goes to a command button of the editor's own window (its OK,
-// Apply, Cancel or special buttons) leaves the editor open: the button's
-// command takes the text, and a text refused there keeps the command from
-// acting. So does a focus that stays within the editor (a list's drop-down).
+// For the event filter of a delegate, which hands it every event of its
+// editors: true when the event is the focus-out of a cell editor, which this
+// has dealt with (the delegate passes it on to the editor and does nothing
+// more with it). From the first event on, the clicks of the whole program
+// are watched while the editor is open, whatever becomes of the focus (the
+// focus of a window that is not active does not move at a click): a press
+// elsewhere in its window (another cell, another grid, another form) ends
+// the edit as Enter does, before the widget clicked sees it: the text is
+// taken, and a text the check refuses keeps the editor open on its cell,
+// the cursor back in it; the whole click is swallowed, so the cell clicked
+// does not become current, and the next click is judged anew. A press on a
+// command button of the editor's own window (its OK, Apply, Cancel or
+// special buttons) leaves the editor open: the button's command takes the
+// text, and a text refused there keeps the command from acting; let go off
+// the button, it gives the cursor back to the editor. So does a press on
+// what takes no focus (a menu bar), whose command takes the text too. The
+// focus moving to another window (a message box, another program) leaves
+// the editor open with its text for the user's return; moved by other
+// means, it ends the edit as Enter does.
 bool endEditOnFocusOut(QAbstractItemDelegate* delegate, QObject* editor, QEvent* event);
 
 // Adds the form engine's classes (frmTemplateA, frmTemplateB).

@@ -4,8 +4,34 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace wxa {
+
+namespace {
+// A box takes the activation and the focus from the window the user was in.
+// Where a window manager runs, it gives them back when the box closes;
+// without one (a remote or minimal X session) the window would stay
+// inactive, its cell editor without the cursor and blind to the clicks that
+// follow. So the program gives them back itself as the box closes: the
+// window that was active is active again, and the widget that had the focus
+// has it again.
+class FocusReturn {
+public:
+    FocusReturn() : window_(QApplication::activeWindow()), focus_(QApplication::focusWidget()) {}
+    ~FocusReturn() {
+        if (!window_ || !window_->isVisible()) return;
+        if (focus_ && focus_->isVisible() && focus_->window() == window_) focus_->setFocus(Qt::ActiveWindowFocusReason);
+        window_->activateWindow();
+    }
+    FocusReturn(const FocusReturn&) = delete;
+    FocusReturn& operator=(const FocusReturn&) = delete;
+
+private:
+    QPointer<QWidget> window_;
+    QPointer<QWidget> focus_;
+};
+}  // namespace
 
 Answer WidgetPrompts::message(const Message& m) {
     QMessageBox box(parent_);
@@ -30,7 +56,10 @@ Answer WidgetPrompts::message(const Message& m) {
     // A box must be answerable with a normal pointer even during a busy spell.
     const bool wasBusy = busy_;
     if (wasBusy) setPointer(Pointer::Default);
-    const int r = box.exec();
+    const int r = [&] {
+        FocusReturn back;
+        return box.exec();
+    }();
     if (wasBusy) setPointer(Pointer::Busy);
     switch (r) {
     case QMessageBox::Yes: return Answer::Yes;
@@ -42,6 +71,7 @@ Answer WidgetPrompts::message(const Message& m) {
 }
 
 std::optional<QString> WidgetPrompts::input(const QString& prompt, const QString& title, const QString& defaultText) {
+    FocusReturn back;
     bool ok = false;
     const QString text = QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, defaultText, &ok);
     if (!ok) return std::nullopt;
@@ -49,6 +79,7 @@ std::optional<QString> WidgetPrompts::input(const QString& prompt, const QString
 }
 
 std::optional<QString> WidgetPrompts::file(const FileDialog& d) {
+    FocusReturn back;
     const QString start = d.fileName.isEmpty() ? d.directory : d.directory + QLatin1Char('/') + d.fileName;
     // The program asks its own question before it replaces a file.
     if (!d.save && d.anyName) {

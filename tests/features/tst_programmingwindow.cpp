@@ -167,6 +167,10 @@ const char* nameOf(Elsewhere e) {
     return "close";
 }
 
+// What the user does next after a refusal: a click on another cell (the
+// press of a double click alike), a click on OK, a press on OK let go off it.
+enum class Then { Cell, OK, OKLetGoOff };
+
 // A text a kind's check refuses, the cell it is typed into, another cell of
 // the same grid, and where the working copy keeps the cell's value.
 struct Refusal {
@@ -175,8 +179,12 @@ struct Refusal {
     bool pasted = false;  // a text no typing makes: pasted
     Cell other;
     QString storedSql;
-    QList<int> said;  // the refusal holds one of these texts
+    QList<int> said;       // the refusal holds one of these texts
+    QString correction;    // a text the check takes
 };
+
+// The cell a number of rows below another in its column.
+Cell below(const Cell& c, int rows) { return {c.view, c.at.siblingAtRow(c.at.row() + rows)}; }
 
 // The row of a many-row form that shows the jack.
 int jackRow(forms::TemplateAWindow& w, const QString& jack) {
@@ -193,24 +201,24 @@ Refusal refusalOf(Kind k, QWidget& w) {
         const int number = form.grid().columnOf("EXTNUM");
         return {gridCell(w, jackRow(form, "01-1"), number), gridCell(w, jackRow(form, "02-1"), number).shown(), false,
                 gridCell(w, jackRow(form, "04-1"), form.grid().columnOf("EXTNAM")),
-                "SELECT EXTNUM FROM Extensions WHERE EXTJCK_PKF = '01-1'", {2891, 2892}};
+                "SELECT EXTNUM FROM Extensions WHERE EXTJCK_PKF = '01-1'", {2891, 2892}, "299"};
     }
     case Kind::OneRecord: {
         // The manager's operator number is 1 to 64 at most.
         const forms::RecordFormGrid& g = static_cast<forms::TemplateBWindow&>(w).grid();
         return {gridCell(w, g.rowOf("SYSMNGR"), 1), "99", false, gridCell(w, g.rowOf("SYSALA"), 1),
-                "SELECT SYSMNGR FROM SystemMiscellaneous", {2817}};
+                "SELECT SYSMNGR FROM SystemMiscellaneous", {2817}, "12"};
     }
     case Kind::Feature: {
         const int time = static_cast<features::DayNightWindow&>(w).grid().columnOf("DNTTIMD");
         return {gridCell(w, 0, time), "99:99 AM", false, gridCell(w, 2, time),
-                "SELECT DNTTIMD FROM DayNight WHERE DNTNUM_PKF = 1", {2822}};
+                "SELECT DNTTIMD FROM DayNight WHERE DNTNUM_PKF = 1", {2822}, "07:30 AM"};
     }
     default: {
         QTableWidget* names = static_cast<keys::PFButtonsWindow&>(w).nameGrid();
         return {Cell{names, names->model()->index(0, 0)}, QString("N").repeated(40), true,
                 Cell{names, names->model()->index(3, 0)}, "SELECT EXTSDN01_ FROM Extensions WHERE EXTJCK_PKF = '01-1'",
-                {3970}};
+                {3970}, "ZQX"};
     }
     }
 }
@@ -231,6 +239,7 @@ const char* nameOf(Kind k) {
 
 Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Elsewhere)
+Q_DECLARE_METATYPE(QList<Then>)
 
 class TestProgrammingWindow : public QObject {
     Q_OBJECT
@@ -269,6 +278,50 @@ class TestProgrammingWindow : public QObject {
         return !w || w->isHidden();
     }
     QString stored(const KindCase& c) { return s().siteDB->scalar(c.storedSql).toString(); }
+
+    // The forms side by side in the frame of the main window, as the program
+    // shows them: the window of the kind, active, and another form beside it.
+    struct SideBySide {
+        std::unique_ptr<QMdiArea> area = std::make_unique<QMdiArea>();
+        QPointer<QWidget> w, other;
+    };
+    SideBySide sideBySide(Kind kind) {
+        SideBySide f;
+        f.area->resize(1600, 900);
+        auto add = [&](Kind k) {
+            QWidget* form = caseOf(k).open(s(), catalogue);
+            site->windows.append(form);
+            f.area->addSubWindow(form)->show();
+            return QPointer<QWidget>(form);
+        };
+        f.w = add(kind);
+        f.other = add(kind == Kind::ManyRow ? Kind::Feature : Kind::ManyRow);
+        f.area->tileSubWindows();
+        f.area->show();
+        f.area->activateWindow();
+        [&] { QVERIFY(QTest::qWaitForWindowActive(f.area.get())); }();
+        f.area->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(f.w->parentWidget()));
+        return f;
+    }
+    // The refused text typed (or pasted) into its cell, the editor left open with the cursor in it.
+    static QPointer<QLineEdit> typeRefused(const Refusal& r) {
+        QPointer<QLineEdit> editor = typeLeavingEditorOpen(r.cell, r.pasted ? QString() : r.text);
+        if (editor && r.pasted) {
+            QGuiApplication::clipboard()->setText(r.text);
+            editor->selectAll();
+            QTest::keySequence(editor, QKeySequence::Paste);
+        }
+        return editor;
+    }
+    // A message box as a display without a window manager has it: it takes
+    // the activation while it is up, and nothing gives it back when it closes.
+    static void aBoxTakesTheActivation() {
+        QWidget box;
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        box.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+    }
 
     static void addKinds() {
         QTest::addColumn<Kind>("kind");
@@ -522,35 +575,17 @@ private slots:
         QFETCH(Kind, kind);
         QFETCH(Elsewhere, clicked);
         openSite();
-        // The forms side by side in the frame of the main window, as the program shows them.
-        QMdiArea area;
-        area.resize(1600, 900);
-        auto add = [&](Kind k) {
-            QWidget* form = caseOf(k).open(s(), catalogue);
-            site->windows.append(form);
-            area.addSubWindow(form)->show();
-            return QPointer<QWidget>(form);
-        };
-        QPointer<QWidget> w = add(kind);
-        QPointer<QWidget> other = add(kind == Kind::ManyRow ? Kind::Feature : Kind::ManyRow);
-        area.tileSubWindows();
-        area.show();
-        area.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&area));
-        area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+        const SideBySide forms = sideBySide(kind);
+        QMdiArea& area = *forms.area;
+        const QPointer<QWidget> w = forms.w, other = forms.other;
         const Refusal r = refusalOf(kind, *w);
         QVERIFY(r.cell.at.isValid() && r.other.at.isValid());
         const QString before = r.cell.shown(), otherBefore = r.other.shown();
         const QString storedBefore = s().siteDB->scalar(r.storedSql).toString();
         const QModelIndex otherFormAt = gridOf(*other)->currentIndex();
 
-        QPointer<QLineEdit> editor = typeLeavingEditorOpen(r.cell, r.pasted ? QString() : r.text);
+        QPointer<QLineEdit> editor = typeRefused(r);
         QVERIFY(editor);
-        if (r.pasted) {
-            QGuiApplication::clipboard()->setText(r.text);
-            editor->selectAll();
-            QTest::keySequence(editor, QKeySequence::Paste);
-        }
         QVERIFY(editor->hasFocus());
         const QString typed = editor->text();
         const bool changedBefore = changed(*w);  // a speed-dial name counts every key typed
@@ -602,6 +637,115 @@ private slots:
         QVERIFY(closed(w));
         QCOMPARE(site->told().size(), 1);
         QCOMPARE(s().siteDB->scalar(r.storedSql).toString(), storedBefore);
+    }
+
+    // A refused text outlasts any number of clicks, each told once, also where
+    // nothing gives the window its activation back when a message box closes
+    // (no window manager runs): each box here takes the activation and leaves
+    // the window inactive, and the rest of the click that opened it (its
+    // release, the second half of a double click) reaches the window while the
+    // box is up, which keeps it away. Clicks on other cells, OK (which tells
+    // the refusal in its turn), a press on OK let go off it (which clicks
+    // nothing, tells nothing, and gives the cursor back to the editor) each
+    // leave the editor open on its cell with the text and the window's focus;
+    // no cell clicked becomes current. The correction typed then is stored in
+    // the refused cell.
+    void aRefusedEntryOutlastsEveryClick_data() {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<QList<Then>>("steps");
+        const struct {
+            const char* name;
+            QList<Then> steps;
+        } sequences[] = {
+            {"two cells", {Then::Cell, Then::Cell}},
+            {"three cells", {Then::Cell, Then::Cell, Then::Cell}},
+            {"a cell, then OK", {Then::Cell, Then::OK}},
+            {"OK let go off it, then a cell", {Then::OKLetGoOff, Then::Cell}},
+        };
+        for (Kind k : {Kind::ManyRow, Kind::OneRecord, Kind::Feature, Kind::SpeedDialName})
+            for (const auto& q : sequences) QTest::addRow("%s, %s", nameOf(k), q.name) << k << q.steps;
+    }
+    void aRefusedEntryOutlastsEveryClick() {
+        QFETCH(Kind, kind);
+        QFETCH(QList<Then>, steps);
+        openSite();
+        const SideBySide forms = sideBySide(kind);
+        const QPointer<QWidget> w = forms.w;
+        const Refusal r = refusalOf(kind, *w);
+        // The cells clicked one after the other, all in sight.
+        const QList<Cell> clicked{r.other, below(r.other, 1), below(r.other, 2)};
+        QStringList shownBefore;
+        for (const Cell& c : clicked) {
+            QVERIFY(c.at.isValid() && c.at != r.cell.at);
+            QVERIFY(c.view->viewport()->rect().contains(c.view->visualRect(c.at)));
+            shownBefore << c.shown();
+        }
+        const QString before = r.cell.shown(), storedBefore = s().siteDB->scalar(r.storedSql).toString();
+        QPointer<QLineEdit> editor = typeRefused(r);
+        QVERIFY(editor && editor->hasFocus());
+        const QString typed = editor->text();
+        site->env.prompts.shown.clear();
+        bool boxShown = false;
+        site->env.prompts.whileShown = [&boxShown](const Message&) {
+            boxShown = true;
+            aBoxTakesTheActivation();
+        };
+
+        int told = 0, cellsClicked = 0;
+        for (Then step : steps) {
+            boxShown = false;
+            QPushButton* ok = button(*w, 0);
+            switch (step) {
+            case Then::Cell: {
+                const Cell& c = clicked.at(cellsClicked++);
+                const QPoint at = c.view->visualRect(c.at).center();
+                QTest::mousePress(c.view->viewport(), Qt::LeftButton, {}, at);
+                if (!boxShown) QTest::mouseRelease(c.view->viewport(), Qt::LeftButton, {}, at);
+                ++told;
+                break;
+            }
+            case Then::OK:
+                QTest::mouseClick(ok, Qt::LeftButton);
+                ++told;
+                break;
+            case Then::OKLetGoOff:
+                QTest::mousePress(ok, Qt::LeftButton);
+                QTest::mouseRelease(ok, Qt::LeftButton, {}, QPoint(ok->width() + 20, ok->height() / 2));
+                break;
+            }
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCOMPARE(site->told().size(), told);
+            QCOMPARE(boxShown, step != Then::OKLetGoOff);
+            for (const QList<int>& said : site->told())
+                QVERIFY2(std::any_of(r.said.cbegin(), r.said.cend(), [&](int t) { return said.contains(t); }),
+                         qPrintable(QString::number(said.value(1))));
+            // The box left the window inactive: the next click comes to an inactive window.
+            if (boxShown) QVERIFY(!w->isActiveWindow());
+            QVERIFY(!closed(w));
+            QCOMPARE(r.cell.view->currentIndex(), r.cell.at);
+            QVERIFY(editor && r.cell.view->indexWidget(r.cell.at) == editor.data());
+            QCOMPARE(editor->text(), typed);
+            // The cursor is in the editor, or goes there as the window is active again.
+            QCOMPARE(w->window()->focusWidget(), editor.data());
+            if (w->isActiveWindow()) QVERIFY(editor->hasFocus());
+        }
+        QCOMPARE(r.cell.shown(), before);
+        for (qsizetype i = 0; i < clicked.size(); ++i) QCOMPARE(clicked[i].shown(), shownBefore[i]);
+
+        site->env.prompts.whileShown = nullptr;
+        editor->selectAll();
+        QTest::keyClicks(editor, r.correction);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(r.cell.shown(), r.correction);
+        click(*w, 0);
+        QVERIFY(closed(w));
+        QCOMPARE(site->told().size(), told);
+        QVERIFY(s().siteDB->scalar(r.storedSql).toString() != storedBefore);
+        // The window opened again shows the correction in the cell that refused the text.
+        const QPointer<QWidget> again = open(caseOf(kind));
+        QCOMPARE(refusalOf(kind, *again).cell.shown(), r.correction);
     }
 
     // On line in Interactive mode a save writes the form to the PBX. A write

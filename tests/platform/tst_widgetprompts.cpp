@@ -1,17 +1,21 @@
 // The file dialogs of the widget prompts: an open dialog for any name hands
 // a name that does not exist back to the caller, which tells the user in
 // its own words; the other open dialogs keep the platform's check. Message
-// boxes show plain text.
+// boxes show plain text. A box or an input box gives the activation and the
+// focus back as it closes.
 #include "WindowShot.h"
 #include "platform/WidgetPrompts.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 using namespace wxa;
 
@@ -94,6 +98,49 @@ private slots:
         });
         QCOMPARE(prompts.message(m), Answer::Ok);
         QCOMPARE(format, Qt::PlainText);
+    }
+
+    // A box closes, and the window the user was in is active again with the
+    // focus where it was (a cell editor, the second of two lines here): the
+    // program gives them back itself, as nothing else does where no window
+    // manager runs (the offscreen platform has none either).
+    void aBoxGivesTheFocusBack_data() {
+        QTest::addColumn<bool>("input");
+        QTest::newRow("message box") << false;
+        QTest::newRow("input box") << true;
+    }
+    void aBoxGivesTheFocusBack() {
+        QFETCH(bool, input);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* first = new QLineEdit(&window);
+        auto* second = new QLineEdit(&window);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        second->setFocus();
+        QVERIFY(second->hasFocus());
+        WidgetPrompts prompts;
+        prompts.setParent(&window);
+        bool boxWasActive = false;
+        QTimer::singleShot(0, [&boxWasActive] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            boxWasActive = QTest::qWaitForWindowActive(box);
+            box->reject();
+        });
+        if (input) {
+            prompts.input("Name", "KELB System Programmer", "ANNA");
+        } else {
+            Message m;
+            m.text = "Extension 202 is already used by another Extension";
+            prompts.message(m);
+        }
+        QVERIFY(boxWasActive);
+        QTRY_VERIFY(window.isActiveWindow());
+        QVERIFY(second->hasFocus());
     }
 };
 
