@@ -9,7 +9,10 @@
 //   a 9600-baud line; opening and saving the largest many-row form of the
 //   template (every cell written back), and the same form opened from a
 //   shown main window up to the first paint of its grid, and applied; the
-//   conversion of a full large-model site between software versions.
+//   first Apply after a Save (the one that records that the site is edited
+//   again), of every cell of that form and of one cell of the first
+//   extension's form; the conversion of a full large-model site between
+//   software versions.
 #include "blocks/BlockImages.h"
 #include "blocks/BlockRows.h"
 #include "core/BlockDefs.h"
@@ -304,6 +307,50 @@ std::pair<double, double> shownFormFigures(int runs, const QString& tag) {
     return {median(open), median(save)};
 }
 
+// The first Apply after a Save, from a shown main window: the form of tag
+// opened on a saved site, every cell (or only the first row's cell of
+// column) written back. Each run saves first, with the form closed.
+double firstApplyAfterSaveMs(int runs, const QString& tag, const QString& column = {}) {
+    QTemporaryDir data, sites;
+    ScriptedPrompts prompts;
+    SystemClock clock;
+    shell::App app(pathsIn(data.path()), prompts, clock);
+    app.session.settings.save(QStringLiteral("Registration"), QStringLiteral("DisplayOverView"), QStringLiteral("0"));
+    shell::MainWindow w(app);
+    if (!w.initialise()) return -1;
+    w.load();
+    w.resize(1280, 900);
+    w.show();
+    w.fileNew();
+    prompts.choose(QDir(sites.path()).filePath(QStringLiteral("site.Vdb")));
+    w.fileSaveAs();
+    if (!app.session.saveSucceeded) return -1;
+    std::vector<double> apply;
+    for (int i = 0; i < runs; ++i) {
+        w.fileSave();
+        if (!app.session.saveSucceeded || app.session.siteDBEdited) return -1;
+        w.loadForms(tag);
+        forms::TemplateAWindow* form = nullptr;
+        for (QMdiSubWindow* sub : w.mdiArea()->subWindowList())
+            if (auto* f = qobject_cast<forms::TemplateAWindow*>(sub->widget()); f && f->property("Tag") == tag) form = f;
+        if (!form) return -1;
+        QCoreApplication::processEvents();
+        if (column.isEmpty()) {
+            for (QStringList& texts : form->grid().loaded) texts.fill(QStringLiteral("\x01"));
+        } else {
+            form->grid().loaded[0][form->grid().columnOf(column)] = QStringLiteral("\x01");
+        }
+        QElapsedTimer t;
+        t.start();
+        form->click(forms::TemplateAWindow::Apply);
+        apply.push_back(t.nsecsElapsed() / 1e6);
+        form->click(forms::TemplateAWindow::Cancel);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!app.session.siteDBEdited) return -1;
+    }
+    return median(apply);
+}
+
 struct CodecFigures {
     double kib = 0, decodeUsPerKib = -1, encodeUsPerKib = -1;
     int blocks = 0;
@@ -418,6 +465,10 @@ int main(int argc, char* argv[]) {
     const auto [shownOpen, shownSave] = shownFormFigures(runs, grid.form);
     figure(QStringLiteral("template_a_largest_shown_to_first_paint"), shownOpen, "ms");
     figure(QStringLiteral("template_a_largest_shown_apply_every_cell"), shownSave, "ms");
+    figure(QStringLiteral("template_a_largest_shown_first_apply_after_save_every_cell"),
+           firstApplyAfterSaveMs(runs, grid.form), "ms");
+    figure(QStringLiteral("extension_form_first_apply_after_save_one_cell"),
+           firstApplyAfterSaveMs(runs, QStringLiteral("Extn1Primary"), QStringLiteral("EXTNAM")), "ms");
 
     // Ten bits a byte at 9600 baud: 1024 x 10 / 9600 s for one KiB.
     const double lineUsPerKib = 1024.0 * 10.0 / 9600.0 * 1e6;

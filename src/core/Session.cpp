@@ -65,6 +65,10 @@ void Session::markSiteEdited() {
 
 std::unique_ptr<Database> Session::openWorkingCopy(const QString& path, Database::Mode mode) {
     auto db = Database::open(path, mode);
+    // The copy's own record: its first change after a save also marks the
+    // file, in the same transaction, so that a start never takes a copy
+    // with edits for a saved one, whatever the settings file says then.
+    db->keepEditMark();
     db->beforeChange([this] { workingCopyChanging(); });
     return db;
 }

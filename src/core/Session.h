@@ -120,7 +120,10 @@ public:
     void markSiteEdited();
 
     // The working copy at path, opened so that no change reaches it before
-    // the settings say it holds unsaved edits (workingCopyChanging).
+    // the settings say it holds unsaved edits (workingCopyChanging), and so
+    // that the first change after a save marks the copy itself in the same
+    // transaction (Database::keepEditMark): the flag or the copy's own mark
+    // says it holds unsaved edits whenever it does.
     std::unique_ptr<Database> openWorkingCopy(const QString& path, Database::Mode mode = Database::Mode::WorkingCopy);
     // Called before any change reaches the working copy, whatever writes it
     // (a form's OK or Apply, a key editor, a read from the PBX ...): the

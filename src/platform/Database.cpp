@@ -140,6 +140,8 @@ void Database::close() {
         if (depth_ > 0) db_.rollback();
         depth_ = 0;
         changing_ = false;
+        changingBefore_.clear();
+        marked_.reset();
         db_.close();
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName_);
@@ -216,7 +218,7 @@ QSqlQuery* Database::run(const QString& sql, const QVariantList& params) {
     // one inside waits for the outermost commit.
     const bool changing = changesFile(sql);
     const bool ownCommit = changing && depth_ == 0;
-    if (ownCommit && beforeChange_) beforeChange_();
+    if (ownCommit) announceChange();
     if (changing && depth_ > 0) changing_ = true;
     if (!q->exec()) {
         error = q->lastError().text();
@@ -229,6 +231,64 @@ QSqlQuery* Database::run(const QString& sql, const QVariantList& params) {
 
 // Test equipment: a stop here finds the change in the file.
 void Database::committedChange() const { fault::point(QStringLiteral("committed ") + QFileInfo(path_).fileName()); }
+
+namespace {
+// The user version a marked working copy carries; any value but 0 reads as the mark.
+constexpr int EditMarkValue = 1;
+}
+
+void Database::announceChange() {
+    // Inside a transaction the mark is part of it: the change and the mark
+    // reach the file together or not at all.
+    if (keepsEditMark_ && !editMarked()) {
+        writeEditMark(true);
+        marked_ = true;
+    }
+    if (beforeChange_) beforeChange_();
+}
+
+// Read and written through statements of their own: the statement about to
+// run may be the one-off statement, and the mark is no change of the file's
+// content (PRAGMA), so it announces nothing.
+bool Database::readEditMark() {
+    if (!isOpen()) throw Error(err::DatabaseError, QStringLiteral("Database '%1' is closed").arg(path_));
+    QSqlQuery q(db_);
+    const QString sql = QStringLiteral("PRAGMA user_version");
+    if (!q.exec(sql) || !q.next()) fail(sql, q.lastError().text());
+    return q.value(0).toLongLong() != 0;
+}
+
+void Database::writeEditMark(bool marked) {
+    if (!isOpen()) throw Error(err::DatabaseError, QStringLiteral("Database '%1' is closed").arg(path_));
+    QSqlQuery q(db_);
+    const QString sql = QStringLiteral("PRAGMA user_version = %1").arg(marked ? EditMarkValue : 0);
+    if (!q.exec(sql)) fail(sql, q.lastError().text());
+}
+
+bool Database::editMarked() {
+    if (!marked_) marked_ = readEditMark();
+    return *marked_;
+}
+
+void Database::setEditMark(bool marked) {
+    writeEditMark(marked);
+    marked_ = marked;  // a rollback of the transaction it is part of forgets it
+}
+
+std::optional<bool> Database::editMarkOf(const QString& path) {
+    try {
+        return open(path, Mode::ReadOnly)->editMarked();
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+void Database::compactInto(const QString& path, bool withEditMark) {
+    exec(QStringLiteral("VACUUM INTO ?"), {path});  // the copy takes the user version too
+    if (withEditMark) return;
+    auto copy = open(path, Mode::ReadWrite);
+    if (copy->editMarked()) copy->setEditMark(false);
+}
 
 int Database::exec(const QString& sql, const QVariantList& params) {
     QSqlQuery* q = run(sql, params);
@@ -304,21 +364,29 @@ void Database::transaction() {
         if (!db_.transaction()) fail(QStringLiteral("BEGIN"), db_.lastError().text());
     } else {
         exec(QStringLiteral("SAVEPOINT ") + savepointName(depth_));
+        changingBefore_.push_back(changing_);
     }
     ++depth_;
 }
 
 void Database::commit() {
     if (depth_ <= 1) {
+        // Announced while the transaction is still open: the mark goes in
+        // with it. Should that fail, the transaction still has its change.
+        if (changing_) announceChange();
         const bool changing = std::exchange(changing_, false);
-        if (changing && beforeChange_) beforeChange_();
-        if (!db_.commit()) fail(QStringLiteral("COMMIT"), db_.lastError().text());
+        if (!db_.commit()) {
+            marked_.reset();
+            fail(QStringLiteral("COMMIT"), db_.lastError().text());
+        }
         depth_ = 0;
+        changingBefore_.clear();
         if (changing) committedChange();
         return;
     }
     exec(QStringLiteral("RELEASE ") + savepointName(depth_ - 1));
     --depth_;
+    changingBefore_.pop_back();  // its changes are the outer transaction's now
 }
 
 Database::Transaction::~Transaction() {
@@ -331,14 +399,19 @@ Database::Transaction::~Transaction() {
 }
 
 void Database::rollback() {
+    marked_.reset();  // the mark may have been written in what is undone
     if (depth_ <= 1) {
         depth_ = 0;
         changing_ = false;
+        changingBefore_.clear();
         if (!db_.rollback() && !endedByEngine(db_.lastError().text())) fail(QStringLiteral("ROLLBACK"), db_.lastError().text());
         return;
     }
     --depth_;
-    // Undoes the savepoint's changes, then ends it.
+    // Undoes the savepoint's changes, then ends it: the transaction changes
+    // the file only when it did so before the savepoint.
+    changing_ = changingBefore_.back();
+    changingBefore_.pop_back();
     try {
         exec(QStringLiteral("ROLLBACK TO ") + savepointName(depth_));
         exec(QStringLiteral("RELEASE ") + savepointName(depth_));
@@ -346,6 +419,7 @@ void Database::rollback() {
         if (!endedByEngine(e.description())) throw;
         depth_ = 0;  // the whole transaction is gone, the outer ones with it
         changing_ = false;
+        changingBefore_.clear();
     }
 }
 

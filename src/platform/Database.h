@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -75,10 +76,36 @@ public:
     // that changes the file, and before such a statement run outside any
     // transaction. A statement changes the file unless it only reads it
     // (SELECT, PRAGMA, EXPLAIN), copies it (VACUUM) or begins or ends a
-    // transaction. The working copy's owner records here that the copy is
+    // transaction; one whose savepoint was rolled back no longer counts. The working copy's owner records here that the copy is
     // about to differ from its site file. A stop between the call and the
     // change leaves the file as it was.
     void beforeChange(std::function<void()> hook) { beforeChange_ = std::move(hook); }
+
+    // The mark of unsaved edits a working copy carries in its own header
+    // (SQLite's user version: 0 without it), so that the file itself says
+    // whether it differs from the site file it was last saved to, whatever
+    // else recorded it. From keepEditMark() on, the first change after the
+    // mark was cleared sets it in the same transaction as the change (or,
+    // for a change outside any transaction, just before it); whether it is
+    // set is kept here, so every later change costs nothing. Like the
+    // beforeChange hook, reads, PRAGMA and copies never set it.
+    void keepEditMark() {
+        keepsEditMark_ = true;
+        marked_.reset();
+    }
+    // Whether the file carries the mark, as this connection sees it.
+    bool editMarked();
+    // Sets or clears the mark now: in the open transaction as part of it,
+    // otherwise in a commit of its own. Cleared once a save's file holds
+    // what the working copy holds; the next change sets it again.
+    void setEditMark(bool marked);
+    // The mark of a file as it is on disk, read without changing the file;
+    // nothing when the file cannot be read as a database.
+    static std::optional<bool> editMarkOf(const QString& path);
+    // A compacted copy of this database in path, which must be missing or
+    // empty, with the mark this file carries (withEditMark) or without it:
+    // a site file written from the working copy never carries it.
+    void compactInto(const QString& path, bool withEditMark);
 
     ~Database();
     Database(const Database&) = delete;
@@ -148,6 +175,11 @@ private:
     QSqlQuery* statement(const QString& sql, qsizetype params, QString& error);
     QSqlQuery* run(const QString& sql, const QVariantList& params);
     void committedChange() const;
+    // Before a change reaches the file: the mark first (when kept and not
+    // set yet), then the owner's hook.
+    void announceChange();
+    bool readEditMark();
+    void writeEditMark(bool marked);
 
     QString path_;
     Mode mode_;
@@ -156,6 +188,9 @@ private:
     int depth_ = 0;  // transactions begun and not yet ended
     std::function<void()> beforeChange_;
     bool changing_ = false;  // the open transaction ran a statement that changes the file
+    std::vector<bool> changingBefore_;  // changing_ as each open savepoint began
+    bool keepsEditMark_ = false;
+    std::optional<bool> marked_;  // the mark as last read or written; empty when not known
     // Prepared statements by their text. Each is reset after use, so none
     // holds a read or a lock between calls (a table rebuild or DROP then
     // finds nothing in progress); SQLite prepares one again by itself when

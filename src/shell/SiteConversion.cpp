@@ -170,6 +170,9 @@ bool SiteConversion::dbVerUpdateForBatch(int targetSystem, int targetVersion) {
                 copy->transaction();
                 convertSiteDatabase(*copy, *s_.metaDB, present, target, s_.sysModel.country.doorPhoneCount, s_.log);
                 if (present.system == 1 && target.system > 1) refused = fillVoiceMailPorts(copy, target);
+                // A converted site differs from its file: the copy carries
+                // the mark of unsaved edits from the commit of its conversion.
+                if (marksEdited) copy->setEditMark(true);
                 fault::point(QStringLiteral("conversion converting"));
                 copy->commit();
             }

@@ -149,11 +149,36 @@ void renameOver(const QString& from, const QString& to) {
     fault::point(QStringLiteral("renamed to ") + QFileInfo(to).fileName());
 }
 
-// A compacted copy of source in path, which must be missing or empty.
-void compactInto(Database& source, const QString& path) {
-    source.exec(QStringLiteral("VACUUM INTO ?"), {path});
+// A compacted copy of source in path, which must be missing or empty: with
+// the mark of unsaved edits source carries (withEditMark), or without it.
+void compactInto(Database& source, const QString& path, bool withEditMark) {
+    source.compactInto(path, withEditMark);
     syncToDisk(path);
     fault::point(QStringLiteral("compacted into ") + QFileInfo(path).fileName());
+}
+
+// Clears the working copy's own mark of unsaved edits, through the open
+// copy or in its file at path; true when it carried one.
+bool unmarkWorkingCopy(core::Session& s, const QString& path) {
+    if (s.siteDB) {
+        if (!s.siteDB->editMarked()) return false;
+        s.siteDB->setEditMark(false);
+        return true;
+    }
+    if (!QFileInfo::exists(path) || !Database::editMarkOf(path).value_or(false)) return false;
+    Database::open(path, Database::Mode::ReadWrite)->setEditMark(false);
+    return true;
+}
+
+// The working copy holds what a file just put in place holds (or its edits
+// were given up): its own mark of unsaved edits goes. A mark that cannot be
+// cleared only brings back, at the next start, a copy a file already holds.
+void clearWorkingCopyMark(core::Session& s, const QString& path) {
+    try {
+        unmarkWorkingCopy(s, path);
+    } catch (...) {
+        s.log.logError(core::currentError(std::current_exception()), QStringLiteral("ClearEditMark"), false);
+    }
 }
 
 void requireIntact(const QString& path) {
@@ -303,13 +328,20 @@ void SiteFiles::recoverTempDB() {
     const QString flag = s_.settings.get(General, DBDataEdited);
     const bool unwritable = !s_.settings.writeError().isEmpty();
     const bool edited = settingIsTrue(flag);
-    const bool saved = settingIsFalse(flag) && !unwritable;
-    if (!saved && QFileInfo::exists(path)) {
+    // Nor do they when the copy's own mark says it holds unsaved edits: a
+    // settings file that could not be written in that run, or an older one
+    // put back since, says "False" all the same. The mark is read without
+    // changing the file; a copy that cannot be read at all is no saved one
+    // either (reopened, or set aside when that fails).
+    const bool exists = QFileInfo::exists(path);
+    const bool markedEdited = exists && settingIsFalse(flag) && Database::editMarkOf(path).value_or(true);
+    const bool saved = settingIsFalse(flag) && !unwritable && !markedEdited;
+    if (!saved && exists) {
         // The user is told the copy is back only once it is.
         if (reopenWorkingCopy(path)) {
             // From here on the settings say again what the copy holds.
             if (!edited) s_.settings.save(General, DBDataEdited, flagText(true));
-            tellReopened(putBack ? 3954 : edited ? 2612 : unwritable ? 3958 : 3735);
+            tellReopened(putBack ? 3954 : edited || markedEdited ? 2612 : unwritable ? 3958 : 3735);
         } else {
             setAsideWorkingCopy(path);
         }
@@ -339,6 +371,13 @@ bool SiteFiles::bringBackKeptSite(const QString& path) {
     s_.settings.saveAll(General, {{DBDataEdited, QStringLiteral("True")},
                                   {CurrentSiteName, s_.settings.get(General, KeptSiteName, files::WorkingCopy)},
                                   {CurrentSitePath, s_.settings.get(General, KeptSitePath, s_.paths.dataDir)}});
+    // The copy carries its own mark of unsaved edits too (the settings above
+    // may not reach the disk); one that cannot take it still comes back.
+    try {
+        Database::open(kept, Database::Mode::ReadWrite)->setEditMark(true);
+    } catch (...) {
+        s_.log.logError(core::currentError(std::current_exception()), QStringLiteral("RecoverTempDB"), false);
+    }
     try {
         // The log of the copy the read was filling goes first, for the same reason.
         Database::removeLog(path);
@@ -392,6 +431,13 @@ bool SiteFiles::reopenWorkingCopy(const QString& path) {
         s_.sitePath = s_.settings.get(General, CurrentSitePath, s_.paths.dataDir);
         loadSite();
         s_.siteDB->useWriteAheadLog();
+        // The copy is an edited site from here on: it carries its own mark
+        // until a save, as one edited in this run does.
+        try {
+            if (!s_.siteDB->editMarked()) s_.siteDB->setEditMark(true);
+        } catch (const Error& e) {
+            s_.log.logError(e, QStringLiteral("RecoverTempDB"), false);
+        }
         return true;
     } catch (...) {
         s_.log.logError(core::currentError(std::current_exception()), QStringLiteral("RecoverTempDB"), false);
@@ -479,7 +525,7 @@ bool SiteFiles::newDB(const std::function<void()>& settled, int country) {
         if (settled) settled();
         auto templ = Database::open(path, Database::Mode::ReadOnly);
         try {
-            installWorkingCopy(*templ, {flagText(false), files::WorkingCopy, s_.paths.dataDir});
+            installWorkingCopy(*templ, {flagText(false), files::WorkingCopy, s_.paths.dataDir}, false);
         } catch (const Error& e) {
             if (!toldNoWorkingCopy(s_, e, QFileInfo(path).size())) throw;
             s_.log.logError(e, QStringLiteral("NewDB"), false);
@@ -517,7 +563,7 @@ std::unique_ptr<KeptSite> SiteFiles::keepSite() {
     if (s_.siteDBOpen && s_.siteDB) {
         const QString fresh = s_.paths.data(FreshKeptCopy);
         Database::removeFile(fresh);
-        compactInto(*s_.siteDB, fresh);
+        compactInto(*s_.siteDB, fresh, true);  // with its mark: it is the working copy set aside
         s_.settings.saveAll(General, {{KeptSiteName, s_.settings.get(General, CurrentSiteName, files::WorkingCopy)},
                                       {KeptSitePath, s_.settings.get(General, CurrentSitePath, s_.paths.dataDir)}});
         try {
@@ -546,7 +592,7 @@ void SiteFiles::putBack(KeptSite& kept) {
     const SiteSettings described{kept.copy.isEmpty() ? flagText(false) : kept.dataEdited, kept.name, kept.namePath};
     if (!kept.copy.isEmpty()) {
         auto db = Database::open(kept.copy, Database::Mode::ReadOnly);
-        installWorkingCopy(*db, described);
+        installWorkingCopy(*db, described, true);
     } else {
         s_.siteDB.reset();
         storeSiteSettings(described);
@@ -720,7 +766,7 @@ std::optional<SiteFiles::Chosen> SiteFiles::chooseSiteFile(bool open) {
 // Makes the checked site file the working copy: the opened site, as saved.
 void SiteFiles::openChosen(Chosen& chosen) {
     const auto [name, folder] = splitPathName(chosen.path);
-    installWorkingCopy(*chosen.source, {flagText(false), name, folder});
+    installWorkingCopy(*chosen.source, {flagText(false), name, folder}, false);
     dropOpenedCopy(chosen.source);
     s_.siteDBOpen = true;
     s_.siteDBEdited = false;
@@ -737,11 +783,12 @@ void SiteFiles::writeSiteFile(const QString& target) {
         throw Error(err::CannotOpenDatabase, QStringLiteral("'%1' is the working copy itself").arg(target));
     removeFreshSiteFiles(target);
     FreshFile fresh(target);
+    // The site file never carries the working copy's mark of unsaved edits.
     if (s_.siteDB) {
-        compactInto(*s_.siteDB, fresh.path());
+        compactInto(*s_.siteDB, fresh.path(), false);
     } else {
         auto db = Database::open(workingCopyPath(), Database::Mode::ReadOnly);
-        compactInto(*db, fresh.path());
+        compactInto(*db, fresh.path(), false);
     }
     replace(fresh.path(), target);
     fresh.keep();
@@ -766,17 +813,22 @@ void SiteFiles::storeSiteSettings(const SiteSettings& values) {
 // describes the new copy: a start after a stop in between finds the old copy
 // under them, whose edits were settled before (saved, or given up), or a
 // site a read set aside, which it puts back first.
-void SiteFiles::installWorkingCopy(Database& source, const SiteSettings& described) {
+void SiteFiles::installWorkingCopy(Database& source, const SiteSettings& described, bool withEditMark) {
     const QString fresh = s_.paths.data(FreshWorkingCopy);
     Database::removeFile(fresh);  // left by an interrupted run
     const QString path = workingCopyPath();
     const bool wasOpen = s_.siteDB != nullptr;
     const SiteSettings before = siteSettings();
-    bool written = false;
+    bool unmarked = false, written = false;
     try {
-        compactInto(source, fresh);
+        compactInto(source, fresh, withEditMark);
         requireIntact(fresh);
         if (beforeReplace) beforeReplace();
+        // The old copy's edits are settled (saved, or given up): its own mark
+        // goes before the settings describe the new copy, so that a start
+        // after a stop before the rename never brings the old copy back
+        // under the new copy's file. Should it stay, nothing is replaced.
+        unmarked = unmarkWorkingCopy(s_, path);
         storeSiteSettings(described);
         written = true;
         s_.siteDB.reset();
@@ -787,6 +839,14 @@ void SiteFiles::installWorkingCopy(Database& source, const SiteSettings& describ
         if (written) storeSiteSettings(before);
         Database::removeFile(fresh);
         if (wasOpen && !s_.siteDB) s_.siteDB = s_.openWorkingCopy(path);
+        // The old copy stays the open site, with the edits it had.
+        if (unmarked) {
+            try {
+                if (s_.siteDB) s_.siteDB->setEditMark(true);
+                else Database::open(path, Database::Mode::ReadWrite)->setEditMark(true);
+            } catch (...) {
+            }
+        }
         throw;
     }
     s_.siteDB = s_.openWorkingCopy(path);
@@ -805,9 +865,11 @@ void SiteFiles::closeWorkingCopy(bool remove) {
     // The copy of the last session that could be neither reopened nor set
     // aside is none of this run's: it stays, and so does its flag.
     if (copyStuck_) return;
-    // The flag first: a stop before the copy is gone leaves one that the
-    // next start removes, not one it offers back.
+    // The flag first, then the copy's own mark: a stop before the copy is
+    // gone leaves one that the next start removes, or, between the two, one
+    // it offers back, never one lost with edits.
     if (!settingIsFalse(s_.settings.get(General, DBDataEdited))) s_.settings.save(General, DBDataEdited, flagText(false));
+    clearWorkingCopyMark(s_, workingCopyPath());
     s_.siteDB.reset();
     s_.siteDBOpen = false;
     s_.siteDBEdited = false;
@@ -840,6 +902,9 @@ FlaggedReplace::~FlaggedReplace() {
 void FlaggedReplace::done() {
     open_ = false;
     s_.siteDBEdited = edited_;
+    // The working copy holds what the file holds: its mark goes first, so
+    // that a stop before the record is cleared finds neither mark nor flag.
+    if (!edited_) clearWorkingCopyMark(s_, s_.paths.data(files::WorkingCopy));
     try {
         s_.settings.saveAll(General, clearedReplaceRecord({{DBDataEdited, flagText(edited_)}}));
     } catch (...) {

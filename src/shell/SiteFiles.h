@@ -122,7 +122,9 @@ private:
     };
     SiteSettings siteSettings() const;
     void storeSiteSettings(const SiteSettings& values);
-    void installWorkingCopy(Database& source, const SiteSettings& described);
+    // withEditMark: the new copy carries the mark of unsaved edits source
+    // carries (a site set aside put back), or none (a new or opened site).
+    void installWorkingCopy(Database& source, const SiteSettings& described, bool withEditMark);
     void replace(const QString& fresh, const QString& target);
     void loadSite();
     void nameSite(const QString& name, const QString& folder);
@@ -158,6 +160,8 @@ void replaceFile(const QString& from, const QString& to);
 // done() after it; a start that finds the record sets the flag by what
 // the file holds then (SiteFiles::recoverTempDB), so the flag is true at
 // every instant exactly when the working copy holds edits no file has.
+// done() for a site file also clears the working copy's own mark of
+// unsaved edits (a converted copy carries it from its conversion).
 class FlaggedReplace {
 public:
     FlaggedReplace(core::Session& s, const QString& fresh, const QString& target, bool edited);

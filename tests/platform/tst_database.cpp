@@ -218,6 +218,10 @@ private slots:
         QTest::newRow("a transaction rolled back") << QStringList{"begin", update, "rollback"} << 0;
         QTest::newRow("a savepoint rolled back, the change kept")
             << QStringList{"begin", update, "begin", del, "rollback", "commit"} << 1;
+        QTest::newRow("only a savepoint's change, rolled back")
+            << QStringList{"begin", read, "begin", update, "rollback", read, "commit"} << 0;
+        QTest::newRow("a savepoint's change kept by its commit")
+            << QStringList{"begin", "begin", update, "commit", "commit"} << 1;
         QTest::newRow("a copy") << QStringList{QStringLiteral("VACUUM INTO ?")} << 0;
         QTest::newRow("a setting of the connection") << QStringList{QStringLiteral("PRAGMA synchronous = FULL")} << 0;
     }
@@ -250,6 +254,128 @@ private slots:
         QCOMPARE(calls, announced);
         QVERIFY(unchanged);
         QCOMPARE(content() != before, announced > 0);
+    }
+
+    // A working copy that keeps its mark of unsaved edits carries it, as
+    // another reader finds the file after each step, exactly when its
+    // content differs from what it held when the mark was last cleared:
+    // the first change writes it in the same transaction, a transaction
+    // rolled back leaves it clear, and reads, settings of the connection
+    // and copies never set it.
+    void theEditMarkGoesInWithTheFirstChange_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("marked");
+        const QString update = QStringLiteral("UPDATE COS SET Name = 'Late'");
+        const QString insert = QStringLiteral("INSERT INTO COS (CosNo, Name) VALUES (3, 'Third')");
+        const QString read = QStringLiteral("SELECT count(*) FROM COS");
+        QTest::newRow("a read") << QStringList{read} << false;
+        QTest::newRow("a setting of the connection") << QStringList{QStringLiteral("PRAGMA synchronous = FULL")} << false;
+        QTest::newRow("a copy") << QStringList{QStringLiteral("VACUUM INTO ?")} << false;
+        QTest::newRow("a change of its own") << QStringList{update} << true;
+        QTest::newRow("a table made") << QStringList{QStringLiteral("CREATE TABLE Scratch (a)")} << true;
+        QTest::newRow("changes in a transaction") << QStringList{"begin", read, update, insert, "commit"} << true;
+        QTest::newRow("reads in a transaction") << QStringList{"begin", read, "commit"} << false;
+        QTest::newRow("a transaction rolled back") << QStringList{"begin", update, "rollback"} << false;
+        QTest::newRow("a transaction rolled back, then a change")
+            << QStringList{"begin", update, "rollback", insert} << true;
+        QTest::newRow("a savepoint rolled back, the change kept")
+            << QStringList{"begin", update, "begin", insert, "rollback", "commit"} << true;
+        QTest::newRow("only a savepoint's change, rolled back")
+            << QStringList{"begin", "begin", update, "rollback", read, "commit"} << false;
+        QTest::newRow("changed, then cleared") << QStringList{update, "clear"} << false;
+        QTest::newRow("cleared, then changed again") << QStringList{update, "clear", read, insert} << true;
+        QTest::newRow("cleared, then a transaction rolled back")
+            << QStringList{update, "clear", "begin", insert, "rollback"} << false;
+        QTest::newRow("cleared in a transaction rolled back")
+            << QStringList{update, "begin", "clear", "rollback", insert} << true;
+    }
+    void theEditMarkGoesInWithTheFirstChange() {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, marked);
+        sample().reset();
+        auto db = Database::open(path_, Database::Mode::WorkingCopy);
+        db->keepEditMark();
+        QCOMPARE(db->editMarked(), false);
+        const auto content = [&] {
+            auto reader = Database::open(path_, Database::Mode::ReadOnly);
+            return reader->scalar(QStringLiteral("SELECT group_concat(CosNo || Name) FROM COS")).toString() +
+                   reader->tables().join(QLatin1Char(','));
+        };
+        const auto markOnDisk = [&] { return Database::editMarkOf(path_); };
+        QString saved = content();  // what the file held when the mark was last cleared
+        bool announcedUnmarked = true;
+        db->beforeChange([&] {
+            // Inside a transaction the mark is not in the file before the change is.
+            if (db->inTransaction() && markOnDisk() != std::optional<bool>(content() != saved)) announcedUnmarked = false;
+        });
+        for (const QString& step : steps) {
+            if (step == QLatin1String("begin")) db->transaction();
+            else if (step == QLatin1String("commit")) db->commit();
+            else if (step == QLatin1String("rollback")) db->rollback();
+            else if (step == QLatin1String("clear")) db->setEditMark(false);
+            else if (step.contains(QLatin1Char('?'))) db->exec(step, {env_->dataDir.filePath(QStringLiteral("copy.dat"))});
+            else db->exec(step);
+            if (step == QLatin1String("clear") && !db->inTransaction()) saved = content();
+            if (!db->inTransaction())
+                QVERIFY2(markOnDisk() == std::optional<bool>(content() != saved), qPrintable(step));
+        }
+        QVERIFY(announcedUnmarked);
+        QCOMPARE(markOnDisk(), std::optional<bool>(marked));
+        QCOMPARE(db->editMarked(), marked);
+        db.reset();
+        QCOMPARE(markOnDisk(), std::optional<bool>(marked));  // and so it stays once closed
+    }
+
+    // A copy carries the mark only when asked: a site file written from a
+    // marked working copy never does, the site set aside does.
+    void aCompactedCopyCarriesTheMarkOnlyWhenAsked() {
+        sample().reset();
+        auto db = Database::open(path_, Database::Mode::WorkingCopy);
+        db->keepEditMark();
+        db->exec(QStringLiteral("UPDATE COS SET Name = 'Late' WHERE CosNo = 1"));
+        QVERIFY(db->editMarked());
+        const QString plain = env_->dataDir.filePath(QStringLiteral("plain.dat"));
+        const QString kept = env_->dataDir.filePath(QStringLiteral("kept.dat"));
+        db->compactInto(plain, false);
+        db->compactInto(kept, true);
+        QCOMPARE(Database::editMarkOf(plain), std::optional<bool>(false));
+        QCOMPARE(Database::editMarkOf(kept), std::optional<bool>(true));
+        QCOMPARE(Database::editMarkOf(path_), std::optional<bool>(true));  // the source keeps it
+        const QString names = QStringLiteral("SELECT group_concat(CosNo || Name) FROM COS");
+        QCOMPARE(Database::open(plain, Database::Mode::ReadOnly)->scalar(names).toString(), QStringLiteral("1Late,2Night"));
+        // A file that was never marked gives copies without it either way.
+        db->setEditMark(false);
+        const QString again = env_->dataDir.filePath(QStringLiteral("again.dat"));
+        db->compactInto(again, true);
+        QCOMPARE(Database::editMarkOf(again), std::optional<bool>(false));
+    }
+
+    // The mark is read as the file stands, the commits still in its log
+    // included, and reading it changes neither the file nor its log; a
+    // file that is no database has none to read.
+    void theMarkIsReadWithoutChangingTheFile() {
+        sample().reset();
+        auto db = Database::open(path_, Database::Mode::WorkingCopy);
+        db->keepEditMark();
+        db->exec(QStringLiteral("DELETE FROM COS WHERE CosNo = 2"));
+        const auto bytes = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray file = bytes(path_), log = bytes(path_ + "-wal");
+        QVERIFY(!log.isEmpty());  // the mark is in the log, not yet in the file
+        QCOMPARE(Database::editMarkOf(path_), std::optional<bool>(true));
+        QCOMPARE(bytes(path_), file);
+        QCOMPARE(bytes(path_ + "-wal"), log);
+
+        const QString text = env_->dataDir.filePath(QStringLiteral("notes.dat"));
+        QFile f(text);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        QCOMPARE(Database::editMarkOf(text), std::nullopt);
+        QCOMPARE(bytes(text), QByteArray(4096, 'x'));
+        QCOMPARE(Database::editMarkOf(env_->dataDir.filePath(QStringLiteral("missing.dat"))), std::nullopt);
     }
 
     void closingDropsAPendingTransaction() {

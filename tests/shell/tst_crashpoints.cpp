@@ -110,6 +110,35 @@ QString contentIn(const Files& data, const QString& name) {
     return contentOf(QDir(scratch.path()).filePath(name));
 }
 
+// The working copy's own mark of unsaved edits as a stop left it; false
+// when there is no working copy.
+bool markedIn(const Files& data) {
+    if (!data.count(files::WorkingCopy)) return false;
+    QTemporaryDir scratch;
+    Files copy;
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        if (data.count(files::WorkingCopy + suffix)) copy[files::WorkingCopy + suffix] = data.at(files::WorkingCopy + suffix);
+    putFiles(scratch.path(), copy);
+    return Database::editMarkOf(QDir(scratch.path()).filePath(files::WorkingCopy)).value_or(false);
+}
+
+// The settings of a stop as an older file, or one that could not be
+// written, would say them: nothing unsaved, and no save in progress.
+Files withSettingsSayingSaved(Files data) {
+    if (!data.count(files::Settings)) return data;
+    QTemporaryDir scratch;
+    putFiles(scratch.path(), {{files::Settings, data.at(files::Settings)}});
+    {
+        Settings older(QDir(scratch.path()).filePath(files::Settings));
+        older.saveAll(QStringLiteral("General"), {{QStringLiteral("DBDataEdited"), QStringLiteral("False")},
+                                                  {QStringLiteral("ReplacedFile"), QString()},
+                                                  {QStringLiteral("ReplacementDigest"), QString()},
+                                                  {QStringLiteral("EditedOnceReplaced"), QString()}});
+    }
+    data[files::Settings] = filesIn(scratch.path()).at(files::Settings);
+    return data;
+}
+
 }  // namespace
 
 class TestCrashPoints : public QObject {
@@ -133,8 +162,12 @@ private slots:
     //   it holds edits no site file has (and the user did not give up), and
     //   its settings then say so, and otherwise none; a copy holding what a
     //   site file holds comes back only from a stop after the flag was set
-    //   and before the change it announced was stored, and a new site that
-    //   nobody changed never;
+    //   and before the change it announced was stored, or while the copy
+    //   still carried its own mark of edits a save had just put in the
+    //   file, and a new site that nobody changed never;
+    // - finds that mark on every copy that holds edits no site file has, so
+    //   that settings saying "False" (an older file, or one that could not
+    //   be written) bring such a copy back all the same;
     // - names the file that holds the edits once a save has put them there;
     // - leaves nothing of the program's beside the user's files;
     // and its Save writes what came back, and no site file with another
@@ -285,6 +318,9 @@ private slots:
             // and not what the user gave up.
             const bool unsaved = !work.isNull() && !work.startsWith(' ') && !inAFile(work) &&
                                  !(givesUp && work.startsWith("A* "));
+            // The copy's own mark says what the settings may fail to say.
+            const bool marked = markedIn(snap.data);
+            QVERIFY2(!unsaved || marked, qPrintable(snap.where + ": " + work + " unmarked"));
 
             auto& prompts = env.prompts;
             shell::App app(env.paths(), prompts, env.clock);
@@ -301,7 +337,8 @@ private slots:
                 // the flag and the change it announced: harmless.
                 const bool flagAhead = snap.where == "setting DBDataEdited";
                 const QString reopened = contentOf(s.siteDB->path());
-                QVERIFY2(reopened != blank && (flagAhead || !inAFile(reopened)), qPrintable(snap.where + ": " + reopened));
+                QVERIFY2(reopened != blank && (flagAhead || marked || !inAFile(reopened)),
+                         qPrintable(snap.where + ": " + reopened));
                 QVERIFY2(prompts.wasShown(2612) || prompts.wasShown(3954), where.constData());
             } else {
                 QVERIFY2(!unsaved, qPrintable(snap.where + ": " + work + " lost"));
@@ -349,6 +386,19 @@ private slots:
             // Nothing saved is lost.
             QVERIFY2(QFile::exists(site("A.Vdb")) && QFile::exists(site("B.Vdb")), where.constData());
             next.reset();
+            if (unsaved) {
+                // Started with settings that say nothing is unsaved, the
+                // copy with edits comes back all the same.
+                test::TestEnv older;
+                putFiles(older.dataDir.path(), withSettingsSayingSaved(snap.data));
+                putFiles(sites->path(), snap.sites);
+                shell::App olderApp(older.paths(), older.prompts, older.clock);
+                auto again = test::startedMainWindow(olderApp);
+                QVERIFY2(again && olderApp.session.siteDBOpen, where.constData());
+                QVERIFY2(contentOf(olderApp.session.siteDB->path()) == work, where.constData());
+                QVERIFY2(older.prompts.wasShown(2612), where.constData());
+                QCOMPARE(olderApp.session.settings.get("General", "DBDataEdited"), QString("True"));
+            }
         }
         QVERIFY2(snapshots.size() >= 2, qPrintable(QString::number(snapshots.size())));
     }

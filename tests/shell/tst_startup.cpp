@@ -452,8 +452,13 @@ private slots:
         // untitled, and the message says so.
         const QList<int> unwritable{3710, 3715, 3716};
         QTest::newRow("read-only") << "read-only" << QList<QList<int>>{unwritable, {2611, 2612, 2613, 3957}} << 3;
+        // The copy's own mark says it was edited: the last session ended
+        // without saving. One without the mark (cleared by hand here) is
+        // described by what the settings can say.
         QTest::newRow("read-only, the edit never recorded")
-            << "read-only, False" << QList<QList<int>>{unwritable, {2611, 3958, 2613, 3957}} << 3;
+            << "read-only, False" << QList<QList<int>>{unwritable, {2611, 2612, 2613, 3957}} << 3;
+        QTest::newRow("read-only, the edit never recorded, the copy unmarked")
+            << "read-only, False, unmarked" << QList<QList<int>>{unwritable, {2611, 3958, 2613, 3957}} << 3;
     }
     void theWorkingCopyComesBackWhateverTheSettingsSay() {
         QFETCH(QString, settingsFile);
@@ -477,7 +482,9 @@ private slots:
             writeFile(ini, text.replace("DBDataEdited=True", "DBDataEdited=" + typed));
         };
         if (settingsFile == "Tr" || settingsFile.isEmpty()) flagTypedAs(settingsFile.toUtf8());
-        if (settingsFile == "read-only, False") flagTypedAs("False");
+        if (settingsFile.startsWith("read-only, False")) flagTypedAs("False");
+        if (settingsFile.endsWith("unmarked"))
+            Database::open(QDir(env->dataDir.path()).filePath(files::WorkingCopy), Database::Mode::ReadWrite)->setEditMark(false);
         if (settingsFile.startsWith("read-only")) refuseSettingsWrites();
         env->prompts.shown.clear();
 
@@ -502,6 +509,73 @@ private slots:
         QVERIFY(s.saveSucceeded);
         auto saved = Database::open(state == 3 ? rescued : site, Database::Mode::ReadOnly);
         QCOMPARE(saved->scalar("SELECT count(*) FROM Extensions WHERE EXTNAM = 'ANNA'").toInt(), 1);
+    }
+
+    // A saved site is open and the settings say nothing is unsaved. The
+    // edit of a form's OK does not reach the settings file: it cannot be
+    // written (the user is told once), or an older file is copied back over
+    // it after the first OK. The run is stopped; at the next start the file
+    // is writable and still says "False". The working copy's own mark brings
+    // the edit back as one the last session did not save, its Save writes
+    // it to the site's file, and neither the file nor the copy is marked
+    // once it is there.
+    void anEditTheSettingsFileDoesNotRecordComesBack_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("the settings file cannot be written") << "unwritable";
+        QTest::newRow("an older settings file copied back after the first OK") << "older";
+    }
+    void anEditTheSettingsFileDoesNotRecordComesBack() {
+        QFETCH(QString, how);
+        const QString data = env->dataDir.path();
+        const QString site = QDir(data).filePath("shop.Vdb");
+        const QString workingCopy = QDir(data).filePath(files::WorkingCopy);
+        QTemporaryDir left;
+        {
+            auto app = makeApp();
+            auto w = startedOnSavedSite(*app, site);
+            QVERIFY(w);
+            QVERIFY(app->session.saveSucceeded);
+            QCOMPARE(settings().get("General", "DBDataEdited"), QString("False"));
+            const QByteArray older = iniBytes();
+            env->prompts.shown.clear();
+            if (how == "unwritable") {
+                refuseSettingsWrites();
+                QVERIFY(nameTypedAndOk(*w));
+                QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{3710, 3715, 3716}}));  // told once
+                QCOMPARE(settings().get("General", "DBDataEdited"), QString("False"));
+            } else {
+                QVERIFY(nameTypedAndOk(*w, "BERT"));
+                QCOMPARE(settings().get("General", "DBDataEdited"), QString("True"));
+                writeFile(iniPath(), older);
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the form closed
+                QVERIFY(nameTypedAndOk(*w));
+            }
+            QCOMPARE(app->session.siteDB->scalar("SELECT count(*) FROM Extensions WHERE EXTNAM = 'ANNA'").toInt(), 1);
+            test::copyFiles(data, left.path());  // what a process killed here leaves
+        }
+        Settings::setWriteFault({});
+        for (const QString& name : QDir(data).entryList(QDir::Files | QDir::Hidden)) QFile::remove(QDir(data).filePath(name));
+        test::copyFiles(left.path(), data);
+        QCOMPARE(settings().get("General", "DBDataEdited"), QString("False"));
+        env->prompts.shown.clear();
+
+        auto app = makeApp();
+        auto w = test::startedMainWindow(*app);
+        QVERIFY(w);
+        core::Session& s = app->session;
+        QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2611, 2612, 2613}}));
+        QVERIFY(s.siteDBOpen);
+        QVERIFY(s.siteDBEdited);
+        QCOMPARE(s.siteState, 4);
+        QCOMPARE(w->windowTitle(), s.text(2675) + s.text(2673) + "shop.Vdb");
+        QCOMPARE(settings().get("General", "DBDataEdited"), QString("True"));
+        w->fileSave();
+        QVERIFY(s.saveSucceeded);
+        auto saved = Database::open(site, Database::Mode::ReadOnly);
+        QCOMPARE(saved->scalar("SELECT count(*) FROM Extensions WHERE EXTNAM = 'ANNA'").toInt(), 1);
+        QCOMPARE(Database::editMarkOf(site), std::optional<bool>(false));
+        QCOMPARE(Database::editMarkOf(workingCopy), std::optional<bool>(false));
+        QCOMPARE(settings().get("General", "DBDataEdited"), QString("False"));
     }
 
     // With the program running and a site open, the user types into the
