@@ -76,9 +76,10 @@ public:
     // that changes the file, and before such a statement run outside any
     // transaction. A statement changes the file unless it only reads it
     // (SELECT, PRAGMA, EXPLAIN), copies it (VACUUM) or begins or ends a
-    // transaction; one whose savepoint was rolled back no longer counts. The working copy's owner records here that the copy is
-    // about to differ from its site file. A stop between the call and the
-    // change leaves the file as it was.
+    // transaction; one whose savepoint was rolled back no longer counts.
+    // The working copy's owner records here that the copy is about to
+    // differ from its site file. A stop between the call and the change
+    // leaves the file as it was.
     void beforeChange(std::function<void()> hook) { beforeChange_ = std::move(hook); }
 
     // The mark of unsaved edits a working copy carries in its own header

@@ -514,11 +514,11 @@ private slots:
     // A saved site is open and the settings say nothing is unsaved. The
     // edit of a form's OK does not reach the settings file: it cannot be
     // written (the user is told once), or an older file is copied back over
-    // it after the first OK. The run is stopped; at the next start the file
-    // is writable and still says "False". The working copy's own mark brings
-    // the edit back as one the last session did not save, its Save writes
-    // it to the site's file, and neither the file nor the copy is marked
-    // once it is there.
+    // it after the first OK and again after the last. The run is stopped; at
+    // the next start the file is writable and still says "False". The
+    // working copy's own mark brings the edit back as one the last session
+    // did not save, its Save writes it to the site's file, and neither the
+    // file nor the copy is marked once it is there.
     void anEditTheSettingsFileDoesNotRecordComesBack_data() {
         QTest::addColumn<QString>("how");
         QTest::newRow("the settings file cannot be written") << "unwritable";
@@ -549,6 +549,10 @@ private slots:
                 writeFile(iniPath(), older);
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the form closed
                 QVERIFY(nameTypedAndOk(*w));
+                // The change found the older file and wrote the program's flag back;
+                // the older file is put back once more, after that last write.
+                QCOMPARE(settings().get("General", "DBDataEdited"), QString("True"));
+                writeFile(iniPath(), older);
             }
             QCOMPARE(app->session.siteDB->scalar("SELECT count(*) FROM Extensions WHERE EXTNAM = 'ANNA'").toInt(), 1);
             test::copyFiles(data, left.path());  // what a process killed here leaves
