@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -181,6 +182,30 @@ void clearWorkingCopyMark(core::Session& s, const QString& path) {
     }
 }
 
+// Which site file a working copy belongs to, as a code it carries in its own
+// header (SQLite's application id): the name and the folder the settings give
+// that file (the working copy's own for an untitled site). The settings are the
+// program's own while it runs, but a start reads them from a file that an
+// older copy may have replaced since: a copy whose code is not theirs is
+// opened untitled, so that its Save never writes over another site's file.
+// 0 is no code: a site file, or a copy of an earlier build.
+qint32 siteFileCode(const QString& name, const QString& folder) {
+    const QByteArray digest =
+        QCryptographicHash::hash((name + QLatin1Char('\n') + folder).toUtf8(), QCryptographicHash::Sha256);
+    qint32 code = 0;
+    std::memcpy(&code, digest.constData(), sizeof code);
+    return code ? code : 1;
+}
+
+qint32 siteFileCodeOf(Database& db) { return qint32(db.scalar(QStringLiteral("PRAGMA application_id")).toLongLong()); }
+
+// A number of ours, never a value from outside: the pragma takes no parameter.
+void setSiteFileCode(Database& db, qint32 code) { db.exec(QStringLiteral("PRAGMA application_id = %1").arg(code)); }
+
+void setSiteFileCode(const QString& path, qint32 code) {
+    setSiteFileCode(*Database::open(path, Database::Mode::ReadWrite), code);
+}
+
 void requireIntact(const QString& path) {
     auto db = Database::open(path, Database::Mode::ReadOnly);
     const QString result = db->scalar(QStringLiteral("PRAGMA quick_check")).toString();
@@ -310,6 +335,9 @@ void SiteFiles::loadSite() {
 void SiteFiles::nameSite(const QString& name, const QString& folder) {
     s_.sitePath = folder;
     s_.settings.saveAll(General, {{CurrentSiteName, name}, {CurrentSitePath, folder}});
+    // The copy says it too: a stop in between leaves the two apart, and the
+    // next start opens the copy untitled, overwriting nothing.
+    if (s_.siteDB) setSiteFileCode(*s_.siteDB, siteFileCode(name, folder));
 }
 
 void SiteFiles::recoverTempDB() {
@@ -423,9 +451,14 @@ bool SiteFiles::reopenWorkingCopy(const QString& path) {
         s_.siteDBOpen = true;
         s_.siteDBEdited = true;
         // Settings that cannot be written may name the file of an earlier
-        // site: the copy then belongs to no file, and Save asks for one.
-        if (!s_.settings.writeError().isEmpty())
-            s_.settings.saveAll(General, {{CurrentSiteName, files::WorkingCopy}, {CurrentSitePath, s_.paths.dataDir}});
+        // site, and an older settings file put back may name another site's
+        // file than the one the copy says it belongs to: the copy then
+        // belongs to no file, and Save asks for one.
+        const qint32 code = siteFileCodeOf(*s_.siteDB);
+        foreignName_ = code != 0 && s_.settings.contains(General, CurrentSiteName) &&
+                       code != siteFileCode(s_.settings.get(General, CurrentSiteName),
+                                            s_.settings.get(General, CurrentSitePath));
+        if (!s_.settings.writeError().isEmpty() || foreignName_) nameSite(files::WorkingCopy, s_.paths.dataDir);
         const bool unnamed = s_.settings.get(General, CurrentSiteName, files::WorkingCopy) == files::WorkingCopy;
         s_.siteState = unnamed ? 3 : 4;
         s_.sitePath = s_.settings.get(General, CurrentSitePath, s_.paths.dataDir);
@@ -458,6 +491,7 @@ void SiteFiles::tellReopened(int why) {
     // Settings that cannot be written may name another site's file: the
     // copy is open untitled (reopenWorkingCopy).
     if (!s_.settings.writeError().isEmpty()) m.cr().cr().text(3957);
+    else if (foreignName_) m.cr().cr().text(3959);
     else if (!s_.settings.contains(General, CurrentSiteName)) m.cr().cr().text(3736);
     s_.prompts.message(m.title(2611).build());
 }
@@ -682,8 +716,8 @@ void SiteFiles::saveDatabase(bool open) {
         s_.log.logError(e, QStringLiteral("SaveDatabase"), false);
         if (named) {
             // The site keeps the file it had.
+            nameSite(before.name, before.folder);
             s_.sitePath = pathBefore;
-            s_.settings.saveAll(General, {{CurrentSiteName, before.name}, {CurrentSitePath, before.folder}});
         }
         if (!open) return tellNotSaved(s_, e, chosen->path, existed, 2619);
         if (toldNoWorkingCopy(s_, e, QFileInfo(chosen->path).size())) return;
@@ -783,13 +817,15 @@ void SiteFiles::writeSiteFile(const QString& target) {
         throw Error(err::CannotOpenDatabase, QStringLiteral("'%1' is the working copy itself").arg(target));
     removeFreshSiteFiles(target);
     FreshFile fresh(target);
-    // The site file never carries the working copy's mark of unsaved edits.
+    // The site file never carries the working copy's mark of unsaved edits,
+    // nor the code of the site file it belongs to.
     if (s_.siteDB) {
         compactInto(*s_.siteDB, fresh.path(), false);
     } else {
         auto db = Database::open(workingCopyPath(), Database::Mode::ReadOnly);
         compactInto(*db, fresh.path(), false);
     }
+    setSiteFileCode(fresh.path(), 0);
     replace(fresh.path(), target);
     fresh.keep();
 }
@@ -822,6 +858,7 @@ void SiteFiles::installWorkingCopy(Database& source, const SiteSettings& describ
     bool unmarked = false, written = false;
     try {
         compactInto(source, fresh, withEditMark);
+        setSiteFileCode(fresh, siteFileCode(described.name, described.folder));
         requireIntact(fresh);
         if (beforeReplace) beforeReplace();
         // The old copy's edits are settled (saved, or given up): its own mark

@@ -140,6 +140,9 @@ private:
     // nor set aside, is still under its name: it holds what may be the
     // user's only edits.
     bool copyStuck_ = false;
+    // The working copy reopened at the start says it belongs to another site
+    // file than the settings name: it is open untitled.
+    bool foreignName_ = false;
 };
 
 // The main window's caption for the session's site state; a site file's

@@ -630,11 +630,14 @@ private slots:
     // and B.Vdb is never written.
     void anOlderSettingsFileNamingAnotherSiteNeverTakesTheSave_data() {
         QTest::addColumn<bool>("stopped");
-        QTest::newRow("File > Save") << false;
-        QTest::newRow("stopped after the OK, saved at the next start") << true;
+        QTest::addColumn<bool>("putBackLast");  // once more after the OK's write, just before the stop
+        QTest::newRow("File > Save") << false << false;
+        QTest::newRow("stopped after the OK, saved at the next start") << true << false;
+        QTest::newRow("put back after the OK, stopped, saved at the next start") << true << true;
     }
     void anOlderSettingsFileNamingAnotherSiteNeverTakesTheSave() {
         QFETCH(bool, stopped);
+        QFETCH(bool, putBackLast);
         const QString a = QDir(env->dataDir.path()).filePath("A.Vdb"), b = QDir(env->dataDir.path()).filePath("B.Vdb");
         QByteArray bSaved;
         {
@@ -665,7 +668,9 @@ private slots:
                 QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2396, 2632}}));
                 QCOMPARE(w->windowTitle(), s.text(2675) + s.text(2673) + "A.Vdb");
             }
+            if (putBackLast) writeFile(iniPath(), older);
         }  // ended without the exit, as a killed process
+        const QString rescued = QDir(env->dataDir.path()).filePath("rescued.Vdb");
         if (stopped) {
             env->prompts.shown.clear();
             auto app = makeApp();
@@ -673,12 +678,19 @@ private slots:
             QVERIFY(w);
             const core::Session& s = app->session;
             QVERIFY(s.siteDBOpen);
-            QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2611, 2612, 2613}}));
-            QCOMPARE(w->windowTitle(), s.text(2675) + s.text(2673) + "A.Vdb");
+            if (putBackLast) {
+                // The settings name B, the copy says it is A's: open untitled, and its Save asks where.
+                QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2611, 2612, 2613, 3959}}));
+                QCOMPARE(w->windowTitle(), s.text(2675) + s.text(2672));
+                env->prompts.choose(rescued);
+            } else {
+                QCOMPARE(env->prompts.shownIds(), (QList<QList<int>>{{2611, 2612, 2613}}));
+                QCOMPARE(w->windowTitle(), s.text(2675) + s.text(2673) + "A.Vdb");
+            }
             w->fileSave();
             QVERIFY(s.saveSucceeded);
         }
-        QCOMPARE(named(a, "ANNA"), 1);
+        QCOMPARE(named(putBackLast ? rescued : a, "ANNA"), 1);
         QCOMPARE(bytesOf(b), bSaved);
         QCOMPARE(named(b, "BERT"), 1);
     }
